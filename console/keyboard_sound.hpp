@@ -1,0 +1,97 @@
+// The keyboard poll, the function-key texts, the beep, the note player and the
+// ways the program ends. The data types and pure steps are here; the
+// operations that need the whole console are declared in console.hpp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/platform.hpp"
+
+namespace keylark {
+
+// The result of one poll: empty, one character code, or NUL and a PC scan code.
+struct KeyText {
+    std::uint8_t length = 0;
+    std::array<std::uint8_t, 2> codes{};
+
+    static constexpr KeyText character(std::uint8_t code) { return {1, {code, 0}}; }
+    static constexpr KeyText extended(std::uint8_t scanCode) { return {2, {0, scanCode}}; }
+    constexpr bool empty() const { return length == 0; }
+    constexpr bool isCharacter(std::uint8_t code) const { return length == 1 && codes[0] == code; }
+    constexpr bool isExtended(std::uint8_t scanCode) const { return length == 2 && codes[1] == scanCode; }
+    friend bool operator==(const KeyText&, const KeyText&) = default;
+};
+
+inline constexpr std::uint8_t enterCode = 13;
+inline constexpr std::uint8_t escapeCode = 27;
+inline constexpr std::uint8_t breakCode = 3;
+inline constexpr std::uint8_t scanF1 = 59;   // F2-F10 are 60-68
+inline constexpr std::uint8_t scanUp = 72;
+inline constexpr std::uint8_t scanDown = 80;
+inline constexpr std::uint8_t scanLeft = 75;
+inline constexpr std::uint8_t scanRight = 77;
+
+// How long a lone ESC waits for the rest of an escape sequence.
+inline constexpr std::int64_t escapeWaitMicros = 25'000;
+
+// Turns the bytes the terminal sends into KeyText values. Bytes are fed with
+// the time they arrived; the decoder never reads a clock itself.
+struct KeyDecoder {
+    std::vector<KeyString> keyStrings;  // the terminal's, then common alternates
+    std::deque<std::uint8_t> pending;   // bytes not yet decoded, in order
+    std::int64_t pendingSinceMicros = 0;  // arrival of the oldest pending byte
+};
+
+// Fills the table from the terminal's own key strings and the usual alternates.
+void setKeyStrings(KeyDecoder& decoder, const std::vector<KeyString>& terminalKeys);
+void feedBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMicros);
+// The next whole key, or the empty KeyText when none is complete yet.
+KeyText decodeKey(KeyDecoder& decoder, std::int64_t nowMicros);
+// When an incomplete escape sequence will be given up as a lone ESC.
+std::optional<std::int64_t> decoderDeadline(const KeyDecoder& decoder);
+
+// Texts of F1-F10 and the one being delivered a character per poll.
+struct FunctionKeys {
+    std::array<std::string, 10> texts;
+    std::string delivering;  // what is left of a text being delivered
+    bool keyLineShown = false;
+};
+
+// One entry of the note queue: a duration in player ticks and a tone in whole
+// hertz, 0 meaning silence.
+struct NoteEntry {
+    std::uint16_t ticks = 0;
+    int toneHz = 0;
+    friend bool operator==(const NoteEntry&, const NoteEntry&) = default;
+};
+
+enum class Articulation { Normal, Staccato };
+
+inline constexpr std::size_t backgroundQueueCapacity = 256;
+inline constexpr std::size_t foregroundQueueCapacity = 1;
+
+// The tone player. It runs on its own clock of player ticks (2048/1193182 s):
+// each entry starts the moment the one before it ends.
+struct NotePlayer {
+    bool background = false;
+    Articulation articulation = Articulation::Normal;
+    int tempo = 120;
+    int defaultLength = 4;
+    std::deque<NoteEntry> noteQueue;        // waiting entries, in order
+    std::optional<NoteEntry> playing;       // the entry now sounding
+    std::int64_t playingEndTick = 0;        // player tick at which it ends
+    bool toneOn = false;                    // whether the tone output sounds
+};
+
+// Player ticks elapsed for a steady-clock reading in microseconds.
+std::int64_t playerTicks(std::int64_t micros);
+// Frequency of note 1-84.
+int noteFrequency(int note);
+
+}  // namespace keylark

@@ -1,0 +1,98 @@
+// Everything keylark needs from the world outside the program: the terminal,
+// the keyboard bytes, the clocks, the tone output and the lesson files. The
+// real record is filled in by the terminal platform; tests fill it with fakes.
+// No decisions live here: the platform moves bytes and reads clocks, and the
+// console decides what they mean.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keylark {
+
+// One character cell: a code page 437 character and its PC text attribute
+// (bits 0-3 foreground, 4-6 background, 7 blink).
+struct Cell {
+    std::uint8_t character = ' ';
+    std::uint8_t attribute = 0x07;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The local time of day and date, as the wall clock gives them.
+struct LocalTime {
+    int year = 2000;   // four digits
+    int month = 1;     // 1-12
+    int day = 1;       // 1-31
+    int hour = 0;      // 0-23
+    int minute = 0;    // 0-59
+    int second = 0;    // 0-59
+    int microsecond = 0;  // 0-999999
+};
+
+// A key string the terminal sends, and the PC scan code it stands for.
+struct KeyString {
+    std::string bytes;
+    std::uint8_t scanCode = 0;
+};
+
+// Result of opening a lesson file: a handle of the platform's own, or the
+// reason it failed, in the words the fatal stop shows ("File not found").
+struct FileOpenResult {
+    int handle = -1;
+    std::string error;
+    bool ok() const { return handle >= 0; }
+};
+
+// Result of reading from an open file: bytes read (0 at the end of the data),
+// or the reason the read failed.
+struct FileReadResult {
+    std::size_t count = 0;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+struct Platform {
+    // Terminal output. A run of cells on one row, starting at row and column
+    // (1-based); the platform remembers where it left the terminal's cursor
+    // and attributes, so it never sends them twice.
+    std::function<void(int row, int column, std::span<const Cell> cells)> drawRun;
+    // Where the terminal cursor stands and whether it is shown (1-based).
+    std::function<void(bool visible, int row, int column)> placeCursor;
+    // The terminal bell (BEL), the beep of a host without a tone output.
+    std::function<void()> ringBell;
+    // Send everything drawn since the last flush, in one write.
+    std::function<void()> flush;
+
+    // Key input. Copies up to capacity bytes typed so far into buffer and
+    // returns how many; never waits.
+    std::function<std::size_t(char* buffer, std::size_t capacity)> readInput;
+    // Sleeps until input is waiting or the timeout (microseconds) has passed,
+    // whichever comes first. A timeout of 0 only checks.
+    std::function<void(std::int64_t timeoutMicros)> waitForInput;
+    // The key strings of the terminal's function and cursor keys (kf1-kf10,
+    // kcuu1, kcud1, kcub1, kcuf1), read once when the console starts.
+    std::function<std::vector<KeyString>()> keyStrings;
+
+    // Clocks. The local time of day and date, and a steady clock in
+    // microseconds for key timing and the note player's ticks.
+    std::function<LocalTime()> localTime;
+    std::function<std::int64_t()> monotonicMicros;
+
+    // Tone output: sound a square wave of toneHz, or fall silent.
+    std::function<void(int toneHz)> startTone;
+    std::function<void()> stopTone;
+
+    // Lesson files. Opens name on a drive letter 'a'-'h' for reading, never
+    // blocking; a drive with no place, a missing file, a directory or a
+    // device are all failures.
+    std::function<FileOpenResult(char drive, std::string_view name)> openFile;
+    std::function<FileReadResult(int handle, char* buffer, std::size_t capacity)> readFile;
+    std::function<void(int handle)> closeFile;
+};
+
+}  // namespace keylark

@@ -1,0 +1,28 @@
+// Shows the screen model on the terminal: compares the cells the terminal
+// shows with the cells the model wants and sends only the runs that changed.
+#pragma once
+
+#include "console/platform.hpp"
+#include "console/text_screen.hpp"
+
+namespace keylark {
+
+// What the terminal is known to show. Until the first frame nothing is known,
+// so the first render paints every cell.
+struct ShownScreen {
+    std::array<std::array<Cell, screenColumns>, screenRows> cells{};
+    bool valid = false;
+    bool cursorVisible = false;
+    int cursorRow = 0;
+    int cursorColumn = 0;
+};
+
+// Sends the changed cells and the cursor, then flushes once when anything was
+// sent. A model that changed nothing costs no output at all.
+void renderScreen(TextScreen& wanted, ShownScreen& shown, Platform& platform);
+
+// Forget what the terminal shows, so that the next render repaints it all
+// (after a resize or a return from suspension).
+void invalidateShown(ShownScreen& shown);
+
+}  // namespace keylark

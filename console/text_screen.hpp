@@ -1,0 +1,64 @@
+// The 80x25 character screen model: cells of code page 437 characters with PC
+// text attributes, the current colours, the print position and the cursor
+// flag. It knows nothing about terminals; the screen renderer shows it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "console/fatal_error.hpp"
+#include "console/platform.hpp"
+
+namespace keylark {
+
+inline constexpr int screenRows = 25;
+inline constexpr int screenColumns = 80;
+
+// A foreground number 0-31 (16 and up blink, 8-15 are bright) and a background
+// number 0-15 (8-15 are shown 8 lower).
+struct ColorPair {
+    int foreground = 7;
+    int background = 0;
+    friend bool operator==(const ColorPair&, const ColorPair&) = default;
+};
+
+// The 8-bit PC text attribute of a colour pair.
+std::uint8_t cellAttribute(ColorPair colors);
+
+struct TextScreen {
+    // cells[row - 1][column - 1]
+    std::array<std::array<Cell, screenColumns>, screenRows> cells{};
+    ColorPair colors{7, 0};
+    std::uint8_t attribute = 0x07;
+    int row = 1;     // 1-25
+    int column = 1;  // 1-80
+    bool cursorVisible = false;
+    // Raised to true whenever a cell really changes; the renderer clears it.
+    bool changed = true;
+    // Called for code 7 in written text: the console's beep.
+    std::function<void()> bell;
+};
+
+// The start state: all blank in 7 on 0, print position 1,1, cursor hidden.
+void resetScreen(TextScreen& screen);
+
+void setColors(TextScreen& screen, int foreground, int background);
+void setColors(TextScreen& screen, ColorPair colors);
+// An omitted row or column keeps that coordinate; an omitted cursorVisible
+// keeps the cursor as it is.
+void moveTo(TextScreen& screen, std::optional<int> row, std::optional<int> column,
+            std::optional<bool> cursorVisible = std::nullopt);
+// One item under the fit rule, then a line end when endOfLine is true.
+void writeText(TextScreen& screen, std::string_view text, bool endOfLine);
+// A formatted field, character by character without the fit rule.
+void writeField(TextScreen& screen, std::string_view text, bool endOfLine);
+void tabTo(TextScreen& screen, int column);
+void clearScreen(TextScreen& screen);
+int currentRow(const TextScreen& screen);
+// Column 1 of the next row, scrolling rows 1-24 from row 24 or 25.
+void lineEnd(TextScreen& screen);
+
+}  // namespace keylark

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "drill/driver.hpp"
+
+namespace keylark {
+namespace {
+
+TEST(ColorPairs, DerivedFromTheFourColourSettings) {
+    DrillSettings settings;
+    settings.normalForeground = 2;
+    settings.normalBackground = 1;
+    DrillColors colors = drillColors(settings);
+    EXPECT_EQ(colors.normalColors, (ColorPair{2, 1}));
+    EXPECT_EQ(colors.reverseColors, (ColorPair{1, 2}));
+    EXPECT_EQ(colors.brightColors, (ColorPair{10, 1}));
+    EXPECT_EQ(colors.blinkingReverseColors, (ColorPair{17, 2}));
+    EXPECT_EQ(colors.blinkingBrightColors, (ColorPair{26, 1}));
+}
+
+TEST(ColorPairs, FixedSettingsGiveTheFivePairs) {
+    DrillColors colors = drillColors(drillSettings);
+    EXPECT_EQ(colors.normalColors, (ColorPair{7, 0}));
+    EXPECT_EQ(colors.reverseColors, (ColorPair{0, 7}));
+    EXPECT_EQ(colors.brightColors, (ColorPair{15, 0}));
+    EXPECT_EQ(colors.blinkingReverseColors, (ColorPair{16, 7}));
+    EXPECT_EQ(colors.blinkingBrightColors, (ColorPair{31, 0}));
+}
+
+}  // namespace
+}  // namespace keylark

@@ -1,0 +1,168 @@
+#include "fakes/fake_platform.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace keylark::fakes {
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+}  // namespace
+
+FakePlatform::FakePlatform() {
+    Platform& p = platform_;
+    p.drawRun = [this](int row, int column, std::span<const Cell> cells) {
+        if (row < 1 || row > 25 || column < 1 || column + static_cast<int>(cells.size()) - 1 > 80)
+            throw std::logic_error("drawRun outside the 80x25 area");
+        std::copy(cells.begin(), cells.end(), terminal.grid[row - 1].begin() + (column - 1));
+        terminal.runsDrawn++;
+        terminal.cellsDrawn += cells.size();
+    };
+    p.placeCursor = [this](bool visible, int row, int column) {
+        terminal.cursorVisible = visible;
+        terminal.cursorRow = row;
+        terminal.cursorColumn = column;
+    };
+    p.ringBell = [this] { terminal.bells++; };
+    p.flush = [this] { terminal.flushes++; };
+    p.readInput = [this](char* buffer, std::size_t capacity) -> std::size_t {
+        arrive();
+        std::size_t count = std::min(capacity, arrived_.size());
+        std::memcpy(buffer, arrived_.data(), count);
+        arrived_.erase(0, count);
+        if (count == 0) {
+            emptyReads++;
+            // A poll loop that never sleeps would spin here for ever.
+            readsWithoutTime_ = lastReadMicros_ == nowMicros_ ? readsWithoutTime_ + 1 : 0;
+            lastReadMicros_ = nowMicros_;
+            if (readsWithoutTime_ > 5'000'000) throw std::logic_error("busy poll without any wait");
+        }
+        return count;
+    };
+    p.waitForInput = [this](std::int64_t timeoutMicros) {
+        waits++;
+        arrive();
+        if (!arrived_.empty()) return;
+        std::int64_t wakeAt = nowMicros_ + std::max<std::int64_t>(timeoutMicros, 0);
+        if (!script_.empty()) wakeAt = std::min(wakeAt, script_.front().atMicros);
+        nowMicros_ = std::max(nowMicros_, wakeAt);
+        if (script_.empty()) {
+            if (idleSince_ < 0) idleSince_ = nowMicros_;
+            if (nowMicros_ - idleSince_ > idleLimitMicros) throw ScriptExhausted();
+        }
+    };
+    p.keyStrings = [] {
+        return std::vector<KeyString>{
+            {"\x1bOP", 59}, {"\x1bOQ", 60}, {"\x1bOR", 61}, {"\x1bOS", 62},
+            {"\x1b[15~", 63}, {"\x1b[17~", 64}, {"\x1b[18~", 65}, {"\x1b[19~", 66},
+            {"\x1b[20~", 67}, {"\x1b[21~", 68},
+            {"\x1bOA", 72}, {"\x1bOB", 80}, {"\x1bOD", 75}, {"\x1bOC", 77},
+        };
+    };
+    p.localTime = [this] { return localTimeAt(nowMicros_); };
+    p.monotonicMicros = [this] { return nowMicros_; };
+    p.startTone = [this](int toneHz) { tones.push_back({nowMicros_, toneHz}); };
+    p.stopTone = [this] { tones.push_back({nowMicros_, 0}); };
+    p.openFile = [this](char drive, std::string_view name) -> FileOpenResult {
+        openedPaths.push_back(std::string(1, drive) + ":" + std::string(name));
+        auto onDrive = drives.find(drive);
+        if (onDrive == drives.end()) return {-1, "Path not found"};
+        auto found = onDrive->second.find(std::string(name));
+        if (found == onDrive->second.end())
+            found = std::find_if(onDrive->second.begin(), onDrive->second.end(),
+                                 [&](const auto& entry) { return sameIgnoringCase(entry.first, name); });
+        if (found == onDrive->second.end()) return {-1, "File not found"};
+        if (!found->second.openError.empty()) return {-1, found->second.openError};
+        int handle = nextHandle_++;
+        openFiles_[handle] = {&found->second, 0};
+        return {handle, ""};
+    };
+    p.readFile = [this](int handle, char* buffer, std::size_t capacity) -> FileReadResult {
+        auto open = openFiles_.find(handle);
+        if (open == openFiles_.end()) return {0, "Bad file number"};
+        const FakeFile& file = *open->second.file;
+        if (!file.readError.empty()) return {0, file.readError};
+        std::size_t count = std::min(capacity, file.content.size() - open->second.offset);
+        std::memcpy(buffer, file.content.data() + open->second.offset, count);
+        open->second.offset += count;
+        return {count, ""};
+    };
+    p.closeFile = [this](int handle) {
+        if (openFiles_.erase(handle) == 0) throw std::logic_error("closeFile of a file not open");
+    };
+}
+
+LocalTime FakePlatform::localTimeAt(std::int64_t micros) const {
+    using namespace std::chrono;
+    const LocalTime& s = startTime_;
+    sys_days startDay = year_month_day{year{s.year}, month{static_cast<unsigned>(s.month)},
+                                       day{static_cast<unsigned>(s.day)}};
+    std::int64_t total = ((s.hour * 60LL + s.minute) * 60 + s.second) * 1'000'000 + s.microsecond + micros;
+    std::int64_t dayMicros = 86'400LL * 1'000'000;
+    std::int64_t days = total / dayMicros;
+    std::int64_t ofDay = total % dayMicros;
+    year_month_day date{startDay + std::chrono::days{days}};
+    LocalTime t;
+    t.year = static_cast<int>(date.year());
+    t.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    t.day = static_cast<int>(static_cast<unsigned>(date.day()));
+    t.microsecond = static_cast<int>(ofDay % 1'000'000);
+    std::int64_t seconds = ofDay / 1'000'000;
+    t.second = static_cast<int>(seconds % 60);
+    t.minute = static_cast<int>(seconds / 60 % 60);
+    t.hour = static_cast<int>(seconds / 3600);
+    return t;
+}
+
+void FakePlatform::bytesAt(std::int64_t atMicros, std::string bytes) {
+    script_.push_back({atMicros, std::move(bytes)});
+    std::stable_sort(script_.begin(), script_.end(),
+                     [](const ScriptedBytes& a, const ScriptedBytes& b) { return a.atMicros < b.atMicros; });
+    lastScripted_ = std::max(lastScripted_, atMicros);
+    idleSince_ = -1;
+}
+
+void FakePlatform::type(std::string_view text, std::int64_t gapMicros) {
+    for (char c : text) bytesAt(lastScripted_ + gapMicros, std::string(1, c));
+}
+
+void FakePlatform::press(std::string bytes, std::int64_t gapMicros) {
+    bytesAt(lastScripted_ + gapMicros, std::move(bytes));
+}
+
+void FakePlatform::arrive() {
+    while (!script_.empty() && script_.front().atMicros <= nowMicros_) {
+        arrived_ += script_.front().bytes;
+        script_.pop_front();
+    }
+}
+
+std::string rowText(const FakeTerminal& terminal, int row, int first, int last) {
+    std::string text;
+    for (int column = first; column <= last; ++column)
+        text += static_cast<char>(terminal.grid[row - 1][column - 1].character);
+    return text;
+}
+
+std::string rowAttributes(const FakeTerminal& terminal, int row, int first, int last) {
+    std::string text;
+    for (int column = first; column <= last; ++column) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", terminal.grid[row - 1][column - 1].attribute);
+        if (!text.empty()) text += ' ';
+        text += hex;
+    }
+    return text;
+}
+
+}  // namespace keylark::fakes

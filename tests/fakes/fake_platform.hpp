@@ -1,0 +1,113 @@
+// A platform made of fakes, so that the whole program runs inside a test: a
+// terminal that keeps an 80x25 grid, a keyboard fed from a script, a clock the
+// script moves forward, a speaker that writes down its tones, and lesson files
+// served from memory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/platform.hpp"
+
+namespace keylark::fakes {
+
+// Thrown when the program waits for a key after the script has run out, so a
+// test that forgets its last key fails instead of hanging.
+struct ScriptExhausted : std::runtime_error {
+    ScriptExhausted() : std::runtime_error("the program is still waiting after the last scripted key") {}
+};
+
+struct FakeTerminal {
+    std::array<std::array<Cell, 80>, 25> grid{};
+    bool cursorVisible = true;
+    int cursorRow = 1;
+    int cursorColumn = 1;
+    int bells = 0;
+    int flushes = 0;
+    std::size_t runsDrawn = 0;
+    std::size_t cellsDrawn = 0;
+};
+
+struct ToneEvent {
+    std::int64_t atMicros;
+    int toneHz;  // 0: the tone output fell silent
+    friend bool operator==(const ToneEvent&, const ToneEvent&) = default;
+};
+
+struct ScriptedBytes {
+    std::int64_t atMicros;
+    std::string bytes;
+};
+
+struct FakeFile {
+    std::string content;
+    std::string openError;  // when set, opening fails with this message
+    std::string readError;  // when set, reading fails with this message
+};
+
+class FakePlatform {
+public:
+    FakePlatform();
+
+    // The platform record bound to this fake.
+    Platform& platform() { return platform_; }
+
+    // Clock. The local time starts at startTime when the steady clock reads 0.
+    void setStartTime(LocalTime startTime) { startTime_ = startTime; }
+    LocalTime localTimeAt(std::int64_t micros) const;
+    std::int64_t now() const { return nowMicros_; }
+    void advance(std::int64_t micros) { nowMicros_ += micros; }
+
+    // Keys. bytesAt queues bytes that arrive at an absolute time; type queues
+    // them gapMicros after the last scripted bytes, each byte on its own.
+    void bytesAt(std::int64_t atMicros, std::string bytes);
+    void type(std::string_view text, std::int64_t gapMicros = 200'000);
+    // The same, all bytes arriving together (an escape sequence).
+    void press(std::string bytes, std::int64_t gapMicros = 200'000);
+    std::int64_t lastScriptedMicros() const { return lastScripted_; }
+    bool scriptDone() const { return script_.empty() && arrived_.empty(); }
+
+    // Files: drives['d']["keylrk.dta"] = {...}.
+    std::map<char, std::map<std::string, FakeFile>> drives;
+    std::vector<std::string> openedPaths;  // "d:keylrk.dta" for every open tried
+    int openFileCount() const { return static_cast<int>(openFiles_.size()); }
+
+    FakeTerminal terminal;
+    std::vector<ToneEvent> tones;
+    // How long the program may wait past the end of the script.
+    std::int64_t idleLimitMicros = 10LL * 60 * 1'000'000;
+    // Counts of each kind of wait, for tests of the waiting loops.
+    std::size_t waits = 0;
+    std::size_t emptyReads = 0;
+
+private:
+    void arrive();
+
+    Platform platform_;
+    LocalTime startTime_{2024, 12, 21, 9, 5, 7, 0};
+    std::int64_t nowMicros_ = 0;
+    std::deque<ScriptedBytes> script_;
+    std::string arrived_;
+    std::int64_t lastScripted_ = 0;
+    std::int64_t idleSince_ = -1;
+    std::size_t readsWithoutTime_ = 0;
+    std::int64_t lastReadMicros_ = -1;
+    struct OpenFile {
+        const FakeFile* file;
+        std::size_t offset;
+    };
+    std::map<int, OpenFile> openFiles_;
+    int nextHandle_ = 3;
+};
+
+// Text of a row of the fake terminal, columns first to last (1-based).
+std::string rowText(const FakeTerminal& terminal, int row, int first = 1, int last = 80);
+// Attributes of a row as two hex digits a cell, separated by blanks.
+std::string rowAttributes(const FakeTerminal& terminal, int row, int first = 1, int last = 80);
+
+}  // namespace keylark::fakes
