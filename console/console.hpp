@@ -2,6 +2,8 @@
 // keyboard, the note player and the open files, over one platform.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +48,9 @@ void playNoteNumber(Console& console, int note);
 // Brings the player up to date with the tick clock: ends what has sounded,
 // starts what follows, switches the tone output.
 void updatePlayer(Console& console);
+// When the player next has something to start or end (steady clock, micros),
+// so that a sleeping wait can wake for it; none when it is idle.
+std::optional<std::int64_t> playerDeadline(const Console& console);
 
 // The ends of the program. None returns: each throws ProgramEnd.
 [[noreturn]] void endProgram(Console& console);

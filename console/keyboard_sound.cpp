@@ -19,5 +19,6 @@ void updatePlayer(Console& console) { (void)console; throw FatalError("not built
 void endProgram(Console& console) { (void)console; throw FatalError("not built yet"); }
 void fatalStop(Console& console, std::string_view message) { (void)console; (void)message; throw FatalError("not built yet"); }
 void breakStop(Console& console) { (void)console; throw FatalError("not built yet"); }
+std::optional<std::int64_t> playerDeadline(const Console& console) { (void)console; return std::nullopt; }
 
 }  // namespace keylark

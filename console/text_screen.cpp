@@ -9,6 +9,7 @@ void setColors(TextScreen& screen, int foreground, int background) { (void)scree
 void setColors(TextScreen& screen, ColorPair colors) { (void)screen; (void)colors; throw FatalError("not built yet"); }
 void writeText(TextScreen& screen, std::string_view text, bool endOfLine) { (void)screen; (void)text; (void)endOfLine; throw FatalError("not built yet"); }
 void writeField(TextScreen& screen, std::string_view text, bool endOfLine) { (void)screen; (void)text; (void)endOfLine; throw FatalError("not built yet"); }
+void writeGlyphs(TextScreen& screen, std::string_view text, bool endOfLine) { (void)screen; (void)text; (void)endOfLine; throw FatalError("not built yet"); }
 void tabTo(TextScreen& screen, int column) { (void)screen; (void)column; throw FatalError("not built yet"); }
 void clearScreen(TextScreen& screen) { (void)screen; throw FatalError("not built yet"); }
 int currentRow(const TextScreen& screen) { (void)screen; throw FatalError("not built yet"); }

@@ -55,6 +55,9 @@ void moveTo(TextScreen& screen, std::optional<int> row, std::optional<int> colum
 void writeText(TextScreen& screen, std::string_view text, bool endOfLine);
 // A formatted field, character by character without the fit rule.
 void writeField(TextScreen& screen, std::string_view text, bool endOfLine);
+// Like writeText, but every byte is drawn as its glyph: control codes are
+// shown as their pictures instead of acting on the screen (lesson text).
+void writeGlyphs(TextScreen& screen, std::string_view text, bool endOfLine);
 void tabTo(TextScreen& screen, int column);
 void clearScreen(TextScreen& screen);
 int currentRow(const TextScreen& screen);
