@@ -28,6 +28,7 @@ test: deps
 
 bench: build
 	./build/bench/keylark_bench
+	@if [ -x ./build/bench/pty_bench ]; then ./build/bench/pty_bench; fi
 
 install: build
 	cmake --install build --prefix "$(PREFIX)"
