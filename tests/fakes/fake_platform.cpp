@@ -142,8 +142,10 @@ void FakePlatform::press(std::string bytes, std::int64_t gapMicros) {
 
 void FakePlatform::arrive() {
     while (!script_.empty() && script_.front().atMicros <= nowMicros_) {
-        arrived_ += script_.front().bytes;
+        ScriptedBytes entry = std::move(script_.front());
         script_.pop_front();
+        if (onArrive) onArrive(entry.bytes);
+        arrived_ += entry.bytes;
     }
 }
 

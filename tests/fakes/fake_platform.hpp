@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -84,6 +85,9 @@ public:
     // Counts of each kind of wait, for tests of the waiting loops.
     std::size_t waits = 0;
     std::size_t emptyReads = 0;
+    // Called as each scripted entry arrives, before the program reads its
+    // bytes: the terminal then shows what the keys before it left there.
+    std::function<void(const std::string& bytes)> onArrive;
 
 private:
     void arrive();
