@@ -1,9 +1,86 @@
-// Placeholder: not built yet.
 #include "console/screen_renderer.hpp"
+
+#include <algorithm>
+#include <span>
 
 namespace keylark {
 
-void renderScreen(TextScreen& wanted, ShownScreen& shown, Platform& platform) { (void)wanted; (void)shown; (void)platform; throw FatalError("not built yet"); }
-void invalidateShown(ShownScreen& shown) { (void)shown; throw FatalError("not built yet"); }
+namespace {
+
+// Two changed stretches of a row separated by at most this many unchanged
+// cells go out as one run: resending a cell or two costs fewer bytes than the
+// cursor move a second run needs.
+constexpr int mergeGap = 2;
+
+using Row = std::array<Cell, screenColumns>;
+
+// Send the cells from column index first to last (0-based, inclusive) of a
+// row and remember them as shown.
+void sendRun(int row, int first, int last, const Row& wanted, Row& shown, Platform& platform) {
+    std::span<const Cell> cells(wanted.data() + first, static_cast<std::size_t>(last - first + 1));
+    platform.drawRun(row, first + 1, cells);
+    std::copy(cells.begin(), cells.end(), shown.begin() + first);
+}
+
+// Send the changed stretches of one row, merging those close together;
+// true when anything was sent.
+bool sendChangedRuns(int row, const Row& wanted, Row& shown, Platform& platform) {
+    if (wanted == shown) return false;
+    int first = -1;
+    int last = -1;
+    for (int column = 0; column < screenColumns; ++column) {
+        if (wanted[column] == shown[column]) continue;
+        if (first >= 0 && column - last - 1 > mergeGap) {
+            sendRun(row, first, last, wanted, shown, platform);
+            first = -1;
+        }
+        if (first < 0) first = column;
+        last = column;
+    }
+    sendRun(row, first, last, wanted, shown, platform);
+    return true;
+}
+
+// Paint every cell: the terminal's contents are unknown.
+void sendWholeScreen(const TextScreen& wanted, ShownScreen& shown, Platform& platform) {
+    for (int row = 1; row <= screenRows; ++row)
+        sendRun(row, 0, screenColumns - 1, wanted.cells[row - 1], shown.cells[row - 1], platform);
+}
+
+}  // namespace
+
+// Bring the terminal up to the model: the cells that differ from what it
+// shows, then the cursor, then one flush when anything was sent.
+void renderScreen(TextScreen& wanted, ShownScreen& shown, Platform& platform) {
+    bool sentCells = false;
+    if (!shown.valid) {
+        sendWholeScreen(wanted, shown, platform);
+        sentCells = true;
+    } else if (wanted.changed) {
+        for (int row = 1; row <= screenRows; ++row)
+            sentCells |= sendChangedRuns(row, wanted.cells[row - 1], shown.cells[row - 1], platform);
+    }
+    wanted.changed = false;
+
+    // Drawing cells moves the terminal's own cursor, so a visible cursor is
+    // put back at the print position after any run; a hidden one may stand
+    // anywhere.
+    bool cursorMoved = wanted.cursorVisible &&
+                       (sentCells || shown.cursorRow != wanted.row || shown.cursorColumn != wanted.column);
+    bool placeCursor = !shown.valid || shown.cursorVisible != wanted.cursorVisible || cursorMoved;
+    if (placeCursor) {
+        platform.placeCursor(wanted.cursorVisible, wanted.row, wanted.column);
+        shown.cursorVisible = wanted.cursorVisible;
+        shown.cursorRow = wanted.row;
+        shown.cursorColumn = wanted.column;
+    }
+    shown.valid = true;
+
+    if (sentCells || placeCursor) platform.flush();
+}
+
+// Forget what the terminal shows, so the next render paints every cell and
+// places the cursor.
+void invalidateShown(ShownScreen& shown) { shown.valid = false; }
 
 }  // namespace keylark
