@@ -1,0 +1,352 @@
+// Whole runs of the program over a lesson file: scripted keys in, the fake
+// terminal and the tone log out.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keyboard_sound.hpp"
+#include "drill/driver.hpp"
+#include "fakes/fake_platform.hpp"
+
+namespace keylark {
+namespace {
+
+using fakes::FakeTerminal;
+using fakes::rowAttributes;
+using fakes::rowText;
+using fakes::ToneEvent;
+
+// One run of the program, with looks at the terminal wherever the script
+// asks for one.
+struct DrillRun {
+    fakes::FakePlatform fake;
+    std::size_t scripted = 0;          // scripted entries so far
+    std::vector<std::size_t> lookAt;   // entry before whose arrival to look
+    std::vector<FakeTerminal> looks;
+    int status = -1;
+};
+
+// Keys typed one by one, gapMicros apart.
+void type(DrillRun& run, std::string_view keys, std::int64_t gapMicros = 200'000) {
+    run.fake.type(keys, gapMicros);
+    run.scripted += keys.size();
+}
+
+// Bytes arriving together at an absolute time, later than all before them.
+void arriveAt(DrillRun& run, std::int64_t atMicros, std::string bytes) {
+    run.fake.bytesAt(atMicros, std::move(bytes));
+    run.scripted++;
+}
+
+// The lesson file on drive a:, and Enter at the begin prompt at 0.2 s, which
+// starts the drill clock at 09:05:07.
+void beginRun(DrillRun& run, const std::string& lesson) {
+    run.fake.drives['a']["keylrk.dta"].content = lesson;
+    type(run, "\r");
+}
+
+// Asks for the terminal as the keys scripted so far leave it; it is taken
+// when the next scripted entry arrives. Returns the index into looks.
+std::size_t look(DrillRun& run) {
+    run.lookAt.push_back(run.scripted);
+    return run.lookAt.size() - 1;
+}
+
+// ESC, the Enter that closes the quit screen, and the run itself.
+void finishRun(DrillRun& run, const DrillSettings& settings = drillSettings) {
+    type(run, "\x1b");
+    type(run, "\r");
+    std::size_t arrived = 0;
+    run.fake.onArrive = [&run, &arrived](const std::string&) {
+        while (run.looks.size() < run.lookAt.size() && run.lookAt[run.looks.size()] == arrived)
+            run.looks.push_back(run.fake.terminal);
+        arrived++;
+    };
+    run.status = runKeylark(run.fake.platform(), settings);
+    ASSERT_EQ(run.looks.size(), run.lookAt.size());
+}
+
+// A row of attributes in the form rowAttributes gives.
+std::string attributeText(const std::vector<int>& attributes) {
+    std::string text;
+    for (int attribute : attributes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", attribute);
+        if (!text.empty()) text += ' ';
+        text += hex;
+    }
+    return text;
+}
+
+// A text placed at a column of an otherwise blank 80-column row.
+std::string placed(int column, std::string_view text) {
+    std::string row(80, ' ');
+    row.replace(column - 1, text.size(), text);
+    return row;
+}
+
+std::vector<ToneEvent> toneStarts(const std::vector<ToneEvent>& tones) {
+    std::vector<ToneEvent> starts;
+    for (const ToneEvent& tone : tones)
+        if (tone.toneHz != 0) starts.push_back(tone);
+    return starts;
+}
+
+struct LayoutCase {
+    const char* name;
+    std::string line;
+    std::string keys;
+    int lineColumn;                 // first column of the line on row 14
+    std::vector<int> wrongColumns;  // keys on row 16 shown blinking reverse
+    const char* keystrokes;         // panel fields, row 22 and 23, columns 11-16
+    const char* errors;
+};
+
+TEST(DrillRun, TypedLineLayout) {
+    const std::vector<LayoutCase> cases = {
+        {"RightAndWrongKeys", "abcd", "abXd", 39, {41}, "     4", "     1"},
+        {"TenCharactersStartAt36", "abcdefghij", "a", 36, {}, "     1", "     0"},
+        {"OddLengthRoundsHalfUp", "abcde", "abcde", 39, {}, "     5", "     0"},
+        {"OneCharacter", "x", "x", 41, {}, "     1", "     0"},
+        {"ComparisonIsCaseSensitive", "Abc", "abc", 40, {40}, "     3", "     1"},
+        {"WrongKeyOnABlank", "a b", "axb", 40, {41}, "     3", "     1"},
+        {"PastTheEndEveryKeyIsWrong", "ab", "abcd", 40, {42, 43}, "     4", "     2"},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrillRun run;
+        beginRun(run, c.line + "\r\n");
+        type(run, c.keys);
+        look(run);
+        finishRun(run);
+        EXPECT_EQ(run.status, 0);
+        const FakeTerminal& t = run.looks[0];
+
+        // The 79 blanks and the line are bright; column 80 is never written.
+        EXPECT_EQ(rowText(t, 14), placed(c.lineColumn, c.line));
+        std::vector<int> lineAttributes(80, 0x0F);
+        lineAttributes[79] = 0x07;
+        EXPECT_EQ(rowAttributes(t, 14), attributeText(lineAttributes));
+
+        // Every key stands under the character it answers, the mark after it.
+        EXPECT_EQ(rowText(t, 16), placed(c.lineColumn, c.keys + "_"));
+        std::vector<int> typedAttributes = lineAttributes;
+        for (int column : c.wrongColumns) typedAttributes[column - 1] = 0xF0;
+        EXPECT_EQ(rowAttributes(t, 16), attributeText(typedAttributes));
+
+        EXPECT_EQ(rowText(t, 22, 11, 16), c.keystrokes);
+        EXPECT_EQ(rowText(t, 23, 11, 16), c.errors);
+        EXPECT_EQ(rowAttributes(t, 22, 11, 16), "70 70 70 70 70 70");
+        EXPECT_EQ(rowAttributes(t, 23, 11, 16), "70 70 70 70 70 70");
+    }
+}
+
+TEST(DrillRun, EnterAsFirstKeyCountsNothingAndShowsTheNextLine) {
+    DrillRun run;
+    beginRun(run, "abc\r\ndefg\r\n");
+    std::size_t before = look(run);
+    type(run, "\r");
+    std::size_t after = look(run);
+    finishRun(run);
+
+    const FakeTerminal& shown = run.looks[before];
+    EXPECT_EQ(rowText(shown, 14), placed(40, "abc"));
+    EXPECT_EQ(rowText(shown, 16), placed(40, "_"));
+
+    const FakeTerminal& next = run.looks[after];
+    EXPECT_EQ(rowText(next, 14), placed(39, "defg"));
+    EXPECT_EQ(rowText(next, 16), placed(39, "_"));
+    EXPECT_EQ(rowText(next, 22, 11, 16), "     0");
+    EXPECT_EQ(rowText(next, 23, 11, 16), "     0");
+    // No keystroke yet, so the accuracy is not computed and shows the 0 it holds.
+    EXPECT_EQ(rowText(next, 22, 72, 77), "  0.00");
+}
+
+TEST(DrillRun, EnterUpdatesAccuracyAndWordsPerMinute) {
+    DrillRun run;
+    beginRun(run, "abcd\r\n");
+    type(run, "abXd");                  // the last key at 1.0 s
+    type(run, "\r", 29'200'000);        // 09:05:37, 30 s after the start
+    std::size_t after = look(run);
+    finishRun(run);
+
+    const FakeTerminal& t = run.looks[after];
+    EXPECT_EQ(rowText(t, 22, 72, 77), " 75.00");  // 4 keystrokes, 1 error
+    EXPECT_EQ(rowText(t, 23, 72, 77), "  2.00");  // 1 word in half a minute
+    EXPECT_EQ(rowText(t, 14), placed(39, "abcd"));  // the file starts over
+    EXPECT_EQ(rowText(t, 16), placed(39, "_"));
+}
+
+TEST(DrillRun, CountersGrowAcrossLinesAndTheWrapToTheFileStart) {
+    struct Step {
+        const char* keys;
+        const char* shownLine;
+        int lineColumn;
+        const char* keystrokes;
+        const char* errors;
+    };
+    const std::vector<Step> steps = {
+        {"ab\r", "cd", 40, "     2", "     0"},
+        {"cX\r", "ab", 40, "     4", "     1"},
+        {"aY\r", "cd", 40, "     6", "     2"},
+    };
+    DrillRun run;
+    beginRun(run, "ab\r\ncd\r\n");
+    for (const Step& step : steps) {
+        type(run, step.keys);
+        look(run);
+    }
+    finishRun(run);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].keys);
+        const FakeTerminal& t = run.looks[i];
+        EXPECT_EQ(rowText(t, 14), placed(steps[i].lineColumn, steps[i].shownLine));
+        EXPECT_EQ(rowText(t, 22, 11, 16), steps[i].keystrokes);
+        EXPECT_EQ(rowText(t, 23, 11, 16), steps[i].errors);
+    }
+}
+
+TEST(DrillRun, WrongKeyBeepsUnlessTheBeepIsOff) {
+    struct BeepCase {
+        const char* name;
+        bool errorBeepOff;
+        const char* keys;
+        std::vector<ToneEvent> starts;
+        const char* errors;
+    };
+    // The keys of "abc" arrive at 0.4, 0.6 and 0.8 s.
+    const std::vector<BeepCase> cases = {
+        {"WrongKeyBeeps", false, "aXc", {{600'000, 800}}, "     1"},
+        {"RightKeysAreSilent", false, "abc", {}, "     0"},
+        {"BeepOffStillCountsTheError", true, "aXc", {}, "     1"},
+    };
+    for (const BeepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrillSettings settings;
+        settings.errorBeepOff = c.errorBeepOff;
+        DrillRun run;
+        beginRun(run, "abc\r\n");
+        type(run, c.keys);
+        std::size_t after = look(run);
+        finishRun(run, settings);
+        EXPECT_EQ(toneStarts(run.fake.tones), c.starts);
+        if (c.starts.empty()) {
+            EXPECT_TRUE(run.fake.tones.empty());
+        }
+        EXPECT_EQ(rowText(run.looks[after], 23, 11, 16), c.errors);
+    }
+}
+
+TEST(DrillRun, ControlBytesInALessonLineAreShownAsGlyphs) {
+    // Tab, form feed, bell and the two cursor codes, each in a cell of its own.
+    const std::string line = "a\tb\x0c" "c\x07" "d\x1c\x1d";
+    DrillRun run;
+    beginRun(run, line + "\r\n");
+    std::size_t shown = look(run);
+    type(run, "a b");  // a tab cannot be typed: the blank is wrong
+    std::size_t typed = look(run);
+    finishRun(run);
+
+    const FakeTerminal& t = run.looks[shown];
+    EXPECT_EQ(rowText(t, 14), placed(37, line));
+    EXPECT_EQ(rowText(t, 15), std::string(80, ' '));
+    EXPECT_EQ(rowText(t, 16), placed(37, "_"));
+    // The form feed did not clear the screen: the title bar stands.
+    EXPECT_EQ(rowText(t, 1, 1, 37), std::string(37, '-'));
+    EXPECT_EQ(rowAttributes(t, 1, 1, 1), "70");
+    EXPECT_EQ(rowText(run.looks[typed], 23, 11, 16), "     1");
+    // The one tone is the beep of the wrong blank at 0.6 s; the bell in the
+    // line, shown at 0.2 s, made no sound.
+    EXPECT_EQ(toneStarts(run.fake.tones), (std::vector<ToneEvent>{{600'000, 800}}));
+}
+
+TEST(DrillRun, LongLineIsDrilledInPiecesAndKeysPastColumn80AreCounted) {
+    std::string line;
+    for (int i = 0; i < 100; ++i) line += static_cast<char>('a' + i % 26);
+    DrillRun run;
+    beginRun(run, line + "\r\n");
+    type(run, line.substr(0, 80) + "xy");  // two keys past column 80
+    std::size_t typed = look(run);
+    type(run, "\r");
+    std::size_t next = look(run);
+    finishRun(run);
+    EXPECT_EQ(run.status, 0);
+
+    const FakeTerminal& t = run.looks[typed];
+    EXPECT_EQ(rowText(t, 14), line.substr(0, 80));
+    EXPECT_EQ(rowText(t, 16), line.substr(0, 80));  // no mark after column 80
+    EXPECT_EQ(rowAttributes(t, 16), attributeText(std::vector<int>(80, 0x0F)));
+    EXPECT_EQ(rowText(t, 17), std::string(80, ' '));
+    EXPECT_EQ(rowText(t, 22, 11, 16), "    82");
+    EXPECT_EQ(rowText(t, 23, 11, 16), "     2");
+
+    // The second piece, 20 characters, is centred on its own; column 80 keeps
+    // what the first piece left there, as the 79 blanks never reach it.
+    const FakeTerminal& n = run.looks[next];
+    EXPECT_EQ(rowText(n, 14, 1, 79), placed(31, line.substr(80)).substr(0, 79));
+    EXPECT_EQ(rowText(n, 16, 1, 79), placed(31, "_").substr(0, 79));
+    EXPECT_EQ(rowText(n, 22, 72, 77), " 97.56");  // 80 of 82 keys right
+}
+
+TEST(DrillRun, DiagnosticsFollowTheClockTheWordsAndTheMinutes) {
+    DrillSettings settings;
+    settings.showDiagnostics = true;
+    DrillRun run;
+    beginRun(run, "ab cd\r\n");
+    std::size_t started = look(run);
+    arriveAt(run, 3'000'000, "\x1bOP");   // pause at 09:05:10
+    arriveAt(run, 13'000'000, "\x1bOP");  // resume at 09:05:20: the start moves to 09:05:17
+    std::size_t resumed = look(run);
+    type(run, "a");
+    std::size_t firstWord = look(run);
+    arriveAt(run, 40'000'000, "\r");      // 09:05:47: 30 s of drilling
+    std::size_t ended = look(run);
+    finishRun(run, settings);
+
+    EXPECT_EQ(rowText(run.looks[started], 21), placed(35, "S: 9  5  7 "));
+    EXPECT_EQ(rowAttributes(run.looks[started], 21, 35, 45), attributeText(std::vector<int>(11, 0x07)));
+    std::string afterPause = placed(35, "S: 9  5  17 ");
+    afterPause.replace(52 - 1, 12, "H: 9  5  10 ");
+    afterPause.replace(67 - 1, 12, "R: 9  5  20 ");
+    EXPECT_EQ(rowText(run.looks[resumed], 21), afterPause);
+    EXPECT_EQ(rowText(run.looks[firstWord], 21, 1, 9), "WORDS: 1 ");
+    EXPECT_EQ(rowText(run.looks[ended], 21, 1, 26), "WORDS: 1   MINUTES:   0.50");
+}
+
+TEST(DrillRun, FixedSettingsWriteNothingOnRow21AndPlayNoNote) {
+    DrillRun run;
+    beginRun(run, "ab cd\r\n");
+    look(run);
+    type(run, "ab");
+    look(run);
+    arriveAt(run, 3'000'000, "\x1bOP");
+    look(run);
+    arriveAt(run, 5'000'000, "\x1bOP");
+    type(run, " cd\r");
+    look(run);
+    finishRun(run);
+    for (std::size_t i = 0; i < run.looks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rowText(run.looks[i], 21), std::string(80, ' '));
+        EXPECT_EQ(rowAttributes(run.looks[i], 21), attributeText(std::vector<int>(80, 0x07)));
+    }
+    EXPECT_TRUE(run.fake.tones.empty());
+}
+
+TEST(DrillRun, KeyNotesForLettersOnly) {
+    DrillSettings settings;
+    settings.keyNotesOff = false;
+    DrillRun run;
+    beginRun(run, "qQ5 \r\n");
+    type(run, "qQ5 ");  // at 0.4, 0.6, 0.8 and 1.0 s
+    finishRun(run, settings);
+    std::vector<ToneEvent> expected = {{400'000, noteFrequency(48)}, {600'000, noteFrequency(48)}};
+    EXPECT_EQ(toneStarts(run.fake.tones), expected);
+}
+
+}  // namespace
+}  // namespace keylark
