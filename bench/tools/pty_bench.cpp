@@ -537,6 +537,14 @@ bool waitForScreen(Session& session, const std::function<bool(const ScreenTracke
     return true;
 }
 
+// Takes the output that is already waiting, for at most 100 ms, so that a
+// program that never stops writing cannot hold the tool.
+void drainOutput(Session& session) {
+    Nanos deadline = monotonicNanos() + 100 * nanosPerMilli;
+    while (monotonicNanos() < deadline && readOnce(session, 0) > 0) {
+    }
+}
+
 // Reads output until none has come for the quiet span; false when the
 // deadline passes first.
 bool waitForQuiet(Session& session, Nanos quiet, Nanos deadline) {
@@ -585,8 +593,7 @@ bool waitForExit(Session& session, Nanos deadline) {
         }
         if (readOnce(session, 10 * nanosPerMilli) < 0) sleepFor(1 * nanosPerMilli);
     }
-    while (readOnce(session, 0) > 0) {
-    }
+    drainOutput(session);
     return true;
 }
 
@@ -681,8 +688,7 @@ IdleFigures measureIdle(Session& session, double seconds) {
     IdleFigures figures;
     sleepUntilPhase(250 * nanosPerMilli);
     // Output that came while sleeping belongs before the window.
-    while (readOnce(session, 0) > 0) {
-    }
+    drainOutput(session);
     ProcessSample before = sampleProcess(session.pid);
     long long bytesBefore = session.totalBytes;
     long long burstsBefore = session.bursts;
@@ -706,8 +712,7 @@ KeyAnswer measureKey(Session& session, char key, Nanos& nextKeyAt) {
     KeyAnswer answer;
     sleepFor(nextKeyAt - monotonicNanos());
     avoidClockChange();
-    while (readOnce(session, 0) > 0) {
-    }
+    drainOutput(session);
     long long bytesBefore = session.totalBytes;
     long bellsBefore = session.screen.bells;
     Nanos written = monotonicNanos();
@@ -962,7 +967,7 @@ std::string formatNumber(double value) {
     char text[32];
     double magnitude = std::fabs(value);
     int decimals = magnitude >= 100 ? 0 : magnitude >= 10 ? 1 : magnitude >= 1 ? 2 : magnitude >= 0.01 ? 3 : 4;
-    if (value == 0) decimals = 0;
+    if (value == std::floor(value) && magnitude < 1e9) decimals = 0;
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
