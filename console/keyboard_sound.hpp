@@ -37,23 +37,34 @@ inline constexpr std::uint8_t scanDown = 80;
 inline constexpr std::uint8_t scanLeft = 75;
 inline constexpr std::uint8_t scanRight = 77;
 
-// How long a lone ESC waits for the rest of an escape sequence.
+// How long an unfinished escape sequence (or UTF-8 character) waits for its
+// next byte before it is given up; a lone ESC is delivered after this much
+// quiet. Terminals send a key's bytes in one write, so 25 ms is ample even
+// over a network, and short enough that ESC still feels immediate. It must
+// stay at 30 ms or less.
 inline constexpr std::int64_t escapeWaitMicros = 25'000;
+static_assert(escapeWaitMicros <= 30'000);
 
 // Turns the bytes the terminal sends into KeyText values. Bytes are fed with
 // the time they arrived; the decoder never reads a clock itself.
 struct KeyDecoder {
     std::vector<KeyString> keyStrings;  // the terminal's, then common alternates
     std::deque<std::uint8_t> pending;   // bytes not yet decoded, in order
-    std::int64_t pendingSinceMicros = 0;  // arrival of the oldest pending byte
+    std::int64_t lastArrivalMicros = 0;  // when the newest pending byte came
+    bool afterCarriageReturn = false;    // the last decoded byte was CR
 };
 
 // Fills the table from the terminal's own key strings and the usual alternates.
+// Key strings that do not start with ESC are left out, so that a terminal
+// whose left arrow is Ctrl-H keeps its Backspace.
 void setKeyStrings(KeyDecoder& decoder, const std::vector<KeyString>& terminalKeys);
+// Appends bytes that arrived at nowMicros (steady clock).
 void feedBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMicros);
 // The next whole key, or the empty KeyText when none is complete yet.
 KeyText decodeKey(KeyDecoder& decoder, std::int64_t nowMicros);
-// When an incomplete escape sequence will be given up as a lone ESC.
+// When decodeKey next has something to give: the moment an unfinished
+// sequence will be given up, a time already past when a whole key waits, and
+// none when nothing is pending.
 std::optional<std::int64_t> decoderDeadline(const KeyDecoder& decoder);
 
 // Texts of F1-F10 and the one being delivered a character per poll.
@@ -87,11 +98,14 @@ struct NotePlayer {
     std::optional<NoteEntry> playing;       // the entry now sounding
     std::int64_t playingEndTick = 0;        // player tick at which it ends
     bool toneOn = false;                    // whether the tone output sounds
+    int soundingHz = 0;                     // what it sounds, 0 when silent
 };
 
 // Player ticks elapsed for a steady-clock reading in microseconds.
 std::int64_t playerTicks(std::int64_t micros);
-// Frequency of note 1-84.
+// The steady-clock time in microseconds at which player tick `tick` begins.
+std::int64_t tickStartMicros(std::int64_t tick);
+// Frequency in whole hertz of note 1-84 (note 49 is C at 1047 Hz).
 int noteFrequency(int note);
 
 }  // namespace keylark

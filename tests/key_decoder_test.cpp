@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "fakes/fake_platform.hpp"
+
+namespace keylark {
+namespace {
+
+// Keys as text for readable failures: "97" for a character, "0,59" for F1.
+std::string keysText(const std::vector<KeyText>& keys) {
+    std::string text;
+    for (const KeyText& key : keys) {
+        if (!text.empty()) text += ' ';
+        text += key.length == 2 ? "0," + std::to_string(key.codes[1]) : std::to_string(key.codes[0]);
+    }
+    return text;
+}
+
+KeyText ch(int code) { return KeyText::character(static_cast<std::uint8_t>(code)); }
+KeyText ext(int scanCode) { return KeyText::extended(static_cast<std::uint8_t>(scanCode)); }
+
+// Bytes that arrive at a time, the keys the decoder then gives until it has
+// none complete, and the deadline it reports afterwards.
+struct Arrival {
+    std::int64_t atMicros;
+    std::string bytes;
+    std::vector<KeyText> keys;
+    std::optional<std::int64_t> deadline = std::nullopt;
+};
+
+struct DecodeCase {
+    const char* name;
+    std::vector<Arrival> arrivals;
+};
+
+// The key strings an xterm-like terminfo entry gives.
+const std::vector<KeyString> xtermKeys = {
+    {"\x1bOP", 59},   {"\x1bOQ", 60},   {"\x1bOR", 61},   {"\x1bOS", 62},   {"\x1b[15~", 63},
+    {"\x1b[17~", 64}, {"\x1b[18~", 65}, {"\x1b[19~", 66}, {"\x1b[20~", 67}, {"\x1b[21~", 68},
+    {"\x1bOA", 72},   {"\x1bOB", 80},   {"\x1bOD", 75},   {"\x1bOC", 77},
+};
+
+void runDecodeCases(const std::vector<KeyString>& terminalKeys, const std::vector<DecodeCase>& cases) {
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder decoder;
+        setKeyStrings(decoder, terminalKeys);
+        for (const Arrival& arrival : c.arrivals) {
+            SCOPED_TRACE(arrival.atMicros);
+            feedBytes(decoder, arrival.bytes, arrival.atMicros);
+            std::vector<KeyText> keys;
+            for (KeyText key = decodeKey(decoder, arrival.atMicros); !key.empty();
+                 key = decodeKey(decoder, arrival.atMicros))
+                keys.push_back(key);
+            EXPECT_EQ(keysText(keys), keysText(arrival.keys));
+            EXPECT_EQ(decoderDeadline(decoder), arrival.deadline);
+        }
+    }
+}
+
+TEST(KeyDecoder, SingleByteKeys) {
+    runDecodeCases(xtermKeys, {
+        {"Letter", {{0, "a", {ch(97)}}}},
+        {"Enter", {{0, "\r", {ch(13)}}}},
+        {"LineFeedIsEnter", {{0, "\n", {ch(13)}}}},
+        // CR LF is one Enter, even when the LF comes in a later read.
+        {"CarriageReturnLineFeedIsOneEnter", {{0, "\r\n\n", {ch(13), ch(13)}}}},
+        {"LineFeedAfterCarriageReturnLater", {{0, "\r", {ch(13)}}, {500, "\n", {}}, {900, "\n", {ch(13)}}}},
+        {"Backspaces", {{0, "\x7f\b", {ch(8), ch(8)}}}},
+        {"TabAndControlLetters", {{0, "\t\x01\x1a", {ch(9), ch(1), ch(26)}}}},
+        {"BreakRequest", {{0, "\x03", {ch(3)}}}},
+        {"CtrlAtIsTheNulKey", {{0, std::string(1, '\0'), {ext(3)}}}},
+        {"TypedWhileBusyKeepsOrder", {{0, "ab\x1bOPc\x1b[Bd", {ch(97), ch(98), ext(59), ch(99), ext(80), ch(100)}}}},
+    });
+}
+
+TEST(KeyDecoder, FunctionAndCursorKeys) {
+    runDecodeCases(xtermKeys, {
+        {"F1FromTerminfo", {{0, "\x1bOP", {ext(59)}}}},
+        {"F1InCsiForms", {{0, "\x1b[11~\x1b[P\x1b[1P", {ext(59), ext(59), ext(59)}}}},
+        {"F4InCsiForm", {{0, "\x1b[14~", {ext(62)}}}},
+        {"LinuxConsoleF1AndF5", {{0, "\x1b[[A\x1b[[E", {ext(59), ext(63)}}}},
+        {"F5AndF10", {{0, "\x1b[15~\x1b[21~", {ext(63), ext(68)}}}},
+        {"ArrowsCsi", {{0, "\x1b[A\x1b[B\x1b[D\x1b[C", {ext(72), ext(80), ext(75), ext(77)}}}},
+        {"ArrowsSs3", {{0, "\x1bOA\x1bOB\x1bOD\x1bOC", {ext(72), ext(80), ext(75), ext(77)}}}},
+        // Ctrl-F1 must not pass for F1; it and other unknown keys are NUL, 0.
+        {"CtrlF1IsUnknown", {{0, "\x1b[1;5P", {ext(0)}}}},
+        {"UnknownCsiSwallowedWhole", {{0, "\x1b[2~x\x1b[200~", {ext(0), ch(120), ext(0)}}}},
+        {"UnknownSs3", {{0, "\x1bOx", {ext(0)}}}},
+    });
+}
+
+TEST(KeyDecoder, EscapeTiming) {
+    runDecodeCases(xtermKeys, {
+        {"LoneEscapeOnlyAfterTheWait",
+         {{1000, "\x1b", {}, 26000}, {25999, "", {}, 26000}, {26000, "", {ch(27)}}}},
+        {"SequenceSplitAcrossReads", {{0, "\x1b", {}, 25000}, {5000, "[", {}, 30000}, {10000, "A", {ext(72)}}}},
+        // Each byte restarts the wait, so a slow link still gives one key.
+        {"EachByteRestartsTheWait",
+         {{0, "\x1b", {}, 25000}, {20000, "[1", {}, 45000}, {40000, "5~", {ext(63)}}}},
+        {"EscapeEscape", {{0, "\x1b\x1b", {ch(27)}, 25000}, {25000, "", {ch(27)}}}},
+        {"EscapeThenLetter", {{0, "\x1bx", {ch(27), ch(120)}}}},
+        {"EscapeThenEnter", {{0, "\x1b\r", {ch(27), ch(13)}}}},
+        // ESC [ with nothing after it is Alt-[: ESC, then [ as typed.
+        {"EscapeBracketGivenUp", {{0, "\x1b[", {}, 25000}, {25000, "", {ch(27), ch(91)}}}},
+        {"EscapeOGivenUp", {{0, "\x1bO", {}, 25000}, {25000, "", {ch(27), ch(79)}}}},
+        // A sequence cut off after its parameters leaks none of them.
+        {"CutOffParametersSwallowed", {{0, "\x1b[1;5", {}, 25000}, {25000, "", {ext(0)}}}},
+        {"BrokenOffByControlByte", {{0, "\x1b[12\r", {ext(0), ch(13)}}}},
+        {"PendingAfterWholeKeysStillWaits", {{0, "a\x1b", {ch(97)}, 25000}, {30000, "", {ch(27)}}}},
+    });
+}
+
+TEST(KeyDecoder, MultiByteCharacters) {
+    runDecodeCases(xtermKeys, {
+        {"TwoByteCharacter", {{0, "\xc3\xa9x", {ch(0xc3), ch(120)}}}},
+        {"ThreeByteCharacter", {{0, "\xe2\x82\xac", {ch(0xe2)}}}},
+        {"FourByteCharacter", {{0, "\xf0\x9f\x98\x80", {ch(0xf0)}}}},
+        {"SplitCharacter", {{0, "\xe2\x82", {}, 25000}, {3000, "\xac", {ch(0xe2)}}}},
+        // A Latin-1 terminal sends the byte alone: it is a key of its own.
+        {"LoneLeadByteBeforeLetter", {{0, "\xe9" "a", {ch(0xe9), ch(97)}}}},
+        {"LoneLeadByteAfterTheWait", {{0, "\xe9", {}, 25000}, {25000, "", {ch(0xe9)}}}},
+        {"StrayContinuationByte", {{0, "\xa9", {ch(0xa9)}}}},
+    });
+}
+
+TEST(KeyDecoder, TerminalKeyStringsComeFirst) {
+    // A console whose F1 is ESC [ M, and whose left arrow is Ctrl-H.
+    std::vector<KeyString> consoleKeys = {{"\x1b[M", 59}, {"\b", 75}};
+    runDecodeCases(consoleKeys, {
+        {"OwnF1", {{0, "\x1b[M", {ext(59)}}}},
+        {"AlternatesStillKnown", {{0, "\x1bOP\x1b[A", {ext(59), ext(72)}}}},
+        {"BackspaceStaysBackspace", {{0, "\b", {ch(8)}}}},
+    });
+    runDecodeCases(xtermKeys, {{"UnknownWithoutTheTerminalString", {{0, "\x1b[M", {ext(0)}}}}});
+}
+
+// A console on the fake platform, started as the program starts it.
+struct ConsoleFixture : ::testing::Test {
+    fakes::FakePlatform fake;
+    Console console{fake.platform()};
+    void SetUp() override { startConsole(console); }
+
+    // Every key the polls deliver until one comes back empty.
+    std::vector<KeyText> pollAll() {
+        std::vector<KeyText> keys;
+        for (KeyText key = pollKey(console); !key.empty(); key = pollKey(console)) keys.push_back(key);
+        return keys;
+    }
+};
+
+using PollKey = ConsoleFixture;
+
+TEST_F(PollKey, EmptyWhenNothingWaitsAndNeverWaits) {
+    EXPECT_TRUE(pollKey(console).empty());
+    fake.bytesAt(0, "\r\x1bOPa");
+    EXPECT_EQ(keysText(pollAll()), keysText({ch(13), ext(59), ch(97)}));
+    EXPECT_EQ(fake.now(), 0);
+    EXPECT_EQ(fake.waits, 0u);
+}
+
+TEST_F(PollKey, EscapeTimingFollowsTheSteadyClock) {
+    fake.bytesAt(1000, "\x1b[");
+    fake.bytesAt(2000, "D");
+    fake.bytesAt(50000, "\x1b");
+    fake.advance(1000);
+    EXPECT_TRUE(pollKey(console).empty());
+    fake.advance(1000);
+    EXPECT_EQ(keysText(pollAll()), keysText({ext(75)}));
+    // The wait counts from when the poll read the byte.
+    fake.advance(48000);
+    EXPECT_TRUE(pollKey(console).empty());
+    fake.advance(escapeWaitMicros - 1);
+    EXPECT_TRUE(pollKey(console).empty());
+    fake.advance(1);
+    EXPECT_EQ(keysText(pollAll()), keysText({ch(27)}));
+}
+
+TEST(FunctionKeyTexts, DeliveredInsteadOfTheKey) {
+    struct Case {
+        const char* name;
+        int key;
+        std::string text;
+        std::string pressed;
+        std::vector<KeyText> expected;
+    };
+    const std::vector<Case> cases = {
+        {"TextOneCharacterPerPoll", 2, "ab", "\x1bOQ", {ch(97), ch(98)}},
+        {"EmptyTextGivesTheKey", 2, "", "\x1bOQ", {ext(60)}},
+        {"OtherKeysUntouched", 2, "ab", "\x1bOP\x1bOR", {ext(59), ext(61)}},
+        {"F10", 10, "z", "\x1b[21~", {ch(122)}},
+        {"KeysTypedAfterFollowTheText", 2, "ab", "\x1bOQx\x1bOQ", {ch(97), ch(98), ch(120), ch(97), ch(98)}},
+        {"OnlyFifteenBytesKept", 1, "0123456789abcdefgh", "\x1bOP",
+         {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'), ch('9'), ch('a'),
+          ch('b'), ch('c'), ch('d'), ch('e')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::FakePlatform caseFake;
+        Console caseConsole(caseFake.platform());
+        startConsole(caseConsole);
+        setFunctionKeyText(caseConsole, c.key, c.text);
+        caseFake.bytesAt(0, c.pressed);
+        std::vector<KeyText> keys;
+        for (KeyText key = pollKey(caseConsole); !key.empty(); key = pollKey(caseConsole)) keys.push_back(key);
+        EXPECT_EQ(keysText(keys), keysText(c.expected));
+    }
+}
+
+TEST_F(PollKey, FunctionKeyNumberOutOfRange) {
+    for (int key : {0, 11, -1}) {
+        SCOPED_TRACE(key);
+        setFunctionKeyText(console, 3, "old");
+        try {
+            setFunctionKeyText(console, key, "x");
+            ADD_FAILURE() << "no error";
+        } catch (const FatalError& error) {
+            EXPECT_STREQ(error.what(), "Illegal function call");
+        }
+        EXPECT_EQ(console.functionKeys.texts[2], "old");
+    }
+}
+
+TEST_F(PollKey, SettingATextBlanksRowTwentyFiveInPlace) {
+    moveTo(console.screen, 25, 1);
+    setColors(console.screen, 14, 1);
+    writeField(console.screen, "F1 labels", false);
+    setColors(console.screen, 2, 4);
+    moveTo(console.screen, 7, 33);
+    setFunctionKeyText(console, 1, "");
+    presentScreen(console);
+    EXPECT_EQ(fakes::rowText(fake.terminal, 25), std::string(80, ' '));
+    EXPECT_EQ(fakes::rowAttributes(fake.terminal, 25, 1, 3), "42 42 42");
+    EXPECT_EQ(fakes::rowAttributes(fake.terminal, 25, 78, 80), "42 42 42");
+    EXPECT_EQ(console.screen.row, 7);
+    EXPECT_EQ(console.screen.column, 33);
+    EXPECT_EQ(fakes::rowText(fake.terminal, 24), std::string(80, ' '));  // nothing scrolled
+}
+
+TEST_F(PollKey, HideKeyLineChangesNothing) {
+    moveTo(console.screen, 25, 1);
+    writeField(console.screen, "keep", false);
+    moveTo(console.screen, 3, 3);
+    presentScreen(console);
+    std::size_t drawn = fake.terminal.cellsDrawn;
+    hideKeyLine(console);
+    presentScreen(console);
+    EXPECT_EQ(fakes::rowText(fake.terminal, 25, 1, 4), "keep");
+    EXPECT_EQ(fake.terminal.cellsDrawn, drawn);
+    EXPECT_EQ(console.screen.row, 3);
+}
+
+TEST_F(PollKey, BreakSilencesAndCancelsAText) {
+    playMusic(console, "mb");
+    setFunctionKeyText(console, 2, "abcd");
+    fake.bytesAt(0, "\x1bOQ");
+    EXPECT_EQ(keysText({pollKey(console)}), keysText({ch(97)}));
+    beep(console);
+    beep(console);
+    fake.bytesAt(40000, "\x03x");
+    fake.advance(40000);
+    EXPECT_EQ(keysText(pollAll()), keysText({ch(3), ch(120)}));
+    EXPECT_EQ(fake.tones, (std::vector<fakes::ToneEvent>{{0, 800}, {40000, 0}}));
+    EXPECT_FALSE(console.player.playing);
+    EXPECT_TRUE(console.player.noteQueue.empty());
+}
+
+}  // namespace
+}  // namespace keylark
