@@ -1,6 +1,8 @@
 #include "console/screen_renderer.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <span>
 
 namespace keylark {
@@ -14,6 +16,13 @@ constexpr int mergeGap = 2;
 
 using Row = std::array<Cell, screenColumns>;
 
+// Rows are compared as plain bytes: a cell is its two bytes and nothing else.
+static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
+
+// Whether two rows hold the same cells; one memcmp, which the compiler turns
+// into wide compares where the cell-by-cell loop stays byte by byte.
+bool sameRow(const Row& a, const Row& b) { return std::memcmp(a.data(), b.data(), sizeof(Row)) == 0; }
+
 // Send the cells from column index first to last (0-based, inclusive) of a
 // row and remember them as shown.
 void sendRun(int row, int first, int last, const Row& wanted, Row& shown, Platform& platform) {
@@ -25,7 +34,7 @@ void sendRun(int row, int first, int last, const Row& wanted, Row& shown, Platfo
 // Send the changed stretches of one row, merging those close together;
 // true when anything was sent.
 bool sendChangedRuns(int row, const Row& wanted, Row& shown, Platform& platform) {
-    if (wanted == shown) return false;
+    if (sameRow(wanted, shown)) return false;
     int first = -1;
     int last = -1;
     for (int column = 0; column < screenColumns; ++column) {
