@@ -1,0 +1,442 @@
+#include "console/terminal_output.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "console/cp437.hpp"
+
+namespace keylark {
+
+// Terminfo access lives at the end of this file, after <term.h>, whose macros
+// (bell, lines, columns, tab and hundreds more) would shadow ordinary names.
+namespace {
+bool setupTerminfo(const char* term, int fd, int& errorCode);
+std::string terminfoString(const char* name);
+int terminfoNumber(const char* name);
+bool terminfoFlag(const char* name);
+std::string terminfoParameters(const std::string& capability, std::initializer_list<int> parameters);
+}  // namespace
+
+namespace {
+
+// Terminfo strings may ask for padding, "$<5>" or "$<2*/>": delays for
+// terminals of the serial-line days. Emulators need none, and sending the
+// text itself would show it, so it is taken out.
+std::string stripPadding(std::string text) {
+    std::string::size_type start = 0;
+    while ((start = text.find("$<", start)) != std::string::npos) {
+        std::string::size_type end = start + 2;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                     text[end] == '.' || text[end] == '*' || text[end] == '/'))
+            ++end;
+        if (end < text.size() && text[end] == '>' && end > start + 2)
+            text.erase(start, end + 1 - start);
+        else
+            start += 2;
+    }
+    return text;
+}
+
+std::string capability(const char* name) {
+    return stripPadding(terminfoString(name));
+}
+
+std::string withParameters(const std::string& raw, std::initializer_list<int> parameters) {
+    return raw.empty() ? std::string() : stripPadding(terminfoParameters(raw, parameters));
+}
+
+// PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown,
+// white) as ANSI numbers (black, red, green, yellow, blue, magenta, cyan,
+// white). setf and setb take the PC numbers as they are.
+constexpr std::array<int, 8> ansiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+enum class Palette { None, Ansi, Pc };
+
+// What a PC attribute becomes on this terminal:
+//
+//   attribute part    16+ colours    8 colours          no colours (vt100)
+//   foreground 0-7    its colour     its colour         -
+//   foreground 8-15   colour 8-15    bold + colour 0-7  bold
+//   background 1-7    its colour     its colour         reverse
+//   blink bit         blink          blink              blink
+//
+// A terminal without bold loses brightness, one without blink loses
+// blinking (the drill's wrong keys are reverse as well, so they stay apart
+// from right ones), one without rev uses standout for reverse.
+Rendition renditionOf(std::uint8_t attribute, Palette palette, const TerminalCapabilities& c) {
+    int foreground = attribute & 0x0F;
+    int background = (attribute >> 4) & 0x07;
+    bool bright = (foreground & 8) != 0;
+    Rendition rendition;
+    rendition.blink = (attribute & 0x80) != 0 && !c.blink.empty();
+    if (palette == Palette::None) {
+        rendition.reverse = background != 0 && !c.reverse.empty();
+        rendition.bold = bright && !c.bold.empty();
+        return rendition;
+    }
+    bool sixteen = c.colors >= 16;
+    int low = foreground & 7;
+    if (palette == Palette::Ansi) {
+        rendition.foreground = ansiOfPc[low] + (bright && sixteen ? 8 : 0);
+        rendition.background = ansiOfPc[background];
+    } else {
+        rendition.foreground = bright && sixteen ? foreground : low;
+        rendition.background = background;
+    }
+    rendition.bold = bright && !sixteen && !c.bold.empty();
+    return rendition;
+}
+
+std::string flagBytes(const Rendition& rendition, const TerminalCapabilities& c) {
+    std::string bytes;
+    if (rendition.bold) bytes += c.bold;
+    if (rendition.blink) bytes += c.blink;
+    if (rendition.reverse) bytes += c.reverse;
+    return bytes;
+}
+
+std::string colorBytes(const Rendition& rendition, const TerminalCapabilities& c) {
+    std::string bytes;
+    if (rendition.foreground >= 0) bytes += c.setForeground[rendition.foreground];
+    if (rendition.background >= 0) bytes += c.setBackground[rendition.background];
+    return bytes;
+}
+
+void readColors(TerminalCapabilities& c) {
+    c.colors = terminfoNumber("colors");
+    std::string setaf = terminfoString("setaf");
+    std::string setab = terminfoString("setab");
+    std::string setf = terminfoString("setf");
+    std::string setb = terminfoString("setb");
+    Palette palette = Palette::None;
+    if (c.colors >= 8 && !setaf.empty() && !setab.empty()) {
+        palette = Palette::Ansi;
+    } else if (c.colors >= 8 && !setf.empty() && !setb.empty()) {
+        palette = Palette::Pc;
+        setaf = setf;
+        setab = setb;
+    }
+    if (palette != Palette::None) {
+        int foregrounds = c.colors >= 16 ? 16 : 8;
+        for (int n = 0; n < foregrounds; ++n) c.setForeground[n] = withParameters(setaf, {n});
+        for (int n = 0; n < 8; ++n) c.setBackground[n] = withParameters(setab, {n});
+    } else {
+        c.colors = 0;
+    }
+
+    // Without sgr0 or sgr nothing could turn a flag off again.
+    std::string sgr = terminfoString("sgr");
+    bool reverseIsStandout = terminfoString("rev").empty();
+    if (c.attributesOff.empty() && sgr.empty()) c.bold = c.blink = c.reverse = std::string();
+
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        Rendition rendition = renditionOf(static_cast<std::uint8_t>(attribute), palette, c);
+        c.renditions[attribute] = rendition;
+        std::string colors = colorBytes(rendition, c);
+        std::string full = c.attributesOff + flagBytes(rendition, c) + colors;
+        if (!sgr.empty()) {
+            bool standout = rendition.reverse && reverseIsStandout;
+            bool reverse = rendition.reverse && !reverseIsStandout;
+            std::string viaSgr = withParameters(
+                sgr, {standout, 0, reverse, rendition.blink, 0, rendition.bold, 0, 0, 0}) + colors;
+            if (viaSgr.size() < full.size()) full = viaSgr;
+        }
+        c.fullAttribute[attribute] = full;
+    }
+}
+
+// Whether a cell of the drill's area is on the terminal, which may be smaller.
+bool insideTerminal(const TerminalOutput& output, int row, int column) {
+    return row >= 1 && column >= 1 && row <= areaRows && column <= areaColumns &&
+           row <= output.capabilities.terminalRows && column <= output.capabilities.terminalColumns;
+}
+
+void moveCursor(TerminalOutput& output, int row, int column) {
+    if (output.positionKnown && output.row == row && output.column == column) return;
+    output.pending += output.capabilities.cursorAddress[(row - 1) * areaColumns + (column - 1)];
+    output.positionKnown = true;
+    output.row = row;
+    output.column = column;
+}
+
+// Sets the attribute the shorter way: from any state with sgr0 (or sgr) and
+// all the attribute needs, or, when no flag has to go, by adding the flags
+// and colours that differ.
+void setAttribute(TerminalOutput& output, std::uint8_t attribute) {
+    if (output.attributeKnown && output.attribute == attribute) return;
+    const TerminalCapabilities& c = output.capabilities;
+    const std::string& full = c.fullAttribute[attribute];
+    const Rendition& wanted = c.renditions[attribute];
+    bool added = false;
+    if (output.attributeKnown) {
+        const Rendition& shown = c.renditions[output.attribute];
+        bool keepsFlags = (wanted.bold || !shown.bold) && (wanted.blink || !shown.blink) &&
+                          (wanted.reverse || !shown.reverse);
+        if (keepsFlags) {
+            const std::string* pieces[5] = {
+                wanted.bold && !shown.bold ? &c.bold : nullptr,
+                wanted.blink && !shown.blink ? &c.blink : nullptr,
+                wanted.reverse && !shown.reverse ? &c.reverse : nullptr,
+                wanted.foreground != shown.foreground ? &c.setForeground[wanted.foreground] : nullptr,
+                wanted.background != shown.background ? &c.setBackground[wanted.background] : nullptr,
+            };
+            std::size_t length = 0;
+            for (const std::string* piece : pieces)
+                if (piece) length += piece->size();
+            if (length <= full.size()) {
+                for (const std::string* piece : pieces)
+                    if (piece) output.pending += *piece;
+                added = true;
+            }
+        }
+    }
+    if (!added) output.pending += full;
+    output.attributeKnown = true;
+    output.attribute = attribute;
+}
+
+void appendGlyph(TerminalOutput& output, std::uint8_t code) {
+    if (output.capabilities.utf8)
+        output.pending += cp437Utf8(code);
+    else
+        output.pending += cp437Ascii(code);
+}
+
+// Writes one cell at the cursor, which then stands one column further on;
+// after the terminal's last column, or the area's, where it stands is not
+// known (pending wrap, or the next row).
+void putCell(TerminalOutput& output, int row, int column, Cell cell) {
+    moveCursor(output, row, column);
+    setAttribute(output, cell.attribute);
+    appendGlyph(output, cell.character);
+    output.column = column + 1;
+    if (column >= areaColumns || column >= output.capabilities.terminalColumns) output.positionKnown = false;
+}
+
+// The bottom-right cell of a terminal with automatic margins but without
+// the newline glitch (xenl): writing it wraps at once and scrolls the whole
+// screen. Instead the cell is written one column to the left and its left
+// neighbour inserted before it, pushing it into the corner. Without a way to
+// insert, or before the neighbour is known, the corner is left as it is.
+void putCorner(TerminalOutput& output, int row, int column, Cell cell) {
+    const TerminalCapabilities& c = output.capabilities;
+    bool canInsert = (!c.enterInsert.empty() && !c.exitInsert.empty()) || !c.insertCharacter.empty();
+    if (column < 2 || !canInsert || !output.cornerNeighbour) return;
+    Cell neighbour = *output.cornerNeighbour;
+    putCell(output, row, column - 1, cell);
+    moveCursor(output, row, column - 1);
+    setAttribute(output, neighbour.attribute);
+    if (!c.enterInsert.empty() && !c.exitInsert.empty()) {
+        output.pending += c.enterInsert;
+        appendGlyph(output, neighbour.character);
+        output.pending += c.exitInsert;
+    } else {
+        output.pending += c.insertCharacter;
+        appendGlyph(output, neighbour.character);
+    }
+    output.positionKnown = false;
+}
+
+}  // namespace
+
+bool loadTerminfo(const char* term, int fd, std::string& error) {
+    int errorCode = 0;
+    if (setupTerminfo(term, fd, errorCode)) return true;
+    const char* name = term ? term : std::getenv("TERM");
+    if (!name || !*name)
+        error = "the TERM environment variable is not set";
+    else if (errorCode == 1)
+        error = "the terminal type \"" + std::string(name) + "\" is a hard-copy terminal";
+    else if (errorCode == 0)
+        error = "unknown terminal type \"" + std::string(name) + "\"";
+    else
+        error = "the terminfo database cannot be found";
+    return false;
+}
+
+TerminalCapabilities readCapabilities(int terminalRows, int terminalColumns, bool utf8) {
+    TerminalCapabilities c;
+    if (terminalRows <= 0) terminalRows = terminfoNumber("lines");
+    if (terminalColumns <= 0) terminalColumns = terminfoNumber("cols");
+    c.terminalRows = terminalRows > 0 ? terminalRows : areaRows;
+    c.terminalColumns = terminalColumns > 0 ? terminalColumns : areaColumns;
+    c.utf8 = utf8;
+    c.autoMargins = terminfoFlag("am");
+    c.eatNewlineGlitch = terminfoFlag("xenl");
+
+    std::string cup = terminfoString("cup");
+    c.cursorAddress.reserve(areaRows * areaColumns);
+    for (int row = 1; row <= areaRows; ++row)
+        for (int column = 1; column <= areaColumns; ++column)
+            c.cursorAddress.push_back(withParameters(cup, {row - 1, column - 1}));
+
+    c.bold = capability("bold");
+    c.blink = capability("blink");
+    c.reverse = capability("rev");
+    if (c.reverse.empty()) c.reverse = capability("smso");
+    c.attributesOff = capability("sgr0");
+    readColors(c);
+
+    c.hideCursor = capability("civis");
+    c.showCursor = capability("cnorm");
+    c.keypadOn = capability("smkx");
+    c.keypadOff = capability("rmkx");
+    c.clearScreen = capability("clear");
+    c.bell = capability("bel");
+    c.enterInsert = capability("smir");
+    c.exitInsert = capability("rmir");
+    c.insertCharacter = capability("ich1");
+    if (c.insertCharacter.empty()) c.insertCharacter = withParameters(terminfoString("ich"), {1});
+    return c;
+}
+
+std::vector<KeyString> readKeyStrings() {
+    struct KeyName {
+        const char* name;
+        std::uint8_t scanCode;
+    };
+    static constexpr KeyName keys[] = {
+        {"kf1", 59}, {"kf2", 60}, {"kf3", 61}, {"kf4", 62}, {"kf5", 63},
+        {"kf6", 64}, {"kf7", 65}, {"kf8", 66}, {"kf9", 67}, {"kf10", 68},
+        {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77},
+    };
+    std::vector<KeyString> strings;
+    for (const KeyName& key : keys) {
+        std::string bytes = terminfoString(key.name);
+        if (!bytes.empty()) strings.push_back({bytes, key.scanCode});
+    }
+    return strings;
+}
+
+std::string restoreBytes(const TerminalCapabilities& capabilities) {
+    return capabilities.keypadOff + capabilities.attributesOff + capabilities.showCursor;
+}
+
+void startTerminalOutput(TerminalOutput& output) {
+    const TerminalCapabilities& c = output.capabilities;
+    output.pending += c.keypadOn;
+    output.pending += c.attributesOff;
+    output.pending += c.hideCursor;
+    output.pending += c.clearScreen;
+    forgetTerminalState(output);
+    // A terminal that cannot hide its cursor always shows it.
+    output.cursorStateKnown = true;
+    output.cursorShown = c.hideCursor.empty();
+}
+
+void drawCells(TerminalOutput& output, int row, int column, std::span<const Cell> cells) {
+    const TerminalCapabilities& c = output.capabilities;
+    bool cornerInArea = c.terminalRows <= areaRows && c.terminalColumns <= areaColumns;
+    bool cornerScrolls = cornerInArea && c.autoMargins && !c.eatNewlineGlitch;
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+        int at = column + static_cast<int>(index);
+        if (!insideTerminal(output, row, at)) return;
+        bool inCornerRow = cornerInArea && row == c.terminalRows;
+        if (inCornerRow && at == c.terminalColumns - 1) output.cornerNeighbour = cells[index];
+        if (cornerScrolls && inCornerRow && at == c.terminalColumns)
+            putCorner(output, row, at, cells[index]);
+        else
+            putCell(output, row, at, cells[index]);
+    }
+}
+
+void placeTerminalCursor(TerminalOutput& output, bool visible, int row, int column) {
+    const TerminalCapabilities& c = output.capabilities;
+    output.cursorWanted = visible;
+    output.cursorRow = row;
+    output.cursorColumn = column;
+    if (visible) {
+        if (insideTerminal(output, row, column)) moveCursor(output, row, column);
+        if (!(output.cursorStateKnown && output.cursorShown)) output.pending += c.showCursor;
+        output.cursorShown = true;
+    } else if (!c.hideCursor.empty()) {
+        if (!(output.cursorStateKnown && !output.cursorShown)) output.pending += c.hideCursor;
+        output.cursorShown = false;
+    }
+    output.cursorStateKnown = true;
+}
+
+void ringTerminalBell(TerminalOutput& output) {
+    output.pending += output.capabilities.bell;
+}
+
+void finishFrame(TerminalOutput& output) {
+    if (output.cursorWanted && insideTerminal(output, output.cursorRow, output.cursorColumn))
+        moveCursor(output, output.cursorRow, output.cursorColumn);
+}
+
+void forgetTerminalState(TerminalOutput& output) {
+    output.positionKnown = false;
+    output.attributeKnown = false;
+    output.cursorStateKnown = false;
+    output.cornerNeighbour.reset();
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The terminal is slower than we are: sleep until it has room.
+            pollfd room{fd, POLLOUT, 0};
+            int ready = ::poll(&room, 1, -1);
+            if (ready < 0 && errno != EINTR) return false;
+            if (ready > 0 && !(room.revents & POLLOUT) && (room.revents & (POLLERR | POLLHUP | POLLNVAL)))
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace keylark
+
+// ---------------------------------------------------------------------------
+// Terminfo. Nothing below this include may use the names its macros take.
+#include <term.h>
+
+namespace keylark {
+namespace {
+
+bool setupTerminfo(const char* term, int fd, int& errorCode) {
+    // A second entry (the tests load several) replaces the first.
+    if (cur_term) del_curterm(cur_term);
+    return setupterm(term, fd, &errorCode) == 0;
+}
+
+std::string terminfoString(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    return value;
+}
+
+int terminfoNumber(const char* name) {
+    int value = tigetnum(name);
+    return value < 0 ? 0 : value;
+}
+
+bool terminfoFlag(const char* name) {
+    return tigetflag(name) > 0;
+}
+
+std::string terminfoParameters(const std::string& capability, std::initializer_list<int> parameters) {
+    int p[9] = {};
+    int count = 0;
+    for (int parameter : parameters)
+        if (count < 9) p[count++] = parameter;
+    const char* result = tiparm(capability.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+    return result ? std::string(result) : std::string();
+}
+
+}  // namespace
+}  // namespace keylark
