@@ -440,6 +440,7 @@ struct Session {
     long long bursts = 0;
     std::string startError;  // why the program could not be started
     ScreenTracker screen;
+    std::vector<std::string>* capture = nullptr;  // when set, the output read, burst by burst
 };
 
 // Starts a program in an 80x25 pseudo-terminal with the working directory
@@ -518,7 +519,12 @@ int readOnce(Session& session, Nanos timeout) {
         session.outputClosed = true;
         return -1;
     }
-    if (session.lastReadNs < 0 || now - session.lastReadNs >= burstGap) ++session.bursts;
+    bool newBurst = session.lastReadNs < 0 || now - session.lastReadNs >= burstGap;
+    if (newBurst) ++session.bursts;
+    if (session.capture) {
+        if (newBurst || session.capture->empty()) session.capture->emplace_back();
+        session.capture->back().append(buffer, static_cast<size_t>(count));
+    }
     if (session.firstReadNs < 0) session.firstReadNs = now;
     session.lastReadNs = now;
     session.totalBytes += count;
@@ -672,6 +678,7 @@ struct IdleFigures {
     double bytesPerSecond = notMeasured;
     double burstsPerSecond = notMeasured;
     double wakeupsPerSecond = notMeasured;
+    std::vector<std::string> output;  // the window's output, burst by burst
 };
 
 struct KeyAnswer {
@@ -679,6 +686,7 @@ struct KeyAnswer {
     double latencyMicros = notMeasured;  // key written to first byte read
     long long bytes = 0;                 // the whole answer, bells included
     long bells = 0;
+    std::vector<std::string> output;     // the answer, burst by burst
 };
 
 // Watches the waiting program for the given seconds. The window starts a
@@ -694,8 +702,11 @@ IdleFigures measureIdle(Session& session, double seconds) {
     long long burstsBefore = session.bursts;
     Nanos start = monotonicNanos();
     Nanos end = start + static_cast<Nanos>(seconds * nanosPerSecond);
+    session.capture = &figures.output;
     for (Nanos now = start; now < end; now = monotonicNanos())
-        if (readOnce(session, end - now) < 0) return figures;
+        if (readOnce(session, end - now) < 0) break;
+    session.capture = nullptr;
+    if (session.outputClosed) return figures;
     ProcessSample after = sampleProcess(session.pid);
     double elapsed = static_cast<double>(monotonicNanos() - start) / nanosPerSecond;
     if (!before.ok || !after.ok || elapsed <= 0) return figures;
@@ -706,6 +717,25 @@ IdleFigures measureIdle(Session& session, double seconds) {
     return figures;
 }
 
+// Writes one key and takes the answer until it goes quiet.
+void takeAnswer(Session& session, char key, Nanos& nextKeyAt, KeyAnswer& answer) {
+    long long bytesBefore = session.totalBytes;
+    long bellsBefore = session.screen.bells;
+    Nanos written = monotonicNanos();
+    nextKeyAt = written + keyPacing;
+    if (!sendBytes(session, std::string(1, key))) return;
+    Nanos deadline = written + answerDeadline;
+    while (session.totalBytes == bytesBefore) {
+        Nanos left = deadline - monotonicNanos();
+        if (left <= 0 || readOnce(session, left) < 0) return;
+    }
+    answer.answered = true;
+    answer.latencyMicros = static_cast<double>(session.lastReadNs - written) / nanosPerMicro;
+    waitForQuiet(session, answerQuiet, written + answerDeadline);
+    answer.bytes = session.totalBytes - bytesBefore;
+    answer.bells = session.screen.bells - bellsBefore;
+}
+
 // Writes one key and takes the whole answer, paced and kept clear of the
 // panel clock's changes.
 KeyAnswer measureKey(Session& session, char key, Nanos& nextKeyAt) {
@@ -713,21 +743,9 @@ KeyAnswer measureKey(Session& session, char key, Nanos& nextKeyAt) {
     sleepFor(nextKeyAt - monotonicNanos());
     avoidClockChange();
     drainOutput(session);
-    long long bytesBefore = session.totalBytes;
-    long bellsBefore = session.screen.bells;
-    Nanos written = monotonicNanos();
-    nextKeyAt = written + keyPacing;
-    if (!sendBytes(session, std::string(1, key))) return answer;
-    Nanos deadline = written + answerDeadline;
-    while (session.totalBytes == bytesBefore) {
-        Nanos left = deadline - monotonicNanos();
-        if (left <= 0 || readOnce(session, left) < 0) return answer;
-    }
-    answer.answered = true;
-    answer.latencyMicros = static_cast<double>(session.lastReadNs - written) / nanosPerMicro;
-    waitForQuiet(session, answerQuiet, written + answerDeadline);
-    answer.bytes = session.totalBytes - bytesBefore;
-    answer.bells = session.screen.bells - bellsBefore;
+    session.capture = &answer.output;
+    takeAnswer(session, key, nextKeyAt, answer);
+    session.capture = nullptr;
     return answer;
 }
 
@@ -753,6 +771,7 @@ struct Options {
     std::string binary = KEYLARK_BINARY;
     std::string echoBinary;
     std::string jsonPath;
+    bool trace = false;
 };
 
 // The lesson line being typed, as the screen shows it, and the next place.
@@ -775,10 +794,41 @@ bool startNextLine(Session& session, LinePlace& place) {
     return !place.text.empty();
 }
 
+// Starts raw_echo for the floor and waits for its "ready"; false, with a
+// note, when it cannot be measured.
+bool startEchoFloor(const Options& options, const std::string& workDirectory,
+                    const std::vector<std::string>& environment, Session& echo, RunFigures& figures) {
+    echo = spawnSession(options.echoBinary, workDirectory, environment);
+    if (!echo.startError.empty()) {
+        figures.notes.push_back("echo floor not measured: " + echo.startError);
+        return false;
+    }
+    auto ready = [](const ScreenTracker& screen) { return rowText(screen, 1, 1, 5) == "ready"; };
+    if (!waitForScreen(echo, ready, echo.spawnNs + startDeadline)) {
+        figures.notes.push_back("echo floor not measured: raw_echo did not start");
+        closeSession(echo);
+        return false;
+    }
+    waitForQuiet(echo, 20 * nanosPerMilli, monotonicNanos() + screenDeadline);
+    return true;
+}
+
+// Ends raw_echo with Ctrl-D, after taking its peak memory.
+void endEchoFloor(Session& echo, RunFigures& figures) {
+    figures.echoPeakKiB = peakMemoryKiB(echo.pid);
+    sendBytes(echo, "\x04");
+    waitForExit(echo, monotonicNanos() + exitDeadline);
+    closeSession(echo);
+}
+
 // Types right and wrong keys in turn, keysPerKind of each, moving on to the
-// next lesson line with Enter whenever a line is used up.
-void measureKeys(Session& session, LinePlace& place, int keysPerKind, RunFigures& figures, long& typed, long& wrong) {
+// next lesson line with Enter whenever a line is used up. After each of
+// keylark's answers one key goes to raw_echo (when it runs), so the floor is
+// measured side by side with keylark, under the same load of the machine.
+void measureKeys(Session& session, Session* echo, LinePlace& place, int keysPerKind, RunFigures& figures,
+                 long& typed, long& wrong) {
     Nanos nextKeyAt = monotonicNanos();
+    Nanos nextEchoAt = nextKeyAt;
     int unanswered = 0;
     while (static_cast<int>(figures.wrongKeys.size()) < keysPerKind && unanswered < 10) {
         if (place.next >= place.text.size() && !startNextLine(session, place)) {
@@ -791,7 +841,14 @@ void measureKeys(Session& session, LinePlace& place, int keysPerKind, RunFigures
         ++typed;
         if (!right) ++wrong;
         if (!answer.answered) ++unanswered;
-        (right ? figures.rightKeys : figures.wrongKeys).push_back(answer);
+        (right ? figures.rightKeys : figures.wrongKeys).push_back(std::move(answer));
+        if (echo) {
+            figures.echoKeys.push_back(measureKey(*echo, static_cast<char>('a' + typed % 26), nextEchoAt));
+            if (!figures.echoKeys.back().answered) {
+                figures.notes.push_back("raw_echo stopped answering");
+                echo = nullptr;
+            }
+        }
     }
     if (unanswered >= 10) figures.notes.push_back("keys stopped being answered");
 }
@@ -859,7 +916,10 @@ bool runKeylark(const Options& options, const std::string& lessonDirectory, cons
             measureKey(session, place.text[place.next++], nextKeyAt);
         waitForQuiet(session, 200 * nanosPerMilli, monotonicNanos() + screenDeadline);
         figures.lineIdle = measureIdle(session, options.idleSeconds);
-        measureKeys(session, place, options.keysPerKind, figures, typed, wrong);
+        Session echo;
+        bool echoRuns = startEchoFloor(options, lessonDirectory, environment, echo, figures);
+        measureKeys(session, echoRuns ? &echo : nullptr, place, options.keysPerKind, figures, typed, wrong);
+        if (echoRuns) endEchoFloor(echo, figures);
         waitForQuiet(session, 20 * nanosPerMilli, monotonicNanos() + screenDeadline);
         if (counterField(session.screen, 22) != typed || counterField(session.screen, 23) != wrong)
             figures.notes.push_back("the status panel counts " + std::to_string(counterField(session.screen, 22)) +
@@ -871,33 +931,6 @@ bool runKeylark(const Options& options, const std::string& lessonDirectory, cons
     endKeylark(session, figures);
     closeSession(session);
     return true;
-}
-
-// One run of the echo floor: as many keys as keylark got of each kind.
-void runEchoFloor(const Options& options, const std::string& lessonDirectory,
-                  const std::vector<std::string>& environment, RunFigures& figures) {
-    Session session = spawnSession(options.echoBinary, lessonDirectory, environment);
-    if (!session.startError.empty()) {
-        figures.notes.push_back("echo floor not measured: " + session.startError);
-        return;
-    }
-    auto ready = [](const ScreenTracker& screen) { return rowText(screen, 1, 1, 5) == "ready"; };
-    if (!waitForScreen(session, ready, session.spawnNs + startDeadline)) {
-        figures.notes.push_back("echo floor not measured: raw_echo did not start");
-        closeSession(session);
-        return;
-    }
-    waitForQuiet(session, 20 * nanosPerMilli, monotonicNanos() + screenDeadline);
-    Nanos nextKeyAt = monotonicNanos();
-    for (int i = 0; i < options.keysPerKind; ++i) {
-        KeyAnswer answer = measureKey(session, static_cast<char>('a' + i % 26), nextKeyAt);
-        figures.echoKeys.push_back(answer);
-        if (!answer.answered) break;
-    }
-    figures.echoPeakKiB = peakMemoryKiB(session.pid);
-    sendBytes(session, "\x04");
-    waitForExit(session, monotonicNanos() + exitDeadline);
-    closeSession(session);
 }
 
 // ---------------------------------------------------------------------------
@@ -1056,6 +1089,45 @@ void printTable(const Options& options, const std::vector<RunFigures>& runs, con
         for (const std::string& note : runs[run].notes) std::printf("run %zu: %s\n", run + 1, note.c_str());
 }
 
+// The bytes with their control codes spelled out: ESC as \e, others as ^X.
+std::string visibleBytes(const std::string& bytes) {
+    std::string text;
+    for (unsigned char c : bytes) {
+        if (c == 0x1B) {
+            text += "\\e";
+        } else if (c < 0x20 || c == 0x7F) {
+            text += '^';
+            text += static_cast<char>(c ^ 0x40);
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+// Prints, from one run, the bytes of the first clock change of each idle
+// window and of a typical answer to a right and to a wrong key.
+void printTrace(const RunFigures& run) {
+    auto showBurst = [](const char* what, const std::vector<std::string>& bursts) {
+        std::printf("%s: %s\n", what, bursts.empty() ? "(nothing)" : visibleBytes(bursts.front()).c_str());
+    };
+    auto showAnswer = [](const char* what, const std::vector<KeyAnswer>& answers) {
+        if (answers.empty()) {
+            std::printf("%s: (none)\n", what);
+            return;
+        }
+        const KeyAnswer& answer = answers[answers.size() / 2];
+        std::string bytes;
+        for (const std::string& burst : answer.output) bytes += burst;
+        std::printf("%s (%lld B): %s\n", what, answer.bytes, visibleBytes(bytes).c_str());
+    };
+    std::printf("\nbytes of the first run:\n");
+    showBurst("clock change at the begin prompt", run.promptIdle.output);
+    showBurst("clock change mid-line", run.lineIdle.output);
+    showAnswer("right key", run.rightKeys);
+    showAnswer("wrong key", run.wrongKeys);
+}
+
 // The text as a JSON string.
 std::string jsonString(const std::string& text) {
     std::string quoted = "\"";
@@ -1165,14 +1237,15 @@ void removeLessonDirectory(const std::string& directory) {
 void printUsage() {
     std::puts(
         "usage: pty_bench [--runs N] [--idle-seconds S] [--keys N] [--quick] [--json PATH]\n"
-        "                 [--binary PATH] [--echo PATH]\n"
+        "                 [--binary PATH] [--echo PATH] [--trace]\n"
         "  --runs N          runs of keylark (default 5); figures are medians over the runs\n"
         "  --idle-seconds S  seconds of each idle window (default 10)\n"
         "  --keys N          right keys and wrong keys typed in each run (default 200 each)\n"
         "  --quick           smoke run: 2 runs, 1 s idle, 50 keys of each kind\n"
         "  --json PATH       where the JSON goes (default pty_bench.json beside this tool)\n"
         "  --binary PATH     the keylark to measure (default the one built with this tool)\n"
-        "  --echo PATH       the raw_echo floor program (default the one beside this tool)");
+        "  --echo PATH       the raw_echo floor program (default the one beside this tool)\n"
+        "  --trace           also show the bytes of a clock change and of a typical answer");
 }
 
 // Reads the command line into the options; false on a mistake.
@@ -1200,6 +1273,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             std::string& target = flag == "--json" ? options.jsonPath : flag == "--binary" ? options.binary
                                                                                            : options.echoBinary;
             target = argv[++i];
+        } else if (flag == "--trace") {
+            options.trace = true;
         } else if (flag == "--help" || flag == "-h") {
             printUsage();
             std::exit(0);
@@ -1243,7 +1318,6 @@ int main(int argc, char** argv) {
             return 1;
         }
         bool promptShown = figures.promptShown;
-        if (promptShown) runEchoFloor(options, lessonDirectory, environment, figures);
         runs.push_back(std::move(figures));
         // A drill that shows no prompt will not show one on the next run either.
         if (!promptShown) break;
@@ -1252,6 +1326,7 @@ int main(int argc, char** argv) {
 
     std::vector<Figure> figures = collectFigures(runs);
     printTable(options, runs, figures);
+    if (options.trace && !runs.empty()) printTrace(runs.front());
     if (writeJson(options.jsonPath, options, runs, figures))
         std::printf("figures written to %s\n", options.jsonPath.c_str());
     else
