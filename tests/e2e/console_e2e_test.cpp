@@ -1,0 +1,351 @@
+// The terminal platform end to end: the real binary, and a small probe
+// program over the same platform, in a pseudo-terminal read back through
+// libvterm, on several terminal types.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/terminal_platform.hpp"
+#include "e2e/pty_harness.hpp"
+
+namespace keylark::e2e {
+namespace {
+
+const std::vector<std::string> terminalTypes = {
+    "xterm-256color", "xterm", "screen-256color", "tmux-256color", "linux", "vt100",
+};
+
+const std::string titleText = " KEYLARK TRAINER - a line-at-a-time drill ";
+
+// How a PC attribute should look on a terminal type: colours 8-15 where it
+// has sixteen, bold where it has eight, reverse for a background where it
+// has none.
+struct Look {
+    int foreground;
+    int background;
+    bool bold;
+    bool blink;
+    bool reverse;
+};
+
+Look expectedLook(const std::string& term, std::uint8_t attribute) {
+    static constexpr int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    int foreground = attribute & 0x0F;
+    int background = (attribute >> 4) & 0x07;
+    bool blink = (attribute & 0x80) != 0;
+    bool bright = (foreground & 8) != 0;
+    if (term == "vt100") return {-1, -1, bright, blink, background != 0};
+    bool sixteen = term.find("256color") != std::string::npos;
+    int shownForeground = ansiOfPc[foreground & 7] + (bright && sixteen ? 8 : 0);
+    return {shownForeground, ansiOfPc[background], bright && !sixteen, blink, false};
+}
+
+void expectLook(const PtyTerminal& terminal, const std::string& term, int row, int column,
+                std::uint8_t attribute) {
+    SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
+    ScreenCell cell = terminal.cell(row, column);
+    Look look = expectedLook(term, attribute);
+    EXPECT_EQ(cell.foreground, look.foreground);
+    EXPECT_EQ(cell.background, look.background);
+    EXPECT_EQ(cell.bold, look.bold);
+    EXPECT_EQ(cell.blink, look.blink);
+    EXPECT_EQ(cell.reverse, look.reverse);
+}
+
+void expectRestored(const PtyTerminal& terminal) {
+    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))
+        << "before: " << termiosText(terminal.termiosBefore()) << "\nafter:  " << termiosText(terminal.termiosNow());
+    EXPECT_TRUE(terminal.cursorVisible());
+}
+
+// A folder with a lesson file in it, drive a: of the program.
+struct LessonFolder {
+    std::filesystem::path path;
+    LessonFolder() {
+        path = std::filesystem::temp_directory_path() /
+               ("keylark-e2e-" + std::to_string(getpid()) + "-" + std::to_string(rand()));
+        std::filesystem::create_directories(path);
+        std::ofstream(path / "keylrk.dta", std::ios::binary) << "the quick brown fox\r\njumps\r\n";
+    }
+    ~LessonFolder() { std::filesystem::remove_all(path); }
+};
+
+void drawText(Platform& platform, int row, int column, std::string_view text, std::uint8_t attribute) {
+    std::vector<Cell> cells;
+    for (char character : text) cells.push_back({static_cast<std::uint8_t>(character), attribute});
+    platform.drawRun(row, column, cells);
+}
+
+// Stands in for the drill, so that the platform is tested on its own: draws
+// a few texts, then answers keys. q ends with status 0 and the cursor shown
+// at row 24; x throws; s and a crash; t plays tones; every other byte is
+// shown by its code on row 5.
+int probeProgram(Platform& platform) {
+    drawText(platform, 1, 1, std::string(37, '-'), 0x70);
+    drawText(platform, 1, 38, titleText, 0x70);
+    drawText(platform, 13, 33, "Hit ", 0x07);
+    drawText(platform, 13, 37, "\x11\xC4\xD9", 0xF0);
+    drawText(platform, 13, 40, " to Begin", 0x07);
+    drawText(platform, 16, 1, "bright", 0x0F);
+    drawText(platform, 16, 10, "stars", 0x8F);
+    drawText(platform, 17, 1, "palette", 0x1E);
+    drawText(platform, 17, 8, "order", 0x46);
+    drawText(platform, 25, 79, "YZ", 0x07);
+    platform.placeCursor(false, 1, 1);
+    platform.flush();
+    std::string codes;
+    for (;;) {
+        platform.waitForInput(1'000'000);
+        char buffer[64];
+        std::size_t count = platform.readInput(buffer, sizeof buffer);
+        for (std::size_t i = 0; i < count; ++i) {
+            unsigned char byte = static_cast<unsigned char>(buffer[i]);
+            switch (byte) {
+            case 'q':
+                platform.placeCursor(true, 24, 1);
+                platform.flush();
+                return 0;
+            case 'x':
+                throw std::runtime_error("the probe was told to fail");
+            case 's':
+                raise(SIGSEGV);
+                break;
+            case 'a':
+                std::abort();
+            case 't':
+                // Rings at the starts of the beep after silence only: twice.
+                platform.startTone(800);
+                platform.startTone(392);
+                platform.startTone(800);
+                platform.stopTone();
+                platform.startTone(800);
+                platform.stopTone();
+                platform.startTone(392);
+                platform.stopTone();
+                drawText(platform, 6, 1, "tones played", 0x07);
+                platform.flush();
+                break;
+            default:
+                codes += std::to_string(byte) + " ";
+                drawText(platform, 5, 1, codes, 0x07);
+                platform.flush();
+            }
+        }
+    }
+}
+
+// The probe in a forked child, under the dispositions keylark itself starts
+// with (a sanitizer's own crash handlers put aside).
+std::function<int()> probeChild() {
+    return [] {
+        for (int signalNumber : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) signal(signalNumber, SIG_DFL);
+        return runOnTerminal(probeProgram);
+    };
+}
+
+PtyOptions optionsFor(const std::string& term) {
+    PtyOptions options;
+    options.term = term;
+    return options;
+}
+
+bool probeReady(PtyTerminal& terminal) {
+    return terminal.waitForText(25, 79, "YZ");
+}
+
+TEST(TerminalStart, RefusesWhenNotOnATerminal) {
+    struct NotATerminalCase {
+        const char* name;
+        bool stdinFromDevNull;
+        bool stdoutToDevNull;
+    };
+    const NotATerminalCase cases[] = {
+        {"InputFromDevNull", true, false},
+        {"OutputToDevNull", false, true},
+    };
+    for (const NotATerminalCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        PtyOptions options;
+        options.stdinFromDevNull = row.stdinFromDevNull;
+        options.stdoutToDevNull = row.stdoutToDevNull;
+        PtyTerminal terminal(KEYLARK_BINARY, options);
+        ASSERT_TRUE(terminal.waitForExit());
+        EXPECT_EQ(terminal.exitStatus().code, 1);
+        // One line on standard error, and not a byte for the terminal.
+        EXPECT_EQ(terminal.output(), "keylark: standard input and output must be a terminal\r\n");
+        EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()));
+    }
+}
+
+TEST(TerminalStart, RefusesAnUnknownTerminalType) {
+    PtyTerminal terminal(KEYLARK_BINARY, optionsFor("keylark-unknown-terminal"));
+    ASSERT_TRUE(terminal.waitForExit());
+    EXPECT_EQ(terminal.exitStatus().code, 1);
+    EXPECT_EQ(terminal.output(), "keylark: unknown terminal type \"keylark-unknown-terminal\"\r\n");
+    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()));
+}
+
+class OnEachTerminal : public testing::TestWithParam<std::string> {};
+
+INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminal, testing::ValuesIn(terminalTypes),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
+
+TEST_P(OnEachTerminal, TextsLandInTheirCellsInTheirColours) {
+    const std::string& term = GetParam();
+    PtyTerminal terminal(probeChild(), optionsFor(term));
+    ASSERT_TRUE(probeReady(terminal)) << terminal.rowText(25);
+    EXPECT_EQ(terminal.rowText(1, 1, 79), std::string(37, '-') + titleText);
+    EXPECT_EQ(terminal.rowText(13, 33, 48), "Hit \u25C4\u2500\u2518 to Begin");
+    EXPECT_EQ(terminal.rowCodes(13, 37, 39), "\x11\xC4\xD9");
+    EXPECT_EQ(terminal.rowText(16, 1, 14), "bright   stars");
+    EXPECT_EQ(terminal.rowText(25, 79, 80), "YZ");
+    expectLook(terminal, term, 1, 1, 0x70);
+    expectLook(terminal, term, 1, 79, 0x70);
+    expectLook(terminal, term, 13, 33, 0x07);
+    expectLook(terminal, term, 13, 37, 0xF0);
+    expectLook(terminal, term, 16, 1, 0x0F);
+    expectLook(terminal, term, 16, 10, 0x8F);
+    expectLook(terminal, term, 17, 1, 0x1E);
+    expectLook(terminal, term, 17, 8, 0x46);
+    expectLook(terminal, term, 25, 80, 0x07);
+    // vt100 has no way to hide the cursor.
+    if (term != "vt100") {
+        EXPECT_FALSE(terminal.cursorVisible());
+    }
+
+    terminal.send("q");
+    ASSERT_TRUE(terminal.waitForExit());
+    EXPECT_EQ(terminal.exitStatus().code, 0);
+    expectRestored(terminal);
+    EXPECT_EQ(terminal.cursorRow(), 24);
+    EXPECT_EQ(terminal.cursorColumn(), 1);
+    // The screen stays as the program left it: no alternate screen.
+    EXPECT_EQ(terminal.rowText(1, 38, 79), titleText);
+}
+
+TEST_P(OnEachTerminal, DrillStartsAndEndsWithEscapeAndEnter) {
+    const std::string& term = GetParam();
+    LessonFolder lesson;
+    PtyOptions options = optionsFor(term);
+    options.workingDirectory = lesson.path.string();
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    ASSERT_TRUE(terminal.waitForText(1, 38, titleText)) << terminal.rowText(1);
+    EXPECT_EQ(terminal.rowText(1, 1, 37), std::string(37, '-'));
+    expectLook(terminal, term, 1, 38, 0x70);
+    expectLook(terminal, term, 1, 79, 0x70);
+    ASSERT_TRUE(terminal.waitForText(13, 33, "Hit \u25C4\u2500\u2518 to Begin")) << terminal.rowText(13);
+
+    terminal.send("\x1b");
+    ASSERT_TRUE(terminal.waitForText(19, 62, "HIT")) << terminal.rowText(19);
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitForExit());
+    EXPECT_EQ(terminal.exitStatus().code, 0);
+    expectRestored(terminal);
+    EXPECT_EQ(terminal.rowText(1, 1, 16), "Keystrokes     0");
+    EXPECT_EQ(terminal.cursorRow(), 24);
+    EXPECT_EQ(terminal.cursorColumn(), 1);
+}
+
+TEST(TerminalSettings, RawWhileRunningAndKeysArriveAsBytes) {
+    PtyTerminal terminal(probeChild());
+    ASSERT_TRUE(probeReady(terminal));
+    termios raw = terminal.termiosNow();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u) << termiosText(raw);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u) << termiosText(raw);
+    EXPECT_EQ(raw.c_cc[VMIN], 0);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+    // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, Enter is CR; nothing is echoed.
+    terminal.send("\x03\x1a\x1c\r\x7f");
+    ASSERT_TRUE(terminal.waitForText(5, 1, "3 26 28 13 127 ")) << terminal.rowText(5);
+    terminal.send("q");
+    ASSERT_TRUE(terminal.waitForExit());
+    expectRestored(terminal);
+}
+
+TEST(TerminalSettings, GlyphsBecomeAsciiOutsideUtf8) {
+    PtyOptions options;
+    options.locale = "C";
+    PtyTerminal terminal(probeChild(), options);
+    ASSERT_TRUE(probeReady(terminal));
+    EXPECT_EQ(terminal.rowText(13, 33, 48), "Hit <-' to Begin");
+    terminal.send("q");
+    ASSERT_TRUE(terminal.waitForExit());
+}
+
+TEST(TerminalSettings, BeepRingsTheBellOncePerStart) {
+    PtyTerminal terminal(probeChild());
+    ASSERT_TRUE(probeReady(terminal));
+    terminal.send("t");
+    ASSERT_TRUE(terminal.waitForText(6, 1, "tones played"));
+    EXPECT_EQ(terminal.bells(), 2);
+    terminal.send("q");
+    ASSERT_TRUE(terminal.waitForExit());
+}
+
+TEST(TerminalSettings, AnExceptionRestoresAndReports) {
+    PtyTerminal terminal(probeChild());
+    ASSERT_TRUE(probeReady(terminal));
+    terminal.send("x");
+    ASSERT_TRUE(terminal.waitForExit());
+    EXPECT_EQ(terminal.exitStatus().code, 1);
+    expectRestored(terminal);
+    // Written on the last row, whose line end scrolls the screen up by one.
+    EXPECT_EQ(terminal.rowText(24, 1, 35), "keylark: the probe was told to fail");
+}
+
+TEST(TerminalSettings, SignalsRestoreAndEndTheProcess) {
+    struct SignalCase {
+        const char* name;
+        int signalNumber;
+        std::string key;  // a key that makes the probe crash, else sent from outside
+    };
+    const SignalCase cases[] = {
+        {"Term", SIGTERM, ""}, {"Hangup", SIGHUP, ""},      {"Interrupt", SIGINT, ""},
+        {"Quit", SIGQUIT, ""}, {"Segfault", SIGSEGV, "s"}, {"Abort", SIGABRT, "a"},
+    };
+    for (const SignalCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        PtyTerminal terminal(probeChild());
+        ASSERT_TRUE(probeReady(terminal));
+        ASSERT_FALSE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()));
+        if (row.key.empty())
+            terminal.signal(row.signalNumber);
+        else
+            terminal.send(row.key);
+        ASSERT_TRUE(terminal.waitForExit());
+        EXPECT_FALSE(terminal.exitStatus().exited);
+        EXPECT_EQ(terminal.exitStatus().signal, row.signalNumber);
+        expectRestored(terminal);
+        // What stood on the screen stays.
+        EXPECT_EQ(terminal.rowText(1, 38, 79), titleText);
+    }
+}
+
+TEST(TerminalSettings, TheRealProgramRestoresAfterASignal) {
+    LessonFolder lesson;
+    PtyOptions options;
+    options.workingDirectory = lesson.path.string();
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    ASSERT_TRUE(terminal.waitForText(1, 38, titleText)) << terminal.rowText(1);
+    terminal.signal(SIGTERM);
+    ASSERT_TRUE(terminal.waitForExit());
+    EXPECT_EQ(terminal.exitStatus().signal, SIGTERM);
+    expectRestored(terminal);
+}
+
+}  // namespace
+}  // namespace keylark::e2e

@@ -1,0 +1,299 @@
+#include "e2e/pty_harness.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+#include "console/cp437.hpp"
+
+namespace keylark::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Written to the terminal by the harness itself once the child has ended:
+// everything read before it is the child's output, all of it.
+constexpr std::string_view drainMarker = "\x1bP keylark-pty-harness drained \x1b\\";
+
+void writeFully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd room{fd, POLLOUT, 0};
+            ::poll(&room, 1, 100);
+        } else {
+            return;
+        }
+    }
+}
+
+int remainingMs(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+}  // namespace
+
+struct PtyCallbacks {
+    static int setTermProp(VTermProp property, VTermValue* value, void* user) {
+        if (property == VTERM_PROP_CURSORVISIBLE) static_cast<PtyTerminal*>(user)->cursorVisible_ = value->boolean;
+        return 1;
+    }
+    static int bell(void* user) {
+        static_cast<PtyTerminal*>(user)->bells_++;
+        return 1;
+    }
+};
+
+namespace {
+
+const VTermScreenCallbacks screenCallbacks = {
+    nullptr, nullptr, nullptr, &PtyCallbacks::setTermProp, &PtyCallbacks::bell, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+
+PtyTerminal::PtyTerminal(const std::string& binaryPath, const PtyOptions& options) {
+    start([&binaryPath] {
+        execl(binaryPath.c_str(), binaryPath.c_str(), static_cast<char*>(nullptr));
+        std::perror("exec");
+        _exit(127);
+    }, options);
+}
+
+PtyTerminal::PtyTerminal(const std::function<int()>& child, const PtyOptions& options) {
+    start([&child] { _exit(child()); }, options);
+}
+
+PtyTerminal::~PtyTerminal() {
+    if (running_) {
+        ::kill(child_, SIGKILL);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+    if (vterm_) vterm_free(vterm_);
+}
+
+void PtyTerminal::open(const PtyOptions& options) {
+    rows_ = options.rows;
+    columns_ = options.columns;
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+        throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::tcgetattr(slave_, &termiosBefore_);
+
+    vterm_ = vterm_new(rows_, columns_);
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
+    vterm_screen_reset(screen_, 1);
+}
+
+void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& options) {
+    open(options);
+    std::fflush(nullptr);
+    child_ = ::fork();
+    if (child_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (child_ == 0) {
+        ::setsid();
+        ::ioctl(slave_, TIOCSCTTY, 0);
+        int devNull = ::open("/dev/null", O_RDWR);
+        ::dup2(options.stdinFromDevNull ? devNull : slave_, STDIN_FILENO);
+        ::dup2(options.stdoutToDevNull ? devNull : slave_, STDOUT_FILENO);
+        ::dup2(slave_, STDERR_FILENO);
+        if (devNull > STDERR_FILENO) ::close(devNull);
+        if (slave_ > STDERR_FILENO) ::close(slave_);
+        ::close(master_);
+        if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) _exit(126);
+        ::setenv("TERM", options.term.c_str(), 1);
+        ::setenv("LANG", options.locale.c_str(), 1);
+        ::setenv("LC_ALL", options.locale.c_str(), 1);
+        ::unsetenv("LINES");
+        ::unsetenv("COLUMNS");
+        // Crash tests end children by SIGSEGV and SIGABRT: no core files.
+        rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        inChild();
+        _exit(127);
+    }
+    running_ = true;
+}
+
+void PtyTerminal::send(std::string_view bytes) {
+    writeFully(master_, bytes);
+}
+
+void PtyTerminal::signal(int signalNumber) {
+    if (running_) ::kill(child_, signalNumber);
+}
+
+void PtyTerminal::feed(std::string_view bytes) {
+    output_.append(bytes);
+    vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+void PtyTerminal::readAvailable(int timeoutMs) {
+    pollfd input{master_, POLLIN, 0};
+    if (::poll(&input, 1, timeoutMs) <= 0) return;
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(master_, buffer, sizeof buffer);
+        if (count > 0) {
+            feed(std::string_view(buffer, static_cast<std::size_t>(count)));
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        return;
+    }
+}
+
+void PtyTerminal::checkChild() {
+    if (!running_) return;
+    int status = 0;
+    if (::waitpid(child_, &status, WNOHANG) != child_) return;
+    running_ = false;
+    if (WIFEXITED(status)) {
+        exitStatus_.exited = true;
+        exitStatus_.code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        exitStatus_.signal = WTERMSIG(status);
+    }
+    drainAfterExit();
+}
+
+// The child is gone but its last output may still be on its way through the
+// pseudo-terminal. The marker, written behind it on the same side, arrives
+// after all of it.
+void PtyTerminal::drainAfterExit() {
+    writeFully(slave_, drainMarker);
+    std::string tail;
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (tail.find(drainMarker) == std::string::npos && Clock::now() < deadline) {
+        pollfd input{master_, POLLIN, 0};
+        if (::poll(&input, 1, remainingMs(deadline)) <= 0) continue;
+        char buffer[65536];
+        ssize_t count = ::read(master_, buffer, sizeof buffer);
+        if (count > 0) tail.append(buffer, static_cast<std::size_t>(count));
+    }
+    auto marker = tail.find(drainMarker);
+    feed(std::string_view(tail).substr(0, marker));
+}
+
+bool PtyTerminal::waitUntil(const std::function<bool(const PtyTerminal&)>& condition,
+                            std::chrono::milliseconds timeout) {
+    auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (condition(*this)) return true;
+        if (!running_ || Clock::now() >= deadline) return false;
+        readAvailable(std::min(remainingMs(deadline), 20));
+        checkChild();
+    }
+}
+
+bool PtyTerminal::waitForText(int row, int column, std::string_view text, std::chrono::milliseconds timeout) {
+    return waitUntil([&](const PtyTerminal& terminal) {
+        return terminal.rowText(row, column).compare(0, text.size(), text) == 0;
+    }, timeout);
+}
+
+bool PtyTerminal::waitForExit(std::chrono::milliseconds timeout) {
+    return waitUntil([](const PtyTerminal& terminal) { return !terminal.running(); }, timeout);
+}
+
+ScreenCell PtyTerminal::cell(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    ScreenCell shown;
+    if (cell.chars[0] == 0) {
+        shown.text = " ";
+    } else {
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) appendUtf8(shown.text, cell.chars[i]);
+    }
+    auto index = [](const VTermColor& color, bool isDefault) {
+        if (isDefault) return -1;
+        return VTERM_COLOR_IS_INDEXED(&color) ? static_cast<int>(color.indexed.idx) : -2;
+    };
+    shown.foreground = index(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+    shown.background = index(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+    shown.bold = cell.attrs.bold;
+    shown.blink = cell.attrs.blink;
+    shown.reverse = cell.attrs.reverse;
+    return shown;
+}
+
+std::string PtyTerminal::rowText(int row, int first, int last) const {
+    if (last < 0) last = columns_;
+    std::string text;
+    for (int column = first; column <= last; ++column) text += cell(row, column).text;
+    return text;
+}
+
+std::string PtyTerminal::rowCodes(int row, int first, int last) const {
+    if (last < 0) last = columns_;
+    std::string codes;
+    for (int column = first; column <= last; ++column) {
+        VTermScreenCell shown{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);
+        auto code = shown.chars[0] == 0 ? std::optional<std::uint8_t>(' ') : cp437FromUnicode(shown.chars[0]);
+        codes += static_cast<char>(code.value_or('?'));
+    }
+    return codes;
+}
+
+int PtyTerminal::cursorRow() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return position.row + 1;
+}
+
+int PtyTerminal::cursorColumn() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return position.col + 1;
+}
+
+termios PtyTerminal::termiosNow() const {
+    termios settings{};
+    ::tcgetattr(slave_, &settings);
+    return settings;
+}
+
+bool sameTermios(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string termiosText(const termios& settings) {
+    char text[160];
+    std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o VMIN %d VTIME %d",
+                  static_cast<unsigned>(settings.c_iflag), static_cast<unsigned>(settings.c_oflag),
+                  static_cast<unsigned>(settings.c_cflag), static_cast<unsigned>(settings.c_lflag),
+                  settings.c_cc[VMIN], settings.c_cc[VTIME]);
+    return text;
+}
+
+}  // namespace keylark::e2e

@@ -1,0 +1,142 @@
+// Runs a program in a pseudo-terminal and reads its screen back through
+// libvterm, a terminal emulator of the same size, so that end-to-end tests
+// can check what a user would see: texts, colours, the cursor, the bell, the
+// exit status and the terminal settings the program leaves behind.
+//
+//     PtyOptions options;
+//     options.workingDirectory = lessonDirectory;   // drive a:
+//     PtyTerminal terminal(KEYLARK_BINARY, options);
+//     ASSERT_TRUE(terminal.waitForText(1, 38, " KEYLARK TRAINER"));
+//     terminal.send("\x1b");
+//     ASSERT_TRUE(terminal.waitForText(19, 62, "HIT"));
+//     terminal.send("\r");
+//     ASSERT_TRUE(terminal.waitForExit());
+//     EXPECT_EQ(terminal.exitStatus().code, 0);
+//     EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()));
+//
+// Rows and columns are 1-based. The waits are failure guards, not timings:
+// each gives up after a generous timeout and then returns false.
+#pragma once
+
+#include <termios.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace keylark::e2e {
+
+inline constexpr std::chrono::milliseconds defaultTimeout{20'000};
+
+struct PtyOptions {
+    int rows = 25;
+    int columns = 80;
+    std::string term = "xterm-256color";    // TERM of the program
+    std::string locale = "C.UTF-8";          // LANG and LC_ALL of the program
+    std::string workingDirectory;            // empty: the test's own
+    bool stdinFromDevNull = false;           // standard input not a terminal
+    bool stdoutToDevNull = false;            // standard output not a terminal
+};
+
+// One cell as the terminal shows it.
+struct ScreenCell {
+    std::string text;     // UTF-8; " " for a cell never written
+    int foreground = -1;  // palette index 0-255; -1 the terminal's default
+    int background = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+struct ExitStatus {
+    bool exited = false;  // false: still running, or ended by a signal
+    int code = -1;        // the exit status when exited
+    int signal = 0;       // the signal that ended it, 0 if none
+};
+
+class PtyTerminal {
+public:
+    // Starts the program at binaryPath (no arguments) in a new pseudo-terminal.
+    explicit PtyTerminal(const std::string& binaryPath, const PtyOptions& options = {});
+    // Runs child in a forked process on a new pseudo-terminal, instead of a
+    // program; its result is the exit status.
+    explicit PtyTerminal(const std::function<int()>& child, const PtyOptions& options = {});
+    // Kills the child if it is still running.
+    ~PtyTerminal();
+    PtyTerminal(const PtyTerminal&) = delete;
+    PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+    // Types bytes at the terminal's keyboard.
+    void send(std::string_view bytes);
+    // Sends a signal to the child.
+    void signal(int signalNumber);
+
+    // Reads output until condition holds (true) or the child has ended and
+    // all of its output is read, or the timeout passes (then the condition
+    // decides once more).
+    bool waitUntil(const std::function<bool(const PtyTerminal&)>& condition,
+                   std::chrono::milliseconds timeout = defaultTimeout);
+    // Waits until text (UTF-8) stands on row from column on.
+    bool waitForText(int row, int column, std::string_view text,
+                     std::chrono::milliseconds timeout = defaultTimeout);
+    // Waits until the child has ended and all of its output has been read.
+    bool waitForExit(std::chrono::milliseconds timeout = defaultTimeout);
+
+    // Text of a row, columns first to last, in UTF-8.
+    std::string rowText(int row, int first = 1, int last = -1) const;
+    // The same as code page 437 bytes, the screen characters the program
+    // wrote ('?' for a character no glyph looks like).
+    std::string rowCodes(int row, int first = 1, int last = -1) const;
+    ScreenCell cell(int row, int column) const;
+    int cursorRow() const;
+    int cursorColumn() const;
+    bool cursorVisible() const { return cursorVisible_; }
+    int bells() const { return bells_; }
+    // Every byte the child wrote to the terminal.
+    const std::string& output() const { return output_; }
+
+    bool running() const { return running_; }
+    const ExitStatus& exitStatus() const { return exitStatus_; }
+
+    // The terminal settings before the child started, and as they are now
+    // (after its end: as it left them).
+    const termios& termiosBefore() const { return termiosBefore_; }
+    termios termiosNow() const;
+
+private:
+    void open(const PtyOptions& options);
+    void start(const std::function<void()>& inChild, const PtyOptions& options);
+    void readAvailable(int timeoutMs);
+    void checkChild();
+    void drainAfterExit();
+    void feed(std::string_view bytes);
+
+    int rows_ = 25;
+    int columns_ = 80;
+    int master_ = -1;
+    int slave_ = -1;  // kept open so the settings can be read after the end
+    pid_t child_ = -1;
+    bool running_ = false;
+    ExitStatus exitStatus_;
+    termios termiosBefore_{};
+    VTerm* vterm_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    bool cursorVisible_ = true;
+    int bells_ = 0;
+    std::string output_;
+
+    friend struct PtyCallbacks;
+};
+
+// Whether two sets of terminal settings are the same in every flag and
+// control character.
+bool sameTermios(const termios& a, const termios& b);
+// The flags of a set of terminal settings, for failure messages.
+std::string termiosText(const termios& settings);
+
+}  // namespace keylark::e2e
