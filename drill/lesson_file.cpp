@@ -1,12 +1,222 @@
-// Placeholder: not built yet.
 #include "drill/lesson_file.hpp"
+
+#include <algorithm>
+#include <optional>
+
 #include "drill/driver.hpp"
 
 namespace keylark {
 
-void findLessonFiles(Console& console, DrillState& state) { (void)console; (void)state; throw FatalError("not built yet"); }
-void openLessonFile(Console& console, DrillState& state) { (void)console; (void)state; throw FatalError("not built yet"); }
-std::string nextLessonLine(Console& console, DrillState& state) { (void)console; (void)state; throw FatalError("not built yet"); }
-void closeLessonFile(Console& console, DrillState& state) { (void)console; (void)state; throw FatalError("not built yet"); }
+namespace {
+
+constexpr char ctrlZ = 26;
+constexpr char driveLetters[] = "abcdefgh";
+
+// Reads once more from the file into the free end of the buffer; a read of
+// nothing means the data has ended. A failed read is a fatal error.
+void readMore(Console& console, LessonReader& reader) {
+    FileReadResult read = console.platform.readFile(reader.handle, reader.buffer.data() + reader.end,
+                                                    reader.buffer.size() - reader.end);
+    if (!read.ok()) throw FatalError(read.error);
+    if (read.count == 0) reader.endOfData = true;
+    reader.end += read.count;
+}
+
+// Closes the file if one is open and forgets everything read from it.
+void closeReader(Console& console, LessonReader& reader) {
+    if (reader.handle >= 0) closeConsoleFile(console, reader.handle);
+    reader = LessonReader{};
+}
+
+// Whether the bytes hold a carriage return before any Ctrl-Z; none when they
+// hold neither, so the answer lies further on.
+std::optional<bool> carriageReturnFirst(const char* first, const char* last) {
+    const char* found = std::find_if(first, last, [](char c) { return c == '\r' || c == ctrlZ; });
+    if (found == last) return std::nullopt;
+    return *found == '\r';
+}
+
+// Opens a file and decides how its lines end: a file without any carriage
+// return before its Ctrl-Z or its end is a Unix text file, whose lines end at
+// the line feed. Usually the first buffer decides and stays as read; when the
+// file is longer than the buffer and it has not decided, the rest is scanned
+// and the file opened again at its first byte.
+FileOpenResult openReader(Console& console, LessonReader& reader, char drive, std::string_view name) {
+    FileOpenResult opened = openConsoleFile(console, drive, name);
+    if (!opened.ok()) return opened;
+    reader = LessonReader{};
+    reader.handle = opened.handle;
+    std::optional<bool> crFirst;
+    while (!crFirst && !reader.endOfData && reader.end < reader.buffer.size()) {
+        std::size_t scanned = reader.end;
+        readMore(console, reader);
+        crFirst = carriageReturnFirst(reader.buffer.data() + scanned, reader.buffer.data() + reader.end);
+    }
+    if (crFirst || reader.endOfData) {
+        reader.lineFeedEnds = !crFirst.value_or(false);
+        return opened;
+    }
+    while (!crFirst && !reader.endOfData) {
+        reader.end = 0;
+        readMore(console, reader);
+        crFirst = carriageReturnFirst(reader.buffer.data(), reader.buffer.data() + reader.end);
+    }
+    bool lineFeedEnds = !crFirst.value_or(false);
+    closeReader(console, reader);
+    opened = openConsoleFile(console, drive, name);
+    if (!opened.ok()) return opened;
+    reader.handle = opened.handle;
+    reader.lineFeedEnds = lineFeedEnds;
+    return opened;
+}
+
+// The next unread byte without taking it; none at the end of the file, which
+// is the end of the data or a Ctrl-Z. Nothing after a Ctrl-Z is ever read.
+std::optional<char> peekByte(Console& console, LessonReader& reader) {
+    if (reader.begin == reader.end && !reader.endOfData) {
+        reader.begin = reader.end = 0;
+        readMore(console, reader);
+    }
+    if (reader.begin == reader.end) return std::nullopt;
+    if (reader.buffer[reader.begin] == ctrlZ) {
+        reader.endOfData = true;
+        reader.begin = reader.end = 0;
+        return std::nullopt;
+    }
+    return reader.buffer[reader.begin];
+}
+
+bool isEndOfFile(Console& console, LessonReader& reader) {
+    return !peekByte(console, reader);
+}
+
+// Reads one line, which may be empty. A carriage return ends it, and a line
+// feed straight after that carriage return belongs to the line end. Any other
+// line feed is a character of the line, and so is a carriage return that
+// directly follows such a line feed. Bytes 0 are passed over as if absent. A
+// line is complete at 255 characters; the rest of the text line comes next.
+// In a file without carriage returns the line feed ends the line instead.
+// The line feed that lets a carriage return through must be in the same
+// line: a line cut at 255 characters starts the next one afresh.
+std::string readLine(Console& console, LessonReader& reader) {
+    std::string line;
+    bool afterLineFeed = false;
+    while (line.size() < longestLessonLine) {
+        std::optional<char> next = peekByte(console, reader);
+        if (!next) break;
+        char byte = *next;
+        reader.begin++;
+        if (byte == '\0') continue;
+        if (reader.afterLineEnd) {
+            reader.afterLineEnd = false;
+            if (byte == '\n') continue;
+        }
+        if (reader.lineFeedEnds ? byte == '\n' : byte == '\r' && !afterLineFeed) {
+            reader.afterLineEnd = !reader.lineFeedEnds;
+            break;
+        }
+        line += byte;
+        afterLineFeed = byte == '\n';
+    }
+    return line;
+}
+
+// Whether the file holds a line to drill; the probe reads until it finds one.
+bool holdsLessonLine(Console& console, LessonReader& reader) {
+    while (!isEndOfFile(console, reader))
+        if (!readLine(console, reader).empty()) return true;
+    return false;
+}
+
+// Tries a path on one drive for the search: any failure, a read failure or a
+// file without a line to drill just means the lesson is not on that drive.
+// The probe's file is closed before returning.
+bool isLessonOnDrive(Console& console, char drive, std::string_view name) {
+    LessonReader probe;
+    bool found = false;
+    try {
+        found = openReader(console, probe, drive, name).ok() && holdsLessonLine(console, probe);
+    } catch (const FatalError&) {
+        found = false;
+    }
+    closeReader(console, probe);
+    return found;
+}
+
+// Writes the report for the names found on no drive and ends the program if
+// there is any; the screen is cleared once, before the first report line.
+void reportMissingFiles(Console& console, DrillState& state) {
+    for (int i = 0; i <= state.lastLessonIndex; ++i) {
+        if (!state.lessonPaths[i].empty()) continue;
+        if (!state.lessonMissing) {
+            state.lessonMissing = true;
+            clearScreen(console.screen);
+        }
+        writeText(console.screen, "*** CAN'T FIND ", false);
+        writeText(console.screen, state.lessonNames[i], false);
+        writeText(console.screen, " FILE ***", true);
+    }
+    if (!state.lessonMissing) return;
+    writeText(console.screen, "", true);
+    writeText(console.screen, "*** CHANGE DISKETTES AND TRY AGAIN ***", true);
+    endProgram(console);
+}
+
+}  // namespace
+
+std::string_view fileSystemName(std::string_view entry) {
+    std::size_t last = entry.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : entry.substr(0, last + 1);
+}
+
+// Looks for every name of the table on drives a: to h:, in that order, and
+// remembers the first drive on which each one holds a lesson.
+void findLessonFiles(Console& console, DrillState& state) {
+    for (int i = 0; i <= state.lastLessonIndex; ++i) {
+        const std::string& entry = state.lessonNames[i];
+        state.lessonPaths[i].clear();
+        for (char drive : std::string_view(driveLetters)) {
+            if (isLessonOnDrive(console, drive, fileSystemName(entry))) {
+                state.lessonPaths[i] = std::string(1, drive) + ":" + entry;
+                break;
+            }
+        }
+    }
+    reportMissingFiles(console, state);
+}
+
+// Opens the path found for the first name, from its first byte.
+void openLessonFile(Console& console, DrillState& state) {
+    closeLessonFile(console, state);
+    const std::string& path = state.lessonPaths[0];
+    if (path.size() < 3 || path[1] != ':') throw FatalError("Bad file name");
+    FileOpenResult opened =
+        openReader(console, state.lesson, path[0], fileSystemName(std::string_view(path).substr(2)));
+    if (!opened.ok()) throw FatalError(opened.error);
+}
+
+// Returns the next non-empty line, closing and reopening the file at its end.
+// A file that gives no line between its opening and its end has nothing to
+// drill any more (it was emptied or replaced after the search); it counts as
+// not found rather than being reopened for ever.
+std::string nextLessonLine(Console& console, DrillState& state) {
+    LessonReader& reader = state.lesson;
+    for (;;) {
+        if (isEndOfFile(console, reader)) {
+            if (!reader.lineSinceOpen) throw FatalError("File not found");
+            closeLessonFile(console, state);
+            openLessonFile(console, state);
+            continue;
+        }
+        std::string line = readLine(console, reader);
+        if (line.empty()) continue;
+        reader.lineSinceOpen = true;
+        return line;
+    }
+}
+
+void closeLessonFile(Console& console, DrillState& state) {
+    closeReader(console, state.lesson);
+}
 
 }  // namespace keylark

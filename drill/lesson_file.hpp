@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 
@@ -19,19 +20,27 @@ inline constexpr std::size_t longestLessonLine = 255;
 struct LessonReader {
     int handle = -1;
     std::array<char, 4096> buffer{};
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool endOfData = false;     // no unread byte left, or Ctrl-Z reached
+    std::size_t begin = 0;      // next unread byte in buffer
+    std::size_t end = 0;        // one past the last byte read into buffer
+    bool endOfData = false;     // nothing more to read from the file, or Ctrl-Z reached
     bool lineFeedEnds = false;  // a file without any carriage return
     bool afterLineEnd = false;  // the last line ended with a carriage return
+    bool lineSinceOpen = false; // a non-empty line was delivered since the last open
 };
 
 // Searches every name of the lesson table; on a miss writes the report and
-// ends the program.
+// ends the program. A file with no line to drill counts as missing.
 void findLessonFiles(Console& console, DrillState& state);
+// Opens the file found for the first name at its first byte; a failure is a
+// FatalError with the file system's message.
 void openLessonFile(Console& console, DrillState& state);
 // The next non-empty line, 1-255 characters; wraps to the top at the end.
 std::string nextLessonLine(Console& console, DrillState& state);
+// Closes the lesson file if it is open; does nothing otherwise.
 void closeLessonFile(Console& console, DrillState& state);
+
+// The name the file system sees for a lesson table entry: the blanks after
+// the extension are not part of it ("keylrk.dta  " opens "keylrk.dta").
+std::string_view fileSystemName(std::string_view entry);
 
 }  // namespace keylark

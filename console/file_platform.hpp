@@ -1,0 +1,49 @@
+// The lesson files on the host's file system: each drive letter a-h stands
+// for one folder, fixed at build time, and a letter without a folder is a
+// drive without the file.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/platform.hpp"
+
+namespace keylark {
+
+// The folder of each drive, a to h; none for a drive with no place.
+using DriveFolders = std::array<std::optional<std::string>, 8>;
+
+// The host folders a drive map may start from; none when the host could not
+// tell.
+struct HostFolders {
+    std::optional<std::string> working;  // where keylark was started
+    std::optional<std::string> home;     // the user's home, from the password database
+    std::optional<std::string> program;  // the folder of the running executable
+};
+
+// The built-in drive map: a: the working folder, c: the user's lesson folder,
+// d: the lessons installed beside the program; b: and e: to h: have no place.
+// Entries are "letter=folder" separated by commas; a folder may begin with
+// @cwd, @home or @exe for the host folders above.
+inline constexpr std::string_view defaultDriveMap =
+    "a=@cwd,c=@home/.local/share/keylark,d=@exe/../share/keylark";
+
+// The host folders of this process, read once.
+HostFolders hostFolders();
+// The folders a drive map names. Entries that are not of the form above, and
+// those whose host folder is unknown, leave their drive without a place.
+DriveFolders driveFolders(std::string_view map, const HostFolders& host);
+
+// Fills the platform's openFile, readFile and closeFile with the real file
+// system over the given drive folders. A name is matched exactly first and,
+// when no entry has that exact name, as the first entry of the folder equal
+// to it ignoring letter case. Only a regular file opens; opening never blocks.
+// The name arrives as the file system sees it: the drill has already dropped
+// the blanks after the extension.
+void installFilePlatform(Platform& platform, DriveFolders folders);
+// The same over the build's drive map and this process's host folders.
+void installFilePlatform(Platform& platform);
+
+}  // namespace keylark

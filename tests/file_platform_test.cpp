@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/file_platform.hpp"
+#include "drill/driver.hpp"
+#include "drill/lesson_file.hpp"
+
+namespace keylark {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+struct TempFolder {
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "keylark-files-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    void write(const std::string& name, const std::string& content) const {
+        std::ofstream(path / name, std::ios::binary) << content;
+    }
+    fs::path path;
+};
+
+// Opens name on a drive and reads it whole in pieces of capacity bytes; the
+// error text when the open fails.
+struct ReadBack {
+    std::string content;
+    std::string error;
+    int reads = 0;
+};
+
+ReadBack readWhole(Platform& platform, char drive, std::string_view name, std::size_t capacity = 4096) {
+    ReadBack back;
+    FileOpenResult opened = platform.openFile(drive, name);
+    if (!opened.ok()) {
+        back.error = opened.error;
+        return back;
+    }
+    std::vector<char> buffer(capacity);
+    for (;;) {
+        FileReadResult read = platform.readFile(opened.handle, buffer.data(), buffer.size());
+        back.reads++;
+        if (!read.ok()) {
+            back.error = read.error;
+            break;
+        }
+        if (read.count == 0) break;
+        back.content.append(buffer.data(), read.count);
+    }
+    platform.closeFile(opened.handle);
+    return back;
+}
+
+TEST(DriveMap, FoldersFromTheMapText) {
+    struct MapCase {
+        const char* name;
+        std::string_view map;
+        HostFolders host;
+        DriveFolders expected;
+    };
+    const HostFolders host{"/work", "/home/ann", "/opt/keylark/bin"};
+    const std::vector<MapCase> cases = {
+        {"BuiltIn", defaultDriveMap, host,
+         {"/work", std::nullopt, "/home/ann/.local/share/keylark", "/opt/keylark/bin/../share/keylark"}},
+        {"HomeUnknown", defaultDriveMap, {"/work", std::nullopt, "/bin"},
+         {"/work", std::nullopt, std::nullopt, "/bin/../share/keylark"}},
+        {"PlainFoldersLastWins", "b=/srv/one,h=@cwd,b=/srv/two", host,
+         {std::nullopt, "/srv/two", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+          "/work"}},
+        {"MalformedEntriesIgnored", "i=/x,ab=/y,c=,d=@exel,e=@nowhere,,f", host, {}},
+    };
+    for (const MapCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(driveFolders(row.map, row.host), row.expected);
+    }
+}
+
+TEST(FilePlatform, DriveAIsTheStartingFolder) {
+    TempFolder folder;
+    folder.write("keylrk.dta", "home row\r\n");
+    fs::path before = fs::current_path();
+    fs::current_path(folder.path);
+    Platform platform;
+    installFilePlatform(platform);
+    fs::current_path(before);
+
+    EXPECT_EQ(readWhole(platform, 'a', "keylrk.dta").content, "home row\r\n");
+    EXPECT_EQ(readWhole(platform, 'A', "KEYLRK.DTA").content, "home row\r\n");
+    EXPECT_EQ(readWhole(platform, 'b', "keylrk.dta").error, "Path not found");
+}
+
+TEST(FilePlatform, OnlyARegularFileOfThatNameOpens) {
+    enum class Kind { File, Folder, Fifo, Link };
+    struct Entry {
+        std::string name;
+        Kind kind;
+        std::string content;  // a file's bytes, or a link's target
+    };
+    struct NameCase {
+        const char* name;
+        std::vector<Entry> entries;
+        std::string expectedContent;
+        std::string expectedError;
+    };
+    using enum Kind;
+    const std::vector<NameCase> cases = {
+        {"ExactNameFirst", {{"KEYLRK.DTA", File, "upper"}, {"keylrk.dta", File, "exact"}}, "exact", ""},
+        {"OtherCase", {{"KeyLrk.Dta", File, "mixed"}}, "mixed", ""},
+        {"LinkToFile", {{"lesson.txt", File, "linked"}, {"keylrk.dta", Link, "lesson.txt"}}, "linked", ""},
+        {"Absent", {{"keylrk.txt", File, "other"}}, "", "File not found"},
+        {"Folder", {{"keylrk.dta", Folder, ""}}, "", "File not found"},
+        // Opening a FIFO for reading would wait for a writer.
+        {"Fifo", {{"keylrk.dta", Fifo, ""}}, "", "File not found"},
+        {"FifoOtherCase", {{"KEYLRK.DTA", Fifo, ""}}, "", "File not found"},
+        {"Device", {{"keylrk.dta", Link, "/dev/null"}}, "", "File not found"},
+        // The exact name exists, so the other case is not looked at.
+        {"FolderOfExactName", {{"keylrk.dta", Folder, ""}, {"KEYLRK.DTA", File, "upper"}}, "", "File not found"},
+    };
+    for (const NameCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        for (const Entry& entry : row.entries) {
+            fs::path path = folder.path / entry.name;
+            switch (entry.kind) {
+            case File: folder.write(entry.name, entry.content); break;
+            case Folder: fs::create_directory(path); break;
+            case Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+            case Link: fs::create_symlink(entry.content, path); break;
+            }
+        }
+        Platform platform;
+        installFilePlatform(platform, {std::nullopt, std::nullopt, folder.path.string()});
+        ReadBack back = readWhole(platform, 'c', "keylrk.dta");
+        EXPECT_EQ(back.content, row.expectedContent);
+        EXPECT_EQ(back.error, row.expectedError);
+    }
+}
+
+TEST(FilePlatform, DriveWithoutAPlace) {
+    TempFolder folder;
+    folder.write("plain.txt", "not a folder");
+    Platform platform;
+    installFilePlatform(platform, {std::nullopt, (folder.path / "absent").string(),
+                                   (folder.path / "plain.txt").string()});
+    for (char drive : {'a', 'b', 'c', 'h', 'i'}) {
+        SCOPED_TRACE(drive);
+        EXPECT_EQ(readWhole(platform, drive, "keylrk.dta").error, "Path not found");
+    }
+    EXPECT_EQ(readWhole(platform, 'b', "sub/keylrk.dta").error, "Bad file name");
+}
+
+TEST(FilePlatform, LargeFileReadInPieces) {
+    TempFolder folder;
+    std::string content;
+    for (int i = 0; content.size() < (1u << 20); ++i) content += "line " + std::to_string(i) + "\r\n";
+    folder.write("keylrk.dta", content);
+    Platform platform;
+    installFilePlatform(platform, {folder.path.string()});
+    ReadBack back = readWhole(platform, 'a', "keylrk.dta", 4096);
+    EXPECT_EQ(back.error, "");
+    EXPECT_EQ(back.content, content);
+    EXPECT_GT(back.reads, static_cast<int>(content.size() / 4096));
+}
+
+TEST(FilePlatform, LessonFoundAndDrilledFromDisk) {
+    TempFolder folder;
+    folder.write("KEYLRK.DTA", "fff jjj\nddd kkk\n");
+    Platform platform;
+    installFilePlatform(platform, {std::nullopt, std::nullopt, std::nullopt, folder.path.string()});
+    Console console(platform);
+    startConsole(console);
+    DrillState state;
+    findLessonFiles(console, state);
+    EXPECT_EQ(state.lessonPaths[0], "d:keylrk.dta  ");
+    openLessonFile(console, state);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3; ++i) lines.push_back(nextLessonLine(console, state));
+    EXPECT_EQ(lines, (std::vector<std::string>{"fff jjj", "ddd kkk", "fff jjj"}));
+    closeLessonFile(console, state);
+    EXPECT_TRUE(console.openFiles.empty());
+}
+
+}  // namespace
+}  // namespace keylark

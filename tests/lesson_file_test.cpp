@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "drill/driver.hpp"
+#include "drill/lesson_file.hpp"
+#include "fakes/fake_platform.hpp"
+
+namespace keylark {
+namespace {
+
+using fakes::FakeFile;
+using fakes::FakePlatform;
+
+struct LessonRig {
+    LessonRig() { startConsole(console); }
+    FakePlatform fake;
+    Console console{fake.platform()};
+    DrillState state;
+};
+
+// Text of a row of the screen model, columns 1-80.
+std::string screenRow(const TextScreen& screen, int row) {
+    std::string text;
+    for (const Cell& cell : screen.cells[row - 1]) text += static_cast<char>(cell.character);
+    return text;
+}
+
+std::string padded(std::string text) {
+    text.resize(80, ' ');
+    return text;
+}
+
+// Finds and opens the lesson, then reads count lines.
+std::vector<std::string> readLines(LessonRig& rig, std::size_t count) {
+    findLessonFiles(rig.console, rig.state);
+    openLessonFile(rig.console, rig.state);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < count; ++i) lines.push_back(nextLessonLine(rig.console, rig.state));
+    return lines;
+}
+
+// A file served by the fake, failing to open or to read when told.
+FakeFile file(std::string content, std::string openError = "", std::string readError = "") {
+    FakeFile served;
+    served.content = std::move(content);
+    served.openError = std::move(openError);
+    served.readError = std::move(readError);
+    return served;
+}
+
+// The bytes of a literal, NULs included.
+template <std::size_t n>
+std::string bytes(const char (&literal)[n]) {
+    return std::string(literal, n - 1);
+}
+
+constexpr std::size_t bufferSize = std::tuple_size_v<decltype(LessonReader::buffer)>;
+
+TEST(LessonSearch, FirstDriveHoldingALessonIsUsed) {
+    struct SearchCase {
+        const char* name;
+        std::map<char, FakeFile> files;
+        std::string expectedPath;
+        std::vector<std::string> expectedOpens;
+    };
+    const FakeFile lesson = file("asdf jkl;\r\n");
+    const std::vector<SearchCase> cases = {
+        {"OnlyOnCAndD", {{'c', lesson}, {'d', lesson}}, "c:keylrk.dta  ",
+         {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta"}},
+        {"OnAAndC", {{'a', lesson}, {'c', lesson}}, "a:keylrk.dta  ", {"a:keylrk.dta"}},
+        {"OpenFailsOnB", {{'b', file("x\r", "Disk not Ready")}, {'d', lesson}}, "d:keylrk.dta  ",
+         {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta"}},
+        {"UnreadableOnC", {{'c', file("x\r", "", "Disk Media Error")}, {'d', lesson}}, "d:keylrk.dta  ",
+         {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta"}},
+        {"EmptyFileOnC", {{'c', file("")}, {'h', lesson}}, "h:keylrk.dta  ",
+         {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta", "e:keylrk.dta", "f:keylrk.dta",
+          "g:keylrk.dta", "h:keylrk.dta"}},
+        {"OnlyLineEndsOnA", {{'a', file(bytes("\r\n\r\n\0\r"))}, {'b', lesson}}, "b:keylrk.dta  ",
+         {"a:keylrk.dta", "b:keylrk.dta"}},
+        {"CtrlZFirstOnA", {{'a', file("\x1a" "abc\r\n")}, {'b', lesson}}, "b:keylrk.dta  ",
+         {"a:keylrk.dta", "b:keylrk.dta"}},
+    };
+    for (const SearchCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        LessonRig rig;
+        for (const auto& [drive, file] : row.files) rig.fake.drives[drive]["keylrk.dta"] = file;
+        writeText(rig.console.screen, "start-up screen", true);
+        findLessonFiles(rig.console, rig.state);
+        EXPECT_EQ(rig.state.lessonPaths[0], row.expectedPath);
+        EXPECT_FALSE(rig.state.lessonMissing);
+        // The trailing blanks of the table entry never reach the file system.
+        EXPECT_EQ(rig.fake.openedPaths, row.expectedOpens);
+        EXPECT_EQ(rig.fake.openFileCount(), 0);
+        EXPECT_TRUE(rig.console.openFiles.empty());
+        EXPECT_EQ(screenRow(rig.console.screen, 1), padded("start-up screen"));
+        // The file found is the one drilled for the whole run.
+        openLessonFile(rig.console, rig.state);
+        EXPECT_EQ(nextLessonLine(rig.console, rig.state), "asdf jkl;");
+    }
+}
+
+TEST(LessonSearch, MissingEverywhereReportsAndEnds) {
+    struct MissingCase {
+        const char* name;
+        std::map<char, FakeFile> files;
+    };
+    const std::vector<MissingCase> cases = {
+        {"NoDriveHoldsIt", {}},
+        {"OnlyFilesWithNothingToDrill", {{'a', file("\r\n")}, {'c', file("", "Disk not Ready")}, {'d', file(bytes("\0\x1a" "ab"))}}},
+    };
+    for (const MissingCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        LessonRig rig;
+        for (const auto& [drive, file] : row.files) rig.fake.drives[drive]["keylrk.dta"] = file;
+        moveTo(rig.console.screen, 9, 1);
+        writeText(rig.console.screen, "start-up screen", true);
+        EXPECT_THROW(findLessonFiles(rig.console, rig.state), ProgramEnd);
+        EXPECT_TRUE(rig.state.lessonMissing);
+        EXPECT_EQ(rig.state.lessonPaths[0], "");
+        EXPECT_EQ(rig.fake.openedPaths.size(), 8u);
+        EXPECT_EQ(rig.fake.openedPaths.back(), "h:keylrk.dta");
+        EXPECT_EQ(rig.fake.openFileCount(), 0);
+        EXPECT_EQ(screenRow(rig.console.screen, 1), padded("*** CAN'T FIND keylrk.dta   FILE ***"));
+        EXPECT_EQ(screenRow(rig.console.screen, 2), padded(""));
+        EXPECT_EQ(screenRow(rig.console.screen, 3), padded("*** CHANGE DISKETTES AND TRY AGAIN ***"));
+        EXPECT_EQ(screenRow(rig.console.screen, 9), padded(""));
+    }
+}
+
+TEST(LessonLines, ByteRules) {
+    struct ByteCase {
+        const char* name;
+        std::string content;
+        std::vector<std::string> expectedLines;
+    };
+    const std::string a255(255, 'a');
+    const std::vector<ByteCase> cases = {
+        {"CrLfWithEmptyLine", "ab\r\n\r\ncd\r\n", {"ab", "cd", "ab"}},
+        {"CrAloneEndsLine", "ab\rcd\r\n", {"ab", "cd", "ab"}},
+        {"LfInsideLine", "ab\ncd\r\n", {"ab\ncd", "ab\ncd"}},
+        {"CrAfterInLineLf", "ab\n\rcd\r\nef\r\n", {"ab\n\rcd", "ef", "ab\n\rcd"}},
+        {"CrAfterRunOfLf", "ab\n\n\r\rcd\r", {"ab\n\n\r", "cd"}},
+        {"LfAfterOrdinaryCr", "ab\n\r\ncd\r", {"ab\n\r\ncd", "ab\n\r\ncd"}},
+        {"NulVanishes", bytes("a\0b\r\n\0\r\n\0c\r"), {"ab", "c", "ab"}},
+        {"NulBetweenCrAndLf", bytes("ab\r\0\ncd\r"), {"ab", "cd", "ab"}},
+        {"CtrlZAfterSecondLine", "ab\r\ncd\r\n\x1a" "ef\r\ngh\r\n", {"ab", "cd", "ab", "cd"}},
+        {"LastLineWithoutLineEnd", "ab\r\ncd", {"ab", "cd", "ab"}},
+        {"LineOfBlanks", "   \r\nx\r\n", {"   ", "x", "   "}},
+        {"OtherBytesUnchanged", "a\tb\x07\x80\xff\r\n", {"a\tb\x07\x80\xff", "a\tb\x07\x80\xff"}},
+        {"ThreeHundredCharacters", a255 + std::string(45, 'b') + "\r\n", {a255, std::string(45, 'b'), a255}},
+        {"ExactlyTwoHundredFiftyFive", a255 + "\r\ncd\r\n", {a255, "cd", a255}},
+        {"LineFeedFile", "ab\ncd\n\n\nef", {"ab", "cd", "ef", "ab"}},
+        {"LineFeedFileSplitAt255", a255 + "bc\n", {a255, "bc", a255}},
+        // A carriage return after the Ctrl-Z is never read, so line feeds end lines.
+        {"LineFeedFileCrAfterCtrlZ", "ab\ncd\n\x1a\r\n", {"ab", "cd", "ab"}},
+        {"LineFeedFileWithNul", bytes("a\0b\n\0\nc"), {"ab", "c", "ab"}},
+    };
+    for (const ByteCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        LessonRig rig;
+        rig.fake.drives['d']["keylrk.dta"] = file(row.content);
+        EXPECT_EQ(readLines(rig, row.expectedLines.size()), row.expectedLines);
+    }
+}
+
+// Builds a file of CR LF lines and the lines it delivers.
+struct LessonText {
+    std::string content;
+    std::vector<std::string> lines;
+    void add(std::string line) {
+        content += line + "\r\n";
+        lines.push_back(std::move(line));
+    }
+    void addUntil(std::size_t offset, char fill) {
+        while (content.size() + 102 <= offset) add(std::string(100, fill));
+    }
+};
+
+TEST(LessonLines, LinesAcrossReadBuffers) {
+    // The first line end is split between two buffers (CR last in one, LF
+    // first in the next), and a later line lies across the next boundary.
+    LessonText text;
+    text.addUntil(bufferSize - 1, 'p');
+    text.add(std::string(bufferSize - 1 - text.content.size(), 'q'));
+    ASSERT_EQ(text.content.size(), bufferSize + 1);
+    text.addUntil(2 * bufferSize - 50, 'r');
+    text.add(std::string(200, 's'));
+    text.add("last");
+
+    LessonRig rig;
+    rig.fake.drives['d']["keylrk.dta"] = file(text.content);
+    std::vector<std::string> expected = text.lines;
+    expected.insert(expected.end(), text.lines.begin(), text.lines.end());
+    EXPECT_EQ(readLines(rig, expected.size()), expected);
+}
+
+TEST(LessonLines, LineEndsDecidedBeyondTheFirstBuffer) {
+    struct LongCase {
+        const char* name;
+        std::string content;
+        std::vector<std::string> expectedLines;
+    };
+    std::string lineFeedLines;
+    for (int i = 0; lineFeedLines.size() < 3 * bufferSize; ++i) lineFeedLines += "line " + std::to_string(i) + "\n";
+    // The same bytes with one carriage return far into the file: line feeds
+    // are then characters, and lines are cut at 255.
+    const std::string withCr = lineFeedLines + "\r";
+    const std::vector<LongCase> cases = {
+        {"LineFeedFile", lineFeedLines, {"line 0", "line 1", "line 2"}},
+        {"CarriageReturnFarIn", withCr, {withCr.substr(0, 255), withCr.substr(255, 255)}},
+    };
+    for (const LongCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        LessonRig rig;
+        rig.fake.drives['d']["keylrk.dta"] = file(row.content);
+        EXPECT_EQ(readLines(rig, row.expectedLines.size()), row.expectedLines);
+        closeLessonFile(rig.console, rig.state);
+        EXPECT_EQ(rig.fake.openFileCount(), 0);
+    }
+}
+
+TEST(LessonLines, FailureAfterTheSearchIsFatal) {
+    struct FatalCase {
+        const char* name;
+        std::function<void(FakePlatform&)> change;
+        std::string expectedMessage;
+    };
+    const std::vector<FatalCase> cases = {
+        {"FileRemoved", [](FakePlatform& fake) { fake.drives['d'].clear(); }, "File not found"},
+        {"DriveNotReady", [](FakePlatform& fake) { fake.drives['d']["keylrk.dta"].openError = "Disk not Ready"; },
+         "Disk not Ready"},
+        {"ReadFails", [](FakePlatform& fake) { fake.drives['d']["keylrk.dta"].readError = "Disk Media Error"; },
+         "Disk Media Error"},
+        // Reopening a file that no longer holds a line would loop for ever.
+        {"NothingLeftToDrill", [](FakePlatform& fake) { fake.drives['d']["keylrk.dta"].content = "\r\n"; },
+         "File not found"},
+    };
+    for (const FatalCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        LessonRig rig;
+        rig.fake.drives['d']["keylrk.dta"] = file("ab\r\n");
+        ASSERT_EQ(readLines(rig, 1), std::vector<std::string>{"ab"});
+        // Change the file just before the reopen at its end, when it is closed.
+        Platform& platform = rig.fake.platform();
+        auto realOpen = platform.openFile;
+        platform.openFile = [&, realOpen](char drive, std::string_view name) {
+            row.change(rig.fake);
+            return realOpen(drive, name);
+        };
+        try {
+            nextLessonLine(rig.console, rig.state);
+            ADD_FAILURE() << "no fatal error";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(std::string(error.what()), row.expectedMessage);
+        }
+    }
+}
+
+TEST(LessonLines, CloseOnlyWhatIsOpen) {
+    LessonRig rig;
+    rig.fake.drives['d']["keylrk.dta"] = file("ab\r\n");
+    findLessonFiles(rig.console, rig.state);
+    // The quit screen may close before the file was ever opened.
+    closeLessonFile(rig.console, rig.state);
+    openLessonFile(rig.console, rig.state);
+    EXPECT_EQ(rig.fake.openFileCount(), 1);
+    EXPECT_EQ(nextLessonLine(rig.console, rig.state), "ab");
+    closeLessonFile(rig.console, rig.state);
+    closeLessonFile(rig.console, rig.state);
+    EXPECT_EQ(rig.fake.openFileCount(), 0);
+    EXPECT_TRUE(rig.console.openFiles.empty());
+}
+
+TEST(LessonNames, BlanksAfterTheExtensionAreDropped) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"keylrk.dta  ", "keylrk.dta"}, {"keylrk.dta", "keylrk.dta"}, {"a b.c ", "a b.c"}, {"   ", ""}};
+    for (const auto& [entry, expected] : cases) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(fileSystemName(entry), expected);
+    }
+}
+
+}  // namespace
+}  // namespace keylark
