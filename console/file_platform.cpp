@@ -22,11 +22,11 @@ constexpr std::string_view buildDriveMap = KEYLARK_DRIVE_MAP;
 constexpr std::string_view buildDriveMap = defaultDriveMap;
 #endif
 
+enum class FileStep { Open, Read };
+
 // A file-system failure in the program's own words. An input/output error
 // while opening means the drive is not ready; while reading, the medium is at
 // fault.
-enum class FileStep { Open, Read };
-
 std::string fileErrorText(int error, FileStep step) {
     switch (error) {
     case ENOENT: return "File not found";
@@ -81,6 +81,8 @@ EntryOpen openRegularFile(const std::string& path) {
     return {fd, 0, false};
 }
 
+// The platform's answer for one entry's open; an entry that is not a regular
+// file is not on the drive.
 FileOpenResult openResult(const EntryOpen& entry) {
     if (entry.fd >= 0) return {entry.fd, ""};
     if (entry.notRegular) return {-1, "File not found"};
@@ -129,6 +131,7 @@ FileOpenResult openOnDrive(const DriveFolders& folders, char drive, std::string_
     return openResult(openRegularFile(folder + "/" + *entry));
 }
 
+// Reads what is there, up to capacity bytes; 0 at the end of the data.
 FileReadResult readOpenFile(int fd, char* buffer, std::size_t capacity) {
     ssize_t count;
     do {
