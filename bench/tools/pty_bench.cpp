@@ -587,14 +587,21 @@ bool reapIfEnded(Session& session) {
     return session.reaped;
 }
 
+// Kills the program and whatever it started in its terminal's process
+// group, and reaps it.
+void killSession(Session& session) {
+    kill(-session.pid, SIGKILL);
+    kill(session.pid, SIGKILL);
+    waitpid(session.pid, &session.waitStatus, 0);
+    session.reaped = true;
+}
+
 // Waits for the program to end, reading its output meanwhile; kills it when
 // the deadline passes. Returns true when it ended by itself.
 bool waitForExit(Session& session, Nanos deadline) {
     while (!reapIfEnded(session)) {
         if (monotonicNanos() >= deadline) {
-            kill(session.pid, SIGKILL);
-            waitpid(session.pid, &session.waitStatus, 0);
-            session.reaped = true;
+            killSession(session);
             return false;
         }
         if (readOnce(session, 10 * nanosPerMilli) < 0) sleepFor(1 * nanosPerMilli);
@@ -605,11 +612,7 @@ bool waitForExit(Session& session, Nanos deadline) {
 
 // Closes the terminal; a program still running is killed first.
 void closeSession(Session& session) {
-    if (session.pid > 0 && !session.reaped) {
-        kill(session.pid, SIGKILL);
-        waitpid(session.pid, &session.waitStatus, 0);
-        session.reaped = true;
-    }
+    if (session.pid > 0 && !session.reaped) killSession(session);
     if (session.masterFd >= 0) close(session.masterFd);
     session.masterFd = -1;
 }
@@ -1197,6 +1200,15 @@ std::string ownDirectory() {
     return slash == std::string::npos ? "." : text.substr(0, slash);
 }
 
+// The path made absolute; unchanged when it cannot be resolved.
+std::string absolutePath(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string absolute = resolved;
+    std::free(resolved);
+    return absolute;
+}
+
 // The environment of the measured programs: this one's, with the terminal
 // type and a UTF-8 locale fixed and nothing that overrides the pty's size.
 std::vector<std::string> childEnvironment() {
@@ -1302,6 +1314,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pty_bench: cannot run %s: %s\n", options.binary.c_str(), std::strerror(errno));
         return 1;
     }
+    // The programs start in the lesson directory, so their paths must not
+    // depend on this one's working directory.
+    options.binary = absolutePath(options.binary);
+    options.echoBinary = absolutePath(options.echoBinary);
     std::string lessonDirectory = makeLessonDirectory();
     if (lessonDirectory.empty()) {
         std::fprintf(stderr, "pty_bench: cannot make a lesson directory: %s\n", std::strerror(errno));
