@@ -132,6 +132,15 @@ TEST(LessonSearch, MissingEverywhereReportsAndEnds) {
     }
 }
 
+TEST(LessonSearch, ReportEndsTheWholeProgram) {
+    FakePlatform fake;
+    EXPECT_EQ(runKeylark(fake.platform()), 0);
+    EXPECT_EQ(fakes::rowText(fake.terminal, 1), padded("*** CAN'T FIND keylrk.dta   FILE ***"));
+    EXPECT_EQ(fakes::rowText(fake.terminal, 2), padded(""));
+    EXPECT_EQ(fakes::rowText(fake.terminal, 3), padded("*** CHANGE DISKETTES AND TRY AGAIN ***"));
+    for (int row = 4; row <= 25; ++row) EXPECT_EQ(fakes::rowText(fake.terminal, row), padded("")) << row;
+}
+
 TEST(LessonLines, ByteRules) {
     struct ByteCase {
         const char* name;
