@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/file_platform.hpp"
 #include "console/terminal_output.hpp"
 #include "drill/driver.hpp"
 
@@ -209,9 +210,7 @@ Platform terminalPlatform(TerminalSession& session) {
         session.toneHz = toneHz;
     };
     platform.stopTone = [&session] { session.toneHz = 0; };
-    platform.openFile = [](char, std::string_view) { return FileOpenResult{-1, "File not found"}; };
-    platform.readFile = [](int, char*, std::size_t) { return FileReadResult{0, "File not found"}; };
-    platform.closeFile = [](int) {};
+    installFilePlatform(platform);
     return platform;
 }
 
