@@ -42,10 +42,12 @@ std::string stripPadding(std::string text) {
     return text;
 }
 
+// A capability string as it is sent, empty when the terminal lacks it.
 std::string capability(const char* name) {
     return stripPadding(terminfoString(name));
 }
 
+// A parameterized capability filled in, empty when the terminal lacks it.
 std::string withParameters(const std::string& raw, std::initializer_list<int> parameters) {
     return raw.empty() ? std::string() : stripPadding(terminfoParameters(raw, parameters));
 }
@@ -92,6 +94,7 @@ Rendition renditionOf(std::uint8_t attribute, Palette palette, const TerminalCap
     return rendition;
 }
 
+// The bytes that add a rendition's flags to a state without any.
 std::string flagBytes(const Rendition& rendition, const TerminalCapabilities& c) {
     std::string bytes;
     if (rendition.bold) bytes += c.bold;
@@ -100,6 +103,7 @@ std::string flagBytes(const Rendition& rendition, const TerminalCapabilities& c)
     return bytes;
 }
 
+// The bytes that set both colours of a rendition.
 std::string colorBytes(const Rendition& rendition, const TerminalCapabilities& c) {
     std::string bytes;
     if (rendition.foreground >= 0) bytes += c.setForeground[rendition.foreground];
@@ -107,6 +111,8 @@ std::string colorBytes(const Rendition& rendition, const TerminalCapabilities& c
     return bytes;
 }
 
+// Reads the palette and works out, for all 256 attributes, how each looks
+// and the shortest bytes that set it from any state.
 void readColors(TerminalCapabilities& c) {
     c.colors = terminfoNumber("colors");
     std::string setaf = terminfoString("setaf");
@@ -156,6 +162,7 @@ bool insideTerminal(const TerminalOutput& output, int row, int column) {
            row <= output.capabilities.terminalRows && column <= output.capabilities.terminalColumns;
 }
 
+// Moves the terminal's cursor with cup, unless it already stands there.
 void moveCursor(TerminalOutput& output, int row, int column) {
     if (output.positionKnown && output.row == row && output.column == column) return;
     output.pending += output.capabilities.cursorAddress[(row - 1) * areaColumns + (column - 1)];
@@ -200,6 +207,7 @@ void setAttribute(TerminalOutput& output, std::uint8_t attribute) {
     output.attribute = attribute;
 }
 
+// The glyph of a screen character, in UTF-8 or as its ASCII stand-in.
 void appendGlyph(TerminalOutput& output, std::uint8_t code) {
     if (output.capabilities.utf8)
         output.pending += cp437Utf8(code);

@@ -91,6 +91,7 @@ void installSignalHandlers() {
     }
 }
 
+// Gives the ending signals back their dispositions from before the run.
 void removeSignalHandlers() {
     for (std::size_t i = 0; i < endingSignals.size(); ++i)
         if (signalRestore.installed[i]) sigaction(endingSignals[i], &signalRestore.previous[i], nullptr);
@@ -123,16 +124,20 @@ bool localeIsUtf8() {
     return utf8;
 }
 
+// What the platform's callbacks share for the run.
 struct TerminalSession {
     TerminalOutput output;
     std::vector<KeyString> keyStrings;
     int toneHz = 0;
 };
 
+// The error that ends a run whose terminal has hung up.
 std::runtime_error terminalGone() {
     return std::runtime_error("the terminal has gone away");
 }
 
+// Sends the frame in one write loop; a terminal that takes no more output
+// ends the run.
 void flushOutput(TerminalSession& session) {
     finishFrame(session.output);
     bool written = writeAll(STDOUT_FILENO, session.output.pending);
@@ -140,6 +145,7 @@ void flushOutput(TerminalSession& session) {
     if (!written) throw terminalGone();
 }
 
+// The bytes typed so far, without waiting (VMIN and VTIME are 0).
 std::size_t readInput(char* buffer, std::size_t capacity) {
     for (;;) {
         ssize_t count = ::read(STDIN_FILENO, buffer, capacity);
@@ -150,6 +156,7 @@ std::size_t readInput(char* buffer, std::size_t capacity) {
     }
 }
 
+// Sleeps until a byte is typed or the timeout (microseconds) has passed.
 void waitForInput(std::int64_t timeoutMicros) {
     if (timeoutMicros < 0) timeoutMicros = 0;
     timespec timeout{static_cast<time_t>(timeoutMicros / 1'000'000),
@@ -161,6 +168,7 @@ void waitForInput(std::int64_t timeoutMicros) {
         throw terminalGone();
 }
 
+// The wall clock in local time, to the microsecond.
 LocalTime localTime() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -177,12 +185,14 @@ LocalTime localTime() {
     return time;
 }
 
+// The steady clock in microseconds.
 std::int64_t monotonicMicros() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
+// The real platform record over the session.
 Platform terminalPlatform(TerminalSession& session) {
     Platform platform;
     platform.drawRun = [&session](int row, int column, std::span<const Cell> cells) {

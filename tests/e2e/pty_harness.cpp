@@ -30,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 // everything read before it is the child's output, all of it.
 constexpr std::string_view drainMarker = "\x1bP keylark-pty-harness drained \x1b\\";
 
+// Writes all of bytes, waiting briefly whenever the other side is full.
 void writeFully(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -44,6 +45,7 @@ void writeFully(int fd, std::string_view bytes) {
     }
 }
 
+// Milliseconds left until the deadline, never negative.
 int remainingMs(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left < 0 ? 0 : static_cast<int>(left);
@@ -93,6 +95,7 @@ PtyTerminal::~PtyTerminal() {
     if (vterm_) vterm_free(vterm_);
 }
 
+// Opens the pseudo-terminal at its size and the emulator that reads it.
 void PtyTerminal::open(const PtyOptions& options) {
     rows_ = options.rows;
     columns_ = options.columns;
@@ -112,6 +115,8 @@ void PtyTerminal::open(const PtyOptions& options) {
     vterm_screen_reset(screen_, 1);
 }
 
+// Forks the child onto the terminal as its controlling terminal, with the
+// environment of the options, and runs inChild there.
 void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& options) {
     open(options);
     std::fflush(nullptr);
@@ -150,11 +155,13 @@ void PtyTerminal::signal(int signalNumber) {
     if (running_) ::kill(child_, signalNumber);
 }
 
+// Keeps the child's bytes and shows them on the emulated screen.
 void PtyTerminal::feed(std::string_view bytes) {
     output_.append(bytes);
     vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 
+// Waits up to timeoutMs for output, then reads all there is.
 void PtyTerminal::readAvailable(int timeoutMs) {
     pollfd input{master_, POLLIN, 0};
     if (::poll(&input, 1, timeoutMs) <= 0) return;
@@ -170,6 +177,7 @@ void PtyTerminal::readAvailable(int timeoutMs) {
     }
 }
 
+// Notes the child's end, if it has ended, and reads the rest of its output.
 void PtyTerminal::checkChild() {
     if (!running_) return;
     int status = 0;
