@@ -666,9 +666,9 @@ ProcessSample sampleProcess(pid_t pid) {
     return sample;
 }
 
-// The peak resident memory of a process in KiB (VmHWM), or NaN.
-double peakMemoryKiB(pid_t pid) {
-    std::string value = procField("/proc/" + std::to_string(pid) + "/status", "VmHWM:");
+// A memory figure of /proc/PID/status in KiB (such as "VmHWM:"), or NaN.
+double memoryKiB(pid_t pid, const std::string& label) {
+    std::string value = procField("/proc/" + std::to_string(pid) + "/status", label);
     if (value.empty()) return notMeasured;
     return std::strtod(value.c_str(), nullptr);
 }
@@ -762,6 +762,7 @@ struct RunFigures {
     std::vector<KeyAnswer> wrongKeys;
     std::vector<KeyAnswer> echoKeys;
     double peakKiB = notMeasured;
+    double anonymousKiB = notMeasured;  // resident memory of its own, not of the libraries
     double echoPeakKiB = notMeasured;
     bool endedCleanly = false;
     std::vector<std::string> notes;
@@ -818,7 +819,7 @@ bool startEchoFloor(const Options& options, const std::string& workDirectory,
 
 // Ends raw_echo with Ctrl-D, after taking its peak memory.
 void endEchoFloor(Session& echo, RunFigures& figures) {
-    figures.echoPeakKiB = peakMemoryKiB(echo.pid);
+    figures.echoPeakKiB = memoryKiB(echo.pid, "VmHWM:");
     sendBytes(echo, "\x04");
     waitForExit(echo, monotonicNanos() + exitDeadline);
     closeSession(echo);
@@ -930,7 +931,8 @@ bool runKeylark(const Options& options, const std::string& lessonDirectory, cons
                                     " errors, but " + std::to_string(typed) + " and " + std::to_string(wrong) +
                                     " were typed");
     }
-    figures.peakKiB = peakMemoryKiB(session.pid);
+    figures.peakKiB = memoryKiB(session.pid, "VmHWM:");
+    figures.anonymousKiB = memoryKiB(session.pid, "RssAnon:");
     endKeylark(session, figures);
     closeSession(session);
     return true;
@@ -1071,6 +1073,8 @@ std::vector<Figure> collectFigures(const std::vector<RunFigures>& runs) {
     add("echo_p99_us", "echo floor: key to first byte p99", "us", latency(&RunFigures::echoKeys, 99));
     add("peak_memory_mib", "peak resident memory (VmHWM)", "MiB",
         [](const RunFigures& r) { return r.peakKiB / 1024; }, Bound::AtMost, 3, "<= 3 MiB");
+    add("anonymous_memory_kib", "resident memory of its own (RssAnon)", "KiB",
+        [](const RunFigures& r) { return r.anonymousKiB; });
     add("echo_peak_memory_mib", "echo floor: peak resident memory", "MiB",
         [](const RunFigures& r) { return r.echoPeakKiB / 1024; });
     return figures;
