@@ -21,6 +21,7 @@ constexpr int instructionRow = 12;
 constexpr int instructionColumn = 21;
 constexpr int promptColumn = 33;
 
+// A run of count blanks, written as one item.
 std::string blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 // Blanks columns 1-79 of a row in normal colours and ends the line.
