@@ -67,7 +67,10 @@ void finishRun(DrillRun& run, const DrillSettings& settings = drillSettings) {
         arrived++;
     };
     run.status = runKeylark(run.fake.platform(), settings);
-    ASSERT_EQ(run.looks.size(), run.lookAt.size());
+    // A run that ended early (a fatal stop) fails here; the missing looks are
+    // blank, so that the checks after it fail instead of reading past the end.
+    EXPECT_EQ(run.looks.size(), run.lookAt.size()) << "the run ended before the last look";
+    run.looks.resize(run.lookAt.size());
 }
 
 // A row of attributes in the form rowAttributes gives.
