@@ -106,7 +106,9 @@ TEST(LineDrill, LongLinesAreDrilledInPiecesThatFitTheScreen) {
             EXPECT_EQ(run.looks[i].counters.currentLine, piece);
             // Column 80 is left out: the 79 blanks before a line never reach it.
             EXPECT_EQ(modelText(run.looks[i].cells, 14, 1, 79), placed(column, piece).substr(0, 79));
-            if (column + piece.size() - 1 == 80) EXPECT_EQ(modelText(run.looks[i].cells, 14, 80, 80), piece.substr(79));
+            if (column + piece.size() - 1 == 80) {
+                EXPECT_EQ(modelText(run.looks[i].cells, 14, 80, 80), piece.substr(79));
+            }
             EXPECT_EQ(modelText(run.looks[i].cells, 15), std::string(80, ' '));
             EXPECT_EQ(modelText(run.looks[i].cells, 16, 1, 79), placed(column, "_").substr(0, 79));
         }
