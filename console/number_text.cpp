@@ -319,30 +319,30 @@ std::string formatField(const FieldTemplate& field, float value) {
     if (excess >= 5) {
         return exponentField(field, negative, digits);
     }
-    std::string text;
-    text.reserve(field.prefix.size() + 1 + (excess > 0 ? signedLength : field.positions) +
-                 (decimals > 0 ? decimals + 1 : 0));
-    text += field.prefix;
+    // One string of the final length, written in place.
+    int bodyLength = excess > 0 ? 1 + signedLength : field.positions;
+    std::string text(field.prefix.size() + bodyLength + (decimals > 0 ? decimals + 1 : 0), ' ');
+    char* out = text.data() + field.prefix.copy(text.data(), field.prefix.size());
     if (excess > 0) {
-        text += '%';
+        *out++ = '%';
     } else {
-        text.append(static_cast<std::size_t>(-excess), ' ');
+        out += -excess;
     }
     if (negative) {
-        text += '-';
+        *out++ = '-';
     }
     // The digits of N with the leading zeros in front, then split at the point.
     auto digitAt = [&](int index) { return index < leadingZeros ? '0' : shortened[index - leadingZeros]; };
     for (int index = 0; index < integerDigits; ++index) {
         if (index > 0 && field.grouping && (integerDigits - index) % 3 == 0) {
-            text += ',';
+            *out++ = ',';
         }
-        text += digitAt(index);
+        *out++ = digitAt(index);
     }
     if (decimals > 0) {
-        text += '.';
+        *out++ = '.';
         for (int index = integerDigits; index < integerDigits + decimals; ++index) {
-            text += digitAt(index);
+            *out++ = digitAt(index);
         }
     }
     return text;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace keylark::exact {
@@ -26,13 +27,15 @@ struct Chars {
         }
     }
     void add(const Chars& other, int from, int count) {
-        for (int index = from; index < from + count; ++index) {
-            add(other.at[index]);
+        if (count > 0) {
+            std::memcpy(at + length, other.at + from, static_cast<std::size_t>(count));
+            length += count;
         }
     }
     void addRepeated(char character, int count) {
-        for (; count > 0; --count) {
-            add(character);
+        if (count > 0) {
+            std::memset(at + length, character, static_cast<std::size_t>(count));
+            length += count;
         }
     }
     std::string text() const { return std::string(at, static_cast<std::size_t>(length)); }
@@ -40,9 +43,7 @@ struct Chars {
 
 Chars charsOf(const std::string& text) {
     Chars chars;
-    for (char character : text) {
-        chars.add(character);
-    }
+    chars.length = static_cast<int>(text.copy(chars.at, sizeof chars.at));
     return chars;
 }
 

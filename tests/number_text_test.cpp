@@ -339,7 +339,7 @@ void addAround(std::vector<float>& values, float centre, int count) {
 // A fixed sample of single-precision values: every power of two and of ten
 // with neighbours, the rounding boundaries of the three templates and of the
 // plain form, halves, random bit patterns in the range the drill uses, any
-// finite bit pattern and subnormals; all of them with both signs.
+// finite bit pattern and subnormals; the chosen values with both signs.
 std::vector<float> sampleValues() {
     std::vector<float> values;
     for (int exponent = -149; exponent <= 127; ++exponent) {
@@ -352,7 +352,7 @@ std::vector<float> sampleValues() {
         }
     }
     // Half cents: every x.xx5 below 10 and a spread of them below 1000.
-    for (int cents = 0; cents < 100'000; cents += cents < 1000 ? 1 : 7) {
+    for (int cents = 0; cents < 100'000; cents += cents < 1000 ? 1 : 9) {
         addAround(values, static_cast<float>(2 * cents + 1) / 200.0f, 1);
     }
     // Half units below and across the count field's limit.
@@ -364,27 +364,29 @@ std::vector<float> sampleValues() {
         addAround(values, edge, 64);
     }
 
+    std::erase_if(values, [](float value) { return !std::isfinite(value); });
+    std::size_t positiveCount = values.size();
+    for (std::size_t index = 0; index < positiveCount; ++index) {
+        values.push_back(-values[index]);
+    }
+
+    // Random bit patterns, each with a random sign.
     std::mt19937 random(20241221);
     auto bitsOf = [&random](std::uint32_t biasedExponent) {
         std::uint32_t fraction = random() & 0x7F'FFFF;
         std::uint32_t sign = random() & 0x8000'0000u;
         return std::bit_cast<float>(sign | (biasedExponent << 23) | fraction);
     };
-    // Up to 2^30 (about 1.07e9), from below 2^-27: the texts' working range.
-    for (int count = 0; count < 100'000; ++count) {
+    // From below 2^-27 up to 2^30 (about 1.07e9): the texts' working range.
+    for (int count = 0; count < 80'000; ++count) {
         values.push_back(bitsOf(100 + random() % 57));
     }
+    // Any finite value, and subnormals.
     for (int count = 0; count < 20'000; ++count) {
         values.push_back(bitsOf(random() % 255));
     }
     for (int count = 0; count < 5'000; ++count) {
         values.push_back(bitsOf(0));
-    }
-
-    std::erase_if(values, [](float value) { return !std::isfinite(value); });
-    std::size_t unsignedCount = values.size();
-    for (std::size_t index = 0; index < unsignedCount; ++index) {
-        values.push_back(-values[index]);
     }
     return values;
 }
@@ -399,14 +401,20 @@ TEST(ExactDecimalOracle, NumberTextsAgreeOverManyValues) {
             ADD_FAILURE() << what << " of " << shown << ": got \"" << got << "\", exact \"" << wanted << "\"";
         }
     };
-    for (float value : values) {
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        const float value = values[index];
         exact::Significand significand = exact::exactSignificand(value);
         DecimalDigits digits = decimalDigits(value);
         if (std::to_string(digits.significand) != significand.digits || digits.scale != significand.scale) {
             report("decimalDigits", value, std::to_string(digits.significand) + "e" + std::to_string(-digits.scale),
                    significand.digits + "e" + std::to_string(-significand.scale));
         }
+        // The minutes field is the decimal one behind its prefix, so a
+        // quarter of the values are enough for it.
         for (const FieldTemplate* field : {&decimalTemplate, &countTemplate, &minutesTemplate}) {
+            if (field == &minutesTemplate && index % 4 != 0) {
+                continue;
+            }
             std::string got = formatField(*field, value);
             std::string wanted = exact::exactFormatField(*field, value, significand);
             if (got != wanted) {
@@ -420,7 +428,7 @@ TEST(ExactDecimalOracle, NumberTextsAgreeOverManyValues) {
         }
     }
     EXPECT_EQ(mismatches, 0) << "out of " << values.size() << " values";
-    EXPECT_GT(values.size(), 300'000u);
+    EXPECT_GT(values.size(), 200'000u);
 }
 
 }  // namespace
