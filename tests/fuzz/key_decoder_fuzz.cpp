@@ -1,0 +1,175 @@
+// Fuzzes the key decoder with bytes arriving in chunks at varying times. In
+// every mode each key out is a well-formed KeyText, decoderDeadline says
+// exactly when decodeKey has a key to give, no byte comes out twice, and once
+// time has passed every deadline nothing is left pending. Printable text
+// must come out unchanged, and whole key strings and printable characters,
+// split anywhere and arriving within the escape wait, must come out as
+// exactly their keys.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/keyboard_sound.hpp"
+#include "fakes/fake_platform.hpp"
+#include "fuzz_input.hpp"
+
+namespace {
+
+using namespace keylark;
+using fuzz::check;
+using fuzz::FuzzInput;
+
+enum class Mode { AnyBytes, Printable, WholeKeys };
+constexpr int modeCount = 3;
+
+// One decodeKey at nowMicros, checked against the deadline asked just
+// before it and for the form of the key.
+KeyText decodeChecked(KeyDecoder& decoder, std::int64_t nowMicros) {
+    const std::optional<std::int64_t> deadline = decoderDeadline(decoder);
+    const KeyText key = decodeKey(decoder, nowMicros);
+    const bool due = deadline && *deadline <= nowMicros;
+    check(due != key.empty(), "decodeKey gives a key exactly when its deadline has come");
+    check(key.length <= 2, "a key is empty, one character, or NUL and a scan code");
+    if (key.length == 2) check(key.codes[0] == 0, "a two-byte key starts with NUL");
+    return key;
+}
+
+// Polls at nowMicros until the decoder has nothing more to give then.
+void pollAll(KeyDecoder& decoder, std::int64_t nowMicros, std::vector<KeyText>& keys) {
+    for (std::size_t polls = decoder.pending.size() + 1; polls > 0; --polls) {
+        KeyText key = decodeChecked(decoder, nowMicros);
+        if (key.empty()) return;
+        keys.push_back(key);
+    }
+    check(false, "every key takes at least one byte");
+}
+
+// Lets time run to each deadline in turn until nothing is pending.
+void drain(KeyDecoder& decoder, std::int64_t& nowMicros, std::vector<KeyText>& keys) {
+    for (std::size_t polls = decoder.pending.size() + 1; polls > 0; --polls) {
+        std::optional<std::int64_t> deadline = decoderDeadline(decoder);
+        if (!deadline) break;
+        nowMicros = std::max(nowMicros, *deadline);
+        keys.push_back(decodeChecked(decoder, nowMicros));
+    }
+    check(!decoderDeadline(decoder), "every deadline passes");
+    check(decodeKey(decoder, nowMicros).empty(), "nothing is left to decode past the last deadline");
+    check(decoder.pending.empty(), "past every deadline no byte stays pending");
+}
+
+// A key can only bring back a character that was typed: each single-byte key
+// needs a byte of its own among those fed (Backspace is BS or DEL, Enter CR
+// or LF).
+void checkNoByteTwice(const std::string& fed, const std::vector<KeyText>& keys) {
+    std::array<int, 256> bytesIn{};
+    std::array<int, 256> keysOut{};
+    for (char byte : fed) ++bytesIn[static_cast<std::uint8_t>(byte)];
+    for (const KeyText& key : keys)
+        if (key.length == 1) ++keysOut[key.codes[0]];
+    bytesIn[8] += bytesIn[127];
+    bytesIn[13] += bytesIn[10];
+    for (int code = 0; code < 256; ++code) check(keysOut[code] <= bytesIn[code], "no typed byte comes out twice");
+    check(keys.size() <= fed.size(), "no more keys than bytes");
+}
+
+// Any bytes (or only printable ones) in records of a header (chunk length,
+// whether to poll before and after feeding), a time step of 0-63.75 ms in
+// quarter milliseconds, and the chunk.
+void fuzzChunks(FuzzInput& input, KeyDecoder& decoder, bool printable) {
+    std::int64_t nowMicros = 0;
+    std::string fed;
+    std::vector<KeyText> keys;
+    while (!input.empty()) {
+        const std::uint8_t header = input.byte();
+        nowMicros += 250 * std::int64_t{input.byte()};
+        std::string chunk = input.text(header & 15);
+        if (printable)
+            for (char& byte : chunk) byte = static_cast<char>(32 + static_cast<std::uint8_t>(byte) % 95);
+        if (header & 16) pollAll(decoder, nowMicros, keys);
+        feedBytes(decoder, chunk, nowMicros);
+        fed += chunk;
+        if (header & 32) pollAll(decoder, nowMicros, keys);
+    }
+    drain(decoder, nowMicros, keys);
+    checkNoByteTwice(fed, keys);
+    if (!printable) return;
+    std::string typed;
+    for (const KeyText& key : keys) {
+        check(key.length == 1, "a printable character is a one-byte key");
+        typed += static_cast<char>(key.codes[0]);
+    }
+    check(typed == fed, "printable text comes out unchanged and in order");
+}
+
+// The scan code the decoder's table gives the bytes: its first entry for
+// them, as the terminal's own strings come before the alternates.
+std::uint8_t tableScanCode(const KeyDecoder& decoder, const std::string& bytes) {
+    for (const KeyString& keyString : decoder.keyStrings)
+        if (keyString.bytes == bytes) return keyString.scanCode;
+    check(false, "the token is in the table");
+    return 0;
+}
+
+// Tokens that each make one key: a key string of the table, a printable
+// character, CR or CR LF. Each record is the token, the time step before it,
+// and where to split it with how long (under the escape wait) the second
+// part takes to come.
+void fuzzWholeKeys(FuzzInput& input, KeyDecoder& decoder) {
+    const std::size_t tableSize = decoder.keyStrings.size();
+    std::int64_t nowMicros = 0;
+    std::vector<KeyText> expected;
+    std::vector<KeyText> keys;
+    while (!input.empty()) {
+        const std::uint8_t choice = input.byte();
+        nowMicros += 250 * std::int64_t{input.byte()};
+        const std::uint8_t split = input.byte();
+        const std::int64_t gapMicros = split * (escapeWaitMicros - 1) / 255;
+        std::string token;
+        if (choice < tableSize) {
+            token = decoder.keyStrings[choice].bytes;
+            expected.push_back(KeyText::extended(tableScanCode(decoder, token)));
+        } else if (choice < 250) {
+            token = std::string(1, static_cast<char>(32 + choice % 95));
+            expected.push_back(KeyText::character(static_cast<std::uint8_t>(token[0])));
+        } else {
+            token = choice % 2 ? "\r" : "\r\n";
+            expected.push_back(KeyText::character(enterCode));
+        }
+        const std::size_t firstPart = split % (token.size() + 1);
+        feedBytes(decoder, token.substr(0, firstPart), nowMicros);
+        pollAll(decoder, nowMicros, keys);
+        nowMicros += gapMicros;
+        feedBytes(decoder, token.substr(firstPart), nowMicros);
+        pollAll(decoder, nowMicros, keys);
+    }
+    drain(decoder, nowMicros, keys);
+    check(keys == expected, "whole key strings and characters come out as their keys");
+}
+
+}  // namespace
+
+// The first byte picks the mode; in the mode of any bytes the second byte,
+// when odd, adds a terminal key string of its own (the bytes after it, up to
+// a length of 1-8) to the fake terminal's.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input{data, size};
+    const Mode mode = static_cast<Mode>(input.byte() % modeCount);
+    fakes::FakePlatform fake;
+    std::vector<KeyString> terminalKeys = fake.platform().keyStrings();
+    if (mode == Mode::AnyBytes) {
+        const std::uint8_t extra = input.byte();
+        if (extra & 1) terminalKeys.insert(terminalKeys.begin(), {input.text(1 + extra / 2 % 8), input.byte()});
+    }
+    KeyDecoder decoder;
+    setKeyStrings(decoder, terminalKeys);
+    for (const KeyString& keyString : decoder.keyStrings)
+        check(keyString.bytes.size() >= 2 && keyString.bytes[0] == '\x1b', "every key string starts with ESC");
+
+    if (mode == Mode::WholeKeys)
+        fuzzWholeKeys(input, decoder);
+    else
+        fuzzChunks(input, decoder, mode == Mode::Printable);
+    return 0;
+}
