@@ -1,5 +1,5 @@
 # Front door for the usual tasks; the build itself is CMake with presets.
-.PHONY: all deps build run test bench install clean
+.PHONY: all deps build run test bench install package docs clean
 
 PREFIX ?= /usr/local
 
@@ -30,8 +30,18 @@ bench: build
 	./build/bench/keylark_bench
 	@if [ -x ./build/bench/pty_bench ]; then ./build/bench/pty_bench; fi
 
+# Installs under PREFIX; a DESTDIR is put in front of every path, for staged
+# installs: make install DESTDIR=/tmp/stage PREFIX=/usr
 install: build
-	cmake --install build --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# The Debian package in build/package, unpacked and started once as a check.
+package: build
+	scripts/check-package.sh build
+
+# Redraws docs/screen.svg and docs/screen.txt from the program's own screen.
+docs: build
+	KEYLARK_WRITE_DOCS=1 ./build/bin/keylark_tests --gtest_filter='ScreenPicture.*'
 
 clean:
 	rm -rf build build-asan
