@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -250,6 +251,27 @@ void putCorner(TerminalOutput& output, int row, int column, Cell cell) {
     output.positionKnown = false;
 }
 
+// Shows the notice that the terminal is too small on an otherwise blank
+// terminal, in the terminal's own colours and with the cursor hidden. The
+// program's cells are not drawn: cut to the terminal's size, and put back in
+// whatever order it wraps or scrolls them in, they would only be a muddle.
+void showNotice(TerminalOutput& output) {
+    const TerminalCapabilities& c = output.capabilities;
+    output.pending += c.attributesOff;
+    output.pending += c.hideCursor;
+    output.pending += c.clearScreen;
+    std::vector<std::string> lines = terminalTooSmallNotice(c.terminalRows, c.terminalColumns);
+    int firstRow = (c.terminalRows - static_cast<int>(lines.size())) / 2 + 1;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        int column = (c.terminalColumns - static_cast<int>(lines[index].size())) / 2 + 1;
+        output.pending += withParameters(c.cursorAddressFormat, {firstRow + static_cast<int>(index) - 1, column - 1});
+        output.pending += lines[index];
+    }
+    forgetTerminalState(output);
+    output.cursorStateKnown = true;
+    output.cursorShown = c.hideCursor.empty();
+}
+
 }  // namespace
 
 bool loadTerminfo(const char* term, int fd, std::string& error) {
@@ -278,6 +300,7 @@ TerminalCapabilities readCapabilities(int terminalRows, int terminalColumns, boo
     c.eatNewlineGlitch = terminfoFlag("xenl");
 
     std::string cup = terminfoString("cup");
+    c.cursorAddressFormat = cup;
     c.cursorAddress.reserve(areaRows * areaColumns);
     for (int row = 1; row <= areaRows; ++row)
         for (int column = 1; column <= areaColumns; ++column)
@@ -325,9 +348,34 @@ std::string restoreBytes(const TerminalCapabilities& capabilities) {
     return capabilities.keypadOff + capabilities.attributesOff + capabilities.showCursor;
 }
 
+bool terminalTooSmall(const TerminalOutput& output) {
+    return output.capabilities.terminalRows < areaRows || output.capabilities.terminalColumns < areaColumns;
+}
+
+std::vector<std::string> terminalTooSmallNotice(int terminalRows, int terminalColumns) {
+    std::string needs = "keylark needs " + std::to_string(areaColumns) + "x" + std::to_string(areaRows) + ";";
+    std::string size = "this terminal is " + std::to_string(terminalColumns) + "x" + std::to_string(terminalRows);
+    // The last column is never written: on some terminals that wraps or
+    // scrolls at once.
+    std::size_t room = static_cast<std::size_t>(std::max(terminalColumns - 1, 1));
+    std::vector<std::string> lines;
+    if (needs.size() + 1 + size.size() <= room)
+        lines = {needs + " " + size};
+    else
+        lines = {needs, size};
+    if (terminalRows < static_cast<int>(lines.size())) lines.resize(1);
+    for (std::string& line : lines)
+        if (line.size() > room) line.resize(room);
+    return lines;
+}
+
 void startTerminalOutput(TerminalOutput& output) {
     const TerminalCapabilities& c = output.capabilities;
     output.pending += c.keypadOn;
+    if (terminalTooSmall(output)) {
+        showNotice(output);
+        return;
+    }
     output.pending += c.attributesOff;
     output.pending += c.hideCursor;
     output.pending += c.clearScreen;
@@ -337,7 +385,45 @@ void startTerminalOutput(TerminalOutput& output) {
     output.cursorShown = c.hideCursor.empty();
 }
 
+void repaintTerminal(TerminalOutput& output) {
+    if (terminalTooSmall(output)) {
+        showNotice(output);
+        return;
+    }
+    const TerminalCapabilities& c = output.capabilities;
+    output.pending += c.attributesOff;
+    output.pending += c.clearScreen;
+    forgetTerminalState(output);
+    for (int row = 1; row <= areaRows; ++row) drawCells(output, row, 1, output.drawn[row - 1]);
+    placeTerminalCursor(output, output.cursorWanted, output.cursorRow, output.cursorColumn);
+}
+
+void resizeTerminal(TerminalOutput& output, int terminalRows, int terminalColumns) {
+    if (terminalRows > 0) output.capabilities.terminalRows = terminalRows;
+    if (terminalColumns > 0) output.capabilities.terminalColumns = terminalColumns;
+    output.pending.clear();
+    repaintTerminal(output);
+}
+
+void parkCursor(TerminalOutput& output) {
+    int row = std::min(areaRows, output.capabilities.terminalRows);
+    output.pending += withParameters(output.capabilities.cursorAddressFormat, {row - 1, 0});
+    output.positionKnown = false;
+}
+
+void resumeTerminalOutput(TerminalOutput& output, int terminalRows, int terminalColumns) {
+    resizeTerminal(output, terminalRows, terminalColumns);
+    output.pending.insert(0, output.capabilities.keypadOn);
+}
+
 void drawCells(TerminalOutput& output, int row, int column, std::span<const Cell> cells) {
+    if (row >= 1 && row <= areaRows) {
+        for (std::size_t index = 0; index < cells.size(); ++index) {
+            int at = column + static_cast<int>(index);
+            if (at >= 1 && at <= areaColumns) output.drawn[row - 1][at - 1] = cells[index];
+        }
+    }
+    if (terminalTooSmall(output)) return;
     const TerminalCapabilities& c = output.capabilities;
     bool cornerInArea = c.terminalRows <= areaRows && c.terminalColumns <= areaColumns;
     bool cornerScrolls = cornerInArea && c.autoMargins && !c.eatNewlineGlitch;
@@ -358,6 +444,7 @@ void placeTerminalCursor(TerminalOutput& output, bool visible, int row, int colu
     output.cursorWanted = visible;
     output.cursorRow = row;
     output.cursorColumn = column;
+    if (terminalTooSmall(output)) return;
     if (visible) {
         if (insideTerminal(output, row, column)) moveCursor(output, row, column);
         if (!(output.cursorStateKnown && output.cursorShown)) output.pending += c.showCursor;
@@ -374,6 +461,7 @@ void ringTerminalBell(TerminalOutput& output) {
 }
 
 void finishFrame(TerminalOutput& output) {
+    if (terminalTooSmall(output)) return;
     if (output.cursorWanted && insideTerminal(output, output.cursorRow, output.cursorColumn))
         moveCursor(output, output.cursorRow, output.cursorColumn);
 }

@@ -43,6 +43,7 @@ struct TerminalCapabilities {
 
     // cup for every cell of the drill's area: [(row - 1) * 80 + column - 1].
     std::vector<std::string> cursorAddress;
+    std::string cursorAddressFormat;  // cup itself, for cells beyond the area
     // What each attribute looks like on this terminal, and the bytes that set
     // it from any state (sgr0 or sgr, then flags and both colours).
     std::array<Rendition, 256> renditions{};
@@ -103,16 +104,51 @@ struct TerminalOutput {
     // The cell the terminal shows just left of its bottom-right corner,
     // needed to fill the corner without scrolling (see drawCells).
     std::optional<Cell> cornerNeighbour;
+
+    // Every cell the program has drawn, whether or not it reached the
+    // terminal: what a repaint puts back after a resize or a suspension.
+    std::array<std::array<Cell, areaColumns>, areaRows> drawn{};
 };
 
-// Keypad transmit on, attributes off, cursor hidden and the screen cleared.
+// Whether the terminal is too small for the drill's area. While it is, the
+// program's cells and cursor are only remembered, and the terminal shows the
+// notice of terminalTooSmallNotice instead.
+bool terminalTooSmall(const TerminalOutput& output);
+
+// The lines that tell the learner how large the terminal must be and how
+// large it is: one line where it fits, else two, each cut to fit.
+std::vector<std::string> terminalTooSmallNotice(int terminalRows, int terminalColumns);
+
+// Keypad transmit on, attributes off, cursor hidden and the screen cleared;
+// on a terminal that is too small, the notice as well.
 void startTerminalOutput(TerminalOutput& output);
 
+// Clears the terminal and shows the drill's area as the program last drew
+// it, cursor included, or the notice while the terminal is too small.
+void repaintTerminal(TerminalOutput& output);
+
+// The terminal has a new size (rows or columns 0: unknown, kept as they
+// were). Output not yet sent is dropped, as the repaint that follows covers
+// it.
+void resizeTerminal(TerminalOutput& output, int terminalRows, int terminalColumns);
+
+// Before a suspension, or an end while the terminal is too small: moves the
+// cursor to column 1 of the last row of the area the terminal shows, so that
+// what the shell writes next stays clear of the drill's text.
+void parkCursor(TerminalOutput& output);
+
+// After a suspension, where the shell had the terminal, which may have a new
+// size meanwhile (0: unknown, kept): output not yet sent is dropped, keypad
+// transmit goes on again and everything is repainted.
+void resumeTerminalOutput(TerminalOutput& output, int terminalRows, int terminalColumns);
+
 // A run of cells on one row of the drill's area, from row and column
-// (1-based). Cells outside the terminal are left out.
+// (1-based). Cells outside the terminal are left out, and while the terminal
+// is too small nothing is sent.
 void drawCells(TerminalOutput& output, int row, int column, std::span<const Cell> cells);
 
-// Shows the cursor at row and column, or hides it.
+// Shows the cursor at row and column, or hides it; while the terminal is too
+// small, only remembers it.
 void placeTerminalCursor(TerminalOutput& output, bool visible, int row, int column);
 
 // The terminal bell.

@@ -1,5 +1,6 @@
 #include "console/terminal_platform.hpp"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <pthread.h>
@@ -20,10 +21,13 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
 #include "console/file_platform.hpp"
+#include "console/sound_platform.hpp"
 #include "console/terminal_output.hpp"
 #include "drill/driver.hpp"
 
@@ -31,15 +35,21 @@ namespace keylark {
 
 namespace {
 
-// The tone the console's beep uses; other tones have no sound here yet.
+// The tone the console's beep uses: the one the terminal bell stands in for
+// while there is no tone output.
 constexpr int beepToneHz = 800;
 
 // Signals that end the program: sent from outside (with ISIG off the keyboard
 // sends none of them), or raised by a crash.
 constexpr std::array endingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr std::array externalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Signals the program goes on after: a new window size, a suspension sent
+// from outside (Ctrl-Z itself is only a key in raw mode), the return from
+// one. Their handlers only note them; the program's own thread acts on them.
+constexpr std::array eventSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr std::size_t handledSignalCount = endingSignals.size() + eventSignals.size();
 
-// What a signal handler needs to put the terminal back. A handler can reach
+// What the signal handlers share with the program. A handler can reach
 // only globals and may only call async-signal-safe functions (write,
 // tcsetattr, sigaction, raise), so the bytes and the saved settings are
 // prepared here before the terminal is changed at all.
@@ -48,8 +58,18 @@ struct SignalRestore {
     std::size_t length = 0;
     termios saved{};
     volatile std::sig_atomic_t armed = 0;
-    std::array<struct sigaction, endingSignals.size()> previous{};
-    std::array<bool, endingSignals.size()> installed{};
+    std::array<int, handledSignalCount> numbers{};
+    std::array<struct sigaction, handledSignalCount> previous{};
+    std::array<bool, handledSignalCount> installed{};
+
+    // The event signals that came, and the pipe whose byte wakes the
+    // program's sleep for them (a flag alone could be set just before the
+    // sleep begins, and then wait for the next key).
+    volatile std::sig_atomic_t resized = 0;
+    volatile std::sig_atomic_t suspendRequested = 0;
+    volatile std::sig_atomic_t continued = 0;
+    int wakeRead = -1;
+    int wakeWrite = -1;
 };
 
 SignalRestore signalRestore;
@@ -64,37 +84,93 @@ void putTerminalBack() {
 
 // Puts the terminal back, then lets the signal do what it would have done
 // without us: the previous disposition (the default action, for keylark
-// itself) takes it as soon as this handler returns.
+// itself) takes it as soon as this handler returns. There is no time to
+// stop the audio thread; the process ends with it.
 void restoreAndReraise(int signalNumber) {
     int savedErrno = errno;
     putTerminalBack();
-    for (std::size_t i = 0; i < endingSignals.size(); ++i)
-        if (endingSignals[i] == signalNumber) sigaction(signalNumber, &signalRestore.previous[i], nullptr);
+    for (std::size_t i = 0; i < handledSignalCount; ++i)
+        if (signalRestore.numbers[i] == signalNumber) sigaction(signalNumber, &signalRestore.previous[i], nullptr);
     raise(signalNumber);
     errno = savedErrno;
 }
 
-// A signal the shell set to be ignored (nohup, a background job) stays so.
-//
-// Resizing (SIGWINCH) and suspension (SIGTSTP, SIGCONT) are not handled yet.
-// Their place is here: each would set a flag that the next poll turns into
-// forgetTerminalState and a full repaint; the suspension would first put the
-// terminal back and, on return, set it up again.
-void installSignalHandlers() {
-    struct sigaction action {};
-    action.sa_handler = restoreAndReraise;
-    sigfillset(&action.sa_mask);
-    for (std::size_t i = 0; i < endingSignals.size(); ++i) {
-        sigaction(endingSignals[i], nullptr, &signalRestore.previous[i]);
-        signalRestore.installed[i] = signalRestore.previous[i].sa_handler != SIG_IGN;
-        if (signalRestore.installed[i]) sigaction(endingSignals[i], &action, nullptr);
+// Notes an event signal and wakes the program's sleep.
+void noteEvent(int signalNumber) {
+    int savedErrno = errno;
+    if (signalNumber == SIGWINCH) signalRestore.resized = 1;
+    if (signalNumber == SIGTSTP) signalRestore.suspendRequested = 1;
+    if (signalNumber == SIGCONT) signalRestore.continued = 1;
+    if (signalRestore.wakeWrite >= 0) {
+        char byte = 0;
+        ssize_t ignored = ::write(signalRestore.wakeWrite, &byte, 1);  // a full pipe wakes already
+        (void)ignored;
+    }
+    errno = savedErrno;
+}
+
+// Empties the wake pipe.
+void drainWakePipe() {
+    char bytes[64];
+    while (::read(signalRestore.wakeRead, bytes, sizeof bytes) > 0) {
     }
 }
 
-// Gives the ending signals back their dispositions from before the run.
+// A signal the shell set to be ignored (nohup, a shell without job control)
+// stays so; only the window size and the return from a suspension are
+// always watched, as ignoring them means nothing.
+void installSignalHandlers() {
+    struct sigaction ending {};
+    ending.sa_handler = restoreAndReraise;
+    sigfillset(&ending.sa_mask);
+    struct sigaction event {};
+    event.sa_handler = noteEvent;
+    event.sa_flags = SA_RESTART;
+    sigfillset(&event.sa_mask);
+    for (std::size_t i = 0; i < handledSignalCount; ++i) {
+        bool isEnding = i < endingSignals.size();
+        int number = isEnding ? endingSignals[i] : eventSignals[i - endingSignals.size()];
+        signalRestore.numbers[i] = number;
+        sigaction(number, nullptr, &signalRestore.previous[i]);
+        bool alwaysWatched = number == SIGWINCH || number == SIGCONT;
+        signalRestore.installed[i] = alwaysWatched || signalRestore.previous[i].sa_handler != SIG_IGN;
+        if (signalRestore.installed[i]) sigaction(number, isEnding ? &ending : &event, nullptr);
+    }
+}
+
+// Gives the handled signals back their dispositions from before the run.
 void removeSignalHandlers() {
-    for (std::size_t i = 0; i < endingSignals.size(); ++i)
-        if (signalRestore.installed[i]) sigaction(endingSignals[i], &signalRestore.previous[i], nullptr);
+    for (std::size_t i = 0; i < handledSignalCount; ++i)
+        if (signalRestore.installed[i]) sigaction(signalRestore.numbers[i], &signalRestore.previous[i], nullptr);
+}
+
+// The signals that come from outside, to hold back while the terminal is
+// being put back or a thread is started that must never take them.
+sigset_t outsideSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signalNumber : externalSignals) sigaddset(&signals, signalNumber);
+    for (int signalNumber : eventSignals) sigaddset(&signals, signalNumber);
+    return signals;
+}
+
+// The wake pipe, both ends non-blocking and closed on exec.
+bool openWakePipe() {
+    int ends[2];
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    signalRestore.wakeRead = ends[0];
+    signalRestore.wakeWrite = ends[1];
+    return true;
+}
+
+void closeWakePipe() {
+    for (int* end : {&signalRestore.wakeRead, &signalRestore.wakeWrite}) {
+        if (*end >= 0) ::close(*end);
+        *end = -1;
+    }
+    signalRestore.resized = 0;
+    signalRestore.suspendRequested = 0;
+    signalRestore.continued = 0;
 }
 
 // Raw input: every byte as typed, no echo, no line editing, no signals from
@@ -124,48 +200,122 @@ bool localeIsUtf8() {
     return utf8;
 }
 
+// The terminal's size now; 0 where it does not say.
+winsize terminalSize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = winsize{};
+    return size;
+}
+
 // What the platform's callbacks share for the run.
 struct TerminalSession {
     TerminalOutput output;
     std::vector<KeyString> keyStrings;
-    int toneHz = 0;
+    std::unique_ptr<SoundOutput> sound = std::make_unique<SoundOutput>();
+    int toneHz = 0;          // the tone the program wants, 0 for silence
+    bool inputReady = false; // the last wait found the terminal readable
 };
 
-// The error that ends a run whose terminal has hung up.
-std::runtime_error terminalGone() {
-    return std::runtime_error("the terminal has gone away");
-}
+// Thrown when the terminal has hung up or fails: the run ends at once and
+// quietly, as there is no one left to tell.
+struct TerminalGone {};
 
-// Sends the frame in one write loop; a terminal that takes no more output
-// ends the run.
-void flushOutput(TerminalSession& session) {
-    finishFrame(session.output);
+// Sends the pending bytes in one write loop; a terminal that takes no more
+// output ends the run.
+void sendPending(TerminalSession& session) {
     bool written = writeAll(STDOUT_FILENO, session.output.pending);
     session.output.pending.clear();
-    if (!written) throw terminalGone();
+    if (!written) throw TerminalGone{};
 }
 
-// The bytes typed so far, without waiting (VMIN and VTIME are 0).
-std::size_t readInput(char* buffer, std::size_t capacity) {
-    for (;;) {
-        ssize_t count = ::read(STDIN_FILENO, buffer, capacity);
-        if (count >= 0) return static_cast<std::size_t>(count);
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-        throw terminalGone();
+// Gives the terminal back to the shell and stops the process, for a
+// SIGTSTP from outside. It goes on here once continued, with the settings
+// still those of the shell: the return itself is handled as every SIGCONT.
+void suspend(TerminalSession& session) {
+    sigset_t held = outsideSignals(), previous;
+    pthread_sigmask(SIG_BLOCK, &held, &previous);
+    session.output.pending.clear();
+    parkCursor(session.output);
+    session.output.pending += restoreBytes(session.output.capabilities);
+    writeAll(STDOUT_FILENO, session.output.pending);
+    session.output.pending.clear();
+    tcsetattr(STDIN_FILENO, TCSANOW, &signalRestore.saved);
+    signalRestore.armed = 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    raise(SIGSTOP);
+}
+
+// Acts on the event signals that came since the last look: a suspension,
+// the return from one (raw mode, keypad, hidden cursor and a full repaint),
+// a new size (a full repaint, or the notice). The bytes are left pending.
+void handleTerminalEvents(TerminalSession& session) {
+    if (!signalRestore.resized && !signalRestore.suspendRequested && !signalRestore.continued) return;
+    drainWakePipe();
+    if (signalRestore.suspendRequested) {
+        signalRestore.suspendRequested = 0;
+        suspend(session);
+    }
+    bool resumed = signalRestore.continued != 0;
+    bool resized = signalRestore.resized != 0;
+    signalRestore.continued = 0;
+    signalRestore.resized = 0;
+    winsize size = terminalSize();
+    if (resumed) {
+        // The shell may have read what was waiting, or set its own modes.
+        session.inputReady = false;
+        termios raw = rawSettings(signalRestore.saved);
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        signalRestore.armed = 1;
+        resumeTerminalOutput(session.output, size.ws_row, size.ws_col);
+    } else if (resized) {
+        resizeTerminal(session.output, size.ws_row, size.ws_col);
     }
 }
 
-// Sleeps until a byte is typed or the timeout (microseconds) has passed.
-void waitForInput(std::int64_t timeoutMicros) {
+// Sends the frame; events that came meanwhile come first, as a repaint
+// replaces the frame.
+void flushOutput(TerminalSession& session) {
+    handleTerminalEvents(session);
+    finishFrame(session.output);
+    sendPending(session);
+}
+
+// The bytes typed so far, without waiting (VMIN and VTIME are 0). With VMIN
+// 0 a read finds nothing only when nothing is there, so nothing right after
+// the wait found the terminal readable is its end.
+std::size_t readInput(TerminalSession& session, char* buffer, std::size_t capacity) {
+    for (;;) {
+        ssize_t count = ::read(STDIN_FILENO, buffer, capacity);
+        if (count > 0) {
+            session.inputReady = false;
+            return static_cast<std::size_t>(count);
+        }
+        if (count == 0) {
+            if (session.inputReady) throw TerminalGone{};
+            return 0;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        throw TerminalGone{};
+    }
+}
+
+// Sleeps until a byte is typed, an event signal comes or the timeout
+// (microseconds) has passed, acting on the events before and after.
+void waitForInput(TerminalSession& session, std::int64_t timeoutMicros) {
+    handleTerminalEvents(session);
+    if (!session.output.pending.empty()) flushOutput(session);
     if (timeoutMicros < 0) timeoutMicros = 0;
     timespec timeout{static_cast<time_t>(timeoutMicros / 1'000'000),
                      static_cast<long>(timeoutMicros % 1'000'000) * 1000};
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    int ready = ::ppoll(&input, 1, &timeout, nullptr);
-    // A hung-up terminal would wake every poll at once for ever.
-    if (ready > 0 && !(input.revents & POLLIN) && (input.revents & (POLLHUP | POLLERR | POLLNVAL)))
-        throw terminalGone();
+    std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signalRestore.wakeRead, POLLIN, 0}};
+    int ready = ::ppoll(watched.data(), watched.size(), &timeout, nullptr);
+    // A hung-up terminal is readable for ever (and reads nothing): it would
+    // wake every wait at once and spin.
+    if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) throw TerminalGone{};
+    session.inputReady = ready > 0 && (watched[0].revents & POLLIN);
+    handleTerminalEvents(session);
+    if (!session.output.pending.empty()) flushOutput(session);
 }
 
 // The wall clock in local time, to the microsecond.
@@ -192,6 +342,25 @@ std::int64_t monotonicMicros() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
+// Sounds toneHz on the tone output once it is open, else rings the bell at
+// the start of each beep after silence: the bell has no pitch or length, and
+// other tones go unheard.
+void startTone(TerminalSession& session, int toneHz) {
+    if (session.sound->state == SoundState::Ready) {
+        setSoundTone(*session.sound, toneHz);
+    } else if (toneHz == beepToneHz && session.toneHz == 0) {
+        handleTerminalEvents(session);
+        ringTerminalBell(session.output);
+        flushOutput(session);
+    }
+    session.toneHz = toneHz;
+}
+
+void stopTone(TerminalSession& session) {
+    if (session.sound->state == SoundState::Ready) setSoundTone(*session.sound, 0);
+    session.toneHz = 0;
+}
+
 // The real platform record over the session.
 Platform terminalPlatform(TerminalSession& session) {
     Platform platform;
@@ -202,40 +371,66 @@ Platform terminalPlatform(TerminalSession& session) {
         placeTerminalCursor(session.output, visible, row, column);
     };
     platform.ringBell = [&session] {
+        handleTerminalEvents(session);
         ringTerminalBell(session.output);
         flushOutput(session);
     };
     platform.flush = [&session] { flushOutput(session); };
-    platform.readInput = readInput;
-    platform.waitForInput = waitForInput;
+    platform.readInput = [&session](char* buffer, std::size_t capacity) {
+        return readInput(session, buffer, capacity);
+    };
+    platform.waitForInput = [&session](std::int64_t timeoutMicros) { waitForInput(session, timeoutMicros); };
     platform.keyStrings = [&session] { return session.keyStrings; };
     platform.localTime = localTime;
     platform.monotonicMicros = monotonicMicros;
-    // Only the beep sounds, as the terminal bell, once at its start.
-    platform.startTone = [&session](int toneHz) {
-        if (toneHz == beepToneHz && session.toneHz == 0) {
-            ringTerminalBell(session.output);
-            flushOutput(session);
-        }
-        session.toneHz = toneHz;
-    };
-    platform.stopTone = [&session] { session.toneHz = 0; };
+    platform.startTone = [&session](int toneHz) { startTone(session, toneHz); };
+    platform.stopTone = [&session] { stopTone(session); };
     installFilePlatform(platform);
     return platform;
 }
 
+// Starts the tone output's thread with the outside signals held back, so
+// that every signal reaches the program's own thread.
+void startSound(TerminalSession& session) {
+    sigset_t held = outsideSignals(), previous;
+    pthread_sigmask(SIG_BLOCK, &held, &previous);
+    startSoundOutput(*session.sound);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Ends the tone output. A thread still opening the device is not waited for
+// (a slow device must not hold up the end): it is told to quit and left to
+// finish on its own, its record kept for it until the process ends.
+void endSound(TerminalSession& session) {
+    SoundOutput& sound = *session.sound;
+    if (sound.state != SoundState::Opening) {
+        stopSoundOutput(sound);
+        return;
+    }
+    {
+        std::lock_guard lock(sound.mutex);
+        sound.quit = true;
+        sound.wantedHz = 0;
+    }
+    sound.wake.notify_one();
+    sound.thread.detach();
+    static auto* abandoned = new std::vector<SoundOutput*>;
+    abandoned->push_back(session.sound.release());
+}
+
 // Sends what is still pending, then the restore bytes and the saved
 // settings, with the outside signals held back so that none arrives halfway.
+// A terminal still too small keeps its notice, and the cursor goes below it.
 void restoreTerminal(TerminalSession& session) {
-    sigset_t held, previous;
-    sigemptyset(&held);
-    for (int signalNumber : externalSignals) sigaddset(&held, signalNumber);
+    sigset_t held = outsideSignals(), previous;
     pthread_sigmask(SIG_BLOCK, &held, &previous);
+    if (terminalTooSmall(session.output)) parkCursor(session.output);
     finishFrame(session.output);
     writeAll(STDOUT_FILENO, session.output.pending);
     session.output.pending.clear();
     putTerminalBack();
     removeSignalHandlers();
+    closeWakePipe();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -266,8 +461,7 @@ int runOnTerminal(const std::function<int(Platform&)>& program) {
     std::string error;
     if (!loadTerminfo(nullptr, STDOUT_FILENO, error)) return reportFailure(error);
 
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = winsize{};
+    winsize size = terminalSize();
     TerminalSession session;
     session.output.capabilities = readCapabilities(size.ws_row, size.ws_col, utf8);
     session.keyStrings = readKeyStrings();
@@ -277,6 +471,7 @@ int runOnTerminal(const std::function<int(Platform&)>& program) {
     }
     termios saved{};
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return reportFailure("cannot read the terminal settings");
+    if (!openWakePipe()) return reportFailure("cannot make a pipe");
 
     std::string restore = restoreBytes(session.output.capabilities);
     signalRestore.length = std::min(restore.size(), signalRestore.bytes.size());
@@ -287,6 +482,8 @@ int runOnTerminal(const std::function<int(Platform&)>& program) {
     termios raw = rawSettings(saved);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     tzset();
+    // The device opens on the audio thread; the first frame does not wait.
+    startSound(session);
 
     int status = 1;
     try {
@@ -294,13 +491,21 @@ int runOnTerminal(const std::function<int(Platform&)>& program) {
         flushOutput(session);
         Platform platform = terminalPlatform(session);
         status = program(platform);
+    } catch (const TerminalGone&) {
+        // Nobody is left to read a message: the run just ends.
+        endSound(session);
+        restoreTerminal(session);
+        return 1;
     } catch (const std::exception& failure) {
+        endSound(session);
         restoreAfterFailure(session);
         return reportFailure(failure.what());
     } catch (...) {
+        endSound(session);
         restoreAfterFailure(session);
         return reportFailure("stopped by an unexpected error");
     }
+    endSound(session);
     restoreTerminal(session);
     return status;
 }

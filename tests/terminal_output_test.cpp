@@ -196,11 +196,79 @@ TEST(TerminalOutput, CornerIsLeftAloneWhenItCannotBeFilledSafely) {
     EXPECT_EQ(visible(drawn(noInsert, 25, 79, "XY", 0x07)), visible("\x1b[25;79H\x1b[m\x1b[37m\x1b[40mX"));
 }
 
-TEST(TerminalOutput, CellsBeyondASmallerTerminalAreLeftOut) {
+TEST(TerminalOutput, TooSmallNoticeSaysWhatIsNeededInWhatFits) {
+    struct NoticeCase {
+        int rows;
+        int columns;
+        std::vector<std::string> lines;
+    };
+    const NoticeCase cases[] = {
+        {20, 60, {"keylark needs 80x25; this terminal is 60x20"}},
+        {25, 79, {"keylark needs 80x25; this terminal is 79x25"}},
+        {24, 200, {"keylark needs 80x25; this terminal is 200x24"}},
+        // 43 characters never take the last column, so 43 columns split.
+        {10, 43, {"keylark needs 80x25;", "this terminal is 43x10"}},
+        {1, 30, {"keylark needs 80x25;"}},
+        {5, 12, {"keylark nee", "this termin"}},
+    };
+    for (const NoticeCase& row : cases) {
+        SCOPED_TRACE(std::to_string(row.columns) + "x" + std::to_string(row.rows));
+        EXPECT_EQ(terminalTooSmallNotice(row.rows, row.columns), row.lines);
+    }
+}
+
+TEST(TerminalOutput, WhileTooSmallOnlyTheNoticeIsShownAndARepaintBringsAllBack) {
     TerminalOutput output = outputFor("xterm-256color", 24, 60);
     startTerminalOutput(output);
-    EXPECT_EQ(drawn(output, 25, 1, "row 25", 0x07), "");
-    EXPECT_EQ(visible(drawn(output, 2, 58, "abcde", 0x07)), visible("\x1b[2;58H" + xtermNormal + "abc"));
+    // Centred: row 12 of 24, columns 9-51 of 60, on a cleared screen.
+    EXPECT_EQ(visible(output.pending), visible("\x1b[?1h\x1b=\x1b(B\x1b[m\x1b[?25l\x1b[H\x1b[2J"
+                                               "\x1b[12;9Hkeylark needs 80x25; this terminal is 60x24"));
+    EXPECT_EQ(drawn(output, 2, 58, "abcde", 0x70), "");
+    output.pending.clear();
+    placeTerminalCursor(output, true, 3, 4);
+    finishFrame(output);
+    EXPECT_EQ(output.pending, "");
+
+    struct SizeCase {
+        const char* name;
+        int rows;
+        int columns;
+    };
+    for (SizeCase size : {SizeCase{"JustLargeEnough", 25, 80}, SizeCase{"Larger", 30, 100}}) {
+        SCOPED_TRACE(size.name);
+        output.pending = "a frame drawn for the old size";
+        resizeTerminal(output, size.rows, size.columns);
+        const std::string& sent = output.pending;
+        EXPECT_EQ(visible(sent.substr(0, 13)), visible("\x1b(B\x1b[m\x1b[H\x1b[2J"));
+        EXPECT_EQ(sent.find("frame"), std::string::npos);
+        // Every row of the area from column 1, with what was drawn meanwhile.
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_NE(sent.find("\x1b[" + std::to_string(row) + ";1H"), std::string::npos) << row;
+        EXPECT_NE(sent.find(std::string(57, ' ') + "\x1b[30m\x1b[47mabcde"), std::string::npos);
+        EXPECT_EQ(visible(sent.substr(sent.size() - 18)), visible("\x1b[3;4H\x1b[?12l\x1b[?25h"));
+    }
+
+    output.pending.clear();
+    resizeTerminal(output, 20, 90);
+    EXPECT_NE(output.pending.find("this terminal is 90x20"), std::string::npos);
+    output.pending.clear();
+    parkCursor(output);
+    EXPECT_EQ(visible(output.pending), visible("\x1b[20;1H"));
+}
+
+TEST(TerminalOutput, ResumeTurnsTheKeypadOnAgainAndRepaints) {
+    TerminalOutput output = outputFor("xterm-256color");
+    startTerminalOutput(output);
+    drawn(output, 25, 1, "panel", 0x70);
+    placeTerminalCursor(output, false, 1, 1);
+    output.pending.clear();
+    parkCursor(output);
+    EXPECT_EQ(visible(output.pending), visible("\x1b[25;1H"));
+    resumeTerminalOutput(output, 0, 0);
+    const std::string& sent = output.pending;
+    EXPECT_EQ(visible(sent.substr(0, 20)), visible("\x1b[?1h\x1b=\x1b(B\x1b[m\x1b[H\x1b[2J"));
+    EXPECT_NE(sent.find("\x1b[25;1H\x1b[30m\x1b[47mpanel"), std::string::npos);
+    EXPECT_EQ(visible(sent.substr(sent.size() - 6)), visible("\x1b[?25l"));
 }
 
 TEST(TerminalOutput, GlyphsFollowTheLocale) {
