@@ -15,8 +15,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 at a time. You retype it key by key and every key is judged at once: a right
 key is echoed bright, a wrong one blinks in reverse video with a beep. A
 status panel keeps the keystrokes, errors, accuracy and words per minute of
-the whole run beside a clock. A lesson of home-row and common-word drills
-comes with the package.")
+the whole run beside a clock. A graded lesson, from the home row to whole
+sentences, comes with the package.")
 
 set(KEYLARK_PACKAGE_MAINTAINER "keylark developers <keylark@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
