@@ -138,6 +138,32 @@ std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
+// The README's text picture: the screen's lines without their trailing blanks,
+// inside the fenced block that follows the marker.
+constexpr std::string_view readmeMarker = "<!-- screen picture: make docs -->\n```text\n";
+
+std::string readmePicture(const std::string& lines) {
+    std::string picture;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        picture += line + "\n";
+    }
+    while (picture.size() >= 2 && picture.ends_with("\n\n")) picture.pop_back();
+    return picture;
+}
+
+// The README with its picture block replaced by picture; empty when the
+// README has no such block.
+std::string readmeWithPicture(const std::string& readme, const std::string& picture) {
+    std::size_t start = readme.find(readmeMarker);
+    if (start == std::string::npos) return {};
+    start += readmeMarker.size();
+    std::size_t end = readme.find("```", start);
+    if (end == std::string::npos) return {};
+    return readme.substr(0, start) + picture + readme.substr(end);
+}
+
 TEST(ScreenPicture, DocsShowTheDrillAsTheProgramDrawsIt) {
     Grid grid = drillInProgress();
     // The picture must show what the README says it shows.
@@ -155,16 +181,21 @@ TEST(ScreenPicture, DocsShowTheDrillAsTheProgramDrawsIt) {
 
     const std::filesystem::path svgPath = docsFolder() / "screen.svg";
     const std::filesystem::path textPath = docsFolder() / "screen.txt";
+    const std::filesystem::path readmePath = docsFolder().parent_path() / "README.md";
+    const std::string readme = readmeWithPicture(fileText(readmePath), readmePicture(lines));
+    ASSERT_FALSE(readme.empty()) << readmePath << " has no picture block";
     const char* write = std::getenv("KEYLARK_WRITE_DOCS");
     if (write != nullptr && std::string_view(write) == "1") {
         std::ofstream(svgPath, std::ios::binary) << screenSvg(grid);
         std::ofstream(textPath, std::ios::binary) << lines;
+        std::ofstream(readmePath, std::ios::binary) << readme;
         EXPECT_EQ(fileText(svgPath), screenSvg(grid)) << "could not write " << svgPath;
         EXPECT_EQ(fileText(textPath), lines) << "could not write " << textPath;
         return;
     }
     EXPECT_EQ(fileText(svgPath), screenSvg(grid)) << svgPath << " is out of date: run make docs";
     EXPECT_EQ(fileText(textPath), lines) << textPath << " is out of date: run make docs";
+    EXPECT_EQ(fileText(readmePath), readme) << "the README's picture is out of date: run make docs";
 }
 
 struct CellCase {
