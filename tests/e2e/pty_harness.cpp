@@ -138,6 +138,11 @@ void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& 
         ::setenv("LC_ALL", options.locale.c_str(), 1);
         ::unsetenv("LINES");
         ::unsetenv("COLUMNS");
+        for (const std::string& entry : options.environment) {
+            auto equals = entry.find('=');
+            if (equals != std::string::npos) ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+        }
+        if (options.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
         // Crash tests end children by SIGSEGV and SIGABRT: no core files.
         rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
@@ -155,6 +160,39 @@ void PtyTerminal::signal(int signalNumber) {
     if (running_) ::kill(child_, signalNumber);
 }
 
+void PtyTerminal::resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vterm_, rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (master_ >= 0) ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyTerminal::writeFromOutside(std::string_view bytes) {
+    writeFully(slave_, bytes);
+}
+
+void PtyTerminal::closeTerminal() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+}
+
+// The state letter in /proc/<pid>/stat follows the command name in brackets.
+bool PtyTerminal::stopped() const {
+    if (!running_) return false;
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(child_) + "/stat").c_str(), "r");
+    if (!stat) return false;
+    char text[512] = {};
+    std::size_t length = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    std::string_view line(text, length);
+    auto close = line.rfind(')');
+    return close != std::string_view::npos && close + 2 < line.size() &&
+           (line[close + 2] == 'T' || line[close + 2] == 't');
+}
+
 // Keeps the child's bytes and shows them on the emulated screen.
 void PtyTerminal::feed(std::string_view bytes) {
     output_.append(bytes);
@@ -163,6 +201,10 @@ void PtyTerminal::feed(std::string_view bytes) {
 
 // Waits up to timeoutMs for output, then reads all there is.
 void PtyTerminal::readAvailable(int timeoutMs) {
+    if (master_ < 0) {
+        ::poll(nullptr, 0, timeoutMs);
+        return;
+    }
     pollfd input{master_, POLLIN, 0};
     if (::poll(&input, 1, timeoutMs) <= 0) return;
     char buffer[65536];
@@ -196,6 +238,7 @@ void PtyTerminal::checkChild() {
 // pseudo-terminal. The marker, written behind it on the same side, arrives
 // after all of it.
 void PtyTerminal::drainAfterExit() {
+    if (master_ < 0) return;
     writeFully(slave_, drainMarker);
     std::string tail;
     auto deadline = Clock::now() + std::chrono::seconds(10);

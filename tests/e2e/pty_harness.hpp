@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -41,6 +42,8 @@ struct PtyOptions {
     std::string workingDirectory;            // empty: the test's own
     bool stdinFromDevNull = false;           // standard input not a terminal
     bool stdoutToDevNull = false;            // standard output not a terminal
+    bool ignoreHangup = false;               // started with SIGHUP ignored, as by nohup
+    std::vector<std::string> environment;    // more NAME=value entries for the program
 };
 
 // One cell as the terminal shows it.
@@ -75,6 +78,17 @@ public:
     void send(std::string_view bytes);
     // Sends a signal to the child.
     void signal(int signalNumber);
+    // Gives the terminal a new size, as a user resizing the window does: the
+    // child gets SIGWINCH, and the emulated screen takes the size too.
+    void resize(int rows, int columns);
+    // Writes bytes to the terminal as another program on it would (a shell
+    // while the child is stopped); they show on the emulated screen.
+    void writeFromOutside(std::string_view bytes);
+    // Closes the terminal's far side, as a window that is closed or a lost
+    // connection does. Nothing more is read; the waits still see the end.
+    void closeTerminal();
+    // Whether the child is stopped (by SIGSTOP, SIGTSTP and the like).
+    bool stopped() const;
 
     // Reads output until condition holds (true) or the child has ended and
     // all of its output is read, or the timeout passes (then the condition

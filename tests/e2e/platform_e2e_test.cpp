@@ -1,0 +1,304 @@
+// The real program in the situations a learner's terminal puts it in: the
+// window resized below the drill's 80x25 and back, a suspension and return
+// sent from outside, the terminal hanging up or closing, the tone output
+// present or missing. Each runs the binary in a pseudo-terminal read back
+// through libvterm.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_harness.hpp"
+
+namespace keylark::e2e {
+namespace {
+
+const std::vector<std::string> terminalTypes = {
+    "xterm-256color", "xterm", "screen-256color", "tmux-256color", "linux", "vt100",
+};
+
+const std::string titleRow = std::string(37, '-') + " KEYLARK TRAINER - a line-at-a-time drill ";
+const std::string instruction = "TYPE THE FOLLOWING LINE EXACTLY AS SHOWN:";
+
+// Where the drill shows its texts: the begin prompt, the instruction, the
+// lesson line and the typed line, the counters of the panel, the quit
+// screen's last prompt.
+constexpr int promptRow = 13, promptColumn = 33;
+constexpr int instructionRow = 12, instructionColumn = 21;
+constexpr int lessonRow = 14, typedRow = 16, lineColumn = 32;
+constexpr int keystrokesRow = 22, errorsRow = 23;
+constexpr int hitRow = 19, hitColumn = 62;
+
+// A folder of its own for one test: the lesson file (drive a: of the
+// program) and the ALSA configuration it is given.
+struct TestFolder {
+    std::filesystem::path path;
+    TestFolder() {
+        static int count = 0;
+        path = std::filesystem::temp_directory_path() /
+               ("keylark-platform-e2e-" + std::to_string(getpid()) + "-" + std::to_string(count++));
+        std::filesystem::create_directories(path);
+        std::ofstream(path / "keylrk.dta", std::ios::binary) << "the quick brown fox\r\njumps\r\n";
+    }
+    ~TestFolder() { std::filesystem::remove_all(path); }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    // Writes an ALSA configuration in place of the system's and returns the
+    // environment entry that makes the program read it.
+    std::string alsaConfiguration(const std::string& text) const {
+        std::ofstream(path / "asound.conf") << text;
+        return "ALSA_CONFIG_PATH=" + (path / "asound.conf").string();
+    }
+};
+
+// A default playback device that cannot open: the beep is the terminal bell,
+// whatever sound card the machine has.
+const std::string noSoundDevice = "pcm.!default { type hw card 97 device 0 }\n";
+
+PtyOptions drillOptions(const TestFolder& folder, const std::string& term = "xterm-256color") {
+    PtyOptions options;
+    options.term = term;
+    options.workingDirectory = folder.path.string();
+    options.environment.push_back(folder.alsaConfiguration(noSoundDevice));
+    return options;
+}
+
+void expectRestored(const PtyTerminal& terminal) {
+    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))
+        << "before: " << termiosText(terminal.termiosBefore()) << "\nafter:  " << termiosText(terminal.termiosNow());
+    EXPECT_TRUE(terminal.cursorVisible());
+}
+
+// Ends the drill as the learner does: ESC, then Enter on the quit screen.
+void quitDrill(PtyTerminal& terminal) {
+    terminal.send("\x1b");
+    ASSERT_TRUE(terminal.waitForText(hitRow, hitColumn, "HIT")) << terminal.rowText(hitRow);
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitForExit());
+    EXPECT_EQ(terminal.exitStatus().code, 0);
+    expectRestored(terminal);
+}
+
+// A wrong key is blinking black on white: blinking and reverse without
+// colours, blinking colour 0 on colour 7 with them.
+void expectWrongKeyLook(const PtyTerminal& terminal, const std::string& term, int row, int column) {
+    ScreenCell cell = terminal.cell(row, column);
+    EXPECT_TRUE(cell.blink);
+    if (term == "vt100") {
+        EXPECT_TRUE(cell.reverse);
+    } else {
+        EXPECT_EQ(cell.foreground, 0);
+        EXPECT_EQ(cell.background, 7);
+    }
+}
+
+class OnEachTerminalType : public testing::TestWithParam<std::string> {};
+
+INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalType, testing::ValuesIn(terminalTypes),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
+
+// Below 80x25 the terminal shows only the notice while the drill goes on
+// underneath; back at 80x25 or more everything is drawn again, in the
+// top-left corner.
+TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
+    const std::string& term = GetParam();
+    TestFolder folder;
+    PtyTerminal terminal(KEYLARK_BINARY, drillOptions(folder, term));
+    ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+
+    const std::string notice = "keylark needs 80x25; this terminal is 60x20";
+    terminal.resize(20, 60);
+    ASSERT_TRUE(terminal.waitForText(10, 9, notice)) << terminal.rowText(10);
+    // Enter begins the drill and the wrong key x rings the bell, with
+    // nothing of the drill drawn meanwhile.
+    terminal.send("\rtx");
+    ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) { return t.bells() == 1; }));
+    for (int row = 1; row <= 20; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(terminal.rowText(row), row == 10 ? std::string(8, ' ') + notice + std::string(9, ' ')
+                                                   : std::string(60, ' '));
+    }
+    if (term != "vt100") {
+        EXPECT_FALSE(terminal.cursorVisible());
+    }
+
+    terminal.resize(25, 80);
+    ASSERT_TRUE(terminal.waitForText(typedRow, lineColumn, "tx")) << terminal.rowText(typedRow);
+    EXPECT_EQ(terminal.rowText(1, 1, 79), titleRow);
+    EXPECT_EQ(terminal.rowText(instructionRow, instructionColumn, 61), instruction);
+    EXPECT_EQ(terminal.rowText(lessonRow, lineColumn, 50), "the quick brown fox");
+    EXPECT_EQ(terminal.rowText(keystrokesRow, 1, 16), "Keystrokes     2");
+    EXPECT_EQ(terminal.rowText(errorsRow, 1, 16), "Errors         1");
+    EXPECT_EQ(terminal.rowText(10), std::string(80, ' '));
+    expectWrongKeyLook(terminal, term, typedRow, lineColumn + 1);
+
+    // Larger: the drill stays in the top-left corner and leaves the rest.
+    terminal.resize(30, 100);
+    terminal.send("e");
+    ASSERT_TRUE(terminal.waitForText(typedRow, lineColumn, "txe")) << terminal.rowText(typedRow);
+    EXPECT_EQ(terminal.rowText(1, 1, 79), titleRow);
+    EXPECT_EQ(terminal.rowText(1, 81), std::string(20, ' '));
+    EXPECT_EQ(terminal.rowText(keystrokesRow, 1, 16), "Keystrokes     3");
+    for (int row = 26; row <= 30; ++row) EXPECT_EQ(terminal.rowText(row), std::string(100, ' ')) << row;
+
+    quitDrill(terminal);
+}
+
+// SIGTSTP from outside gives the terminal back to the shell before the
+// program stops; SIGCONT takes it again and repaints what the shell wrote
+// over.
+TEST_P(OnEachTerminalType, SuspendAndContinueFromOutside) {
+    const std::string& term = GetParam();
+    TestFolder folder;
+    PtyTerminal terminal(KEYLARK_BINARY, drillOptions(folder, term));
+    ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
+
+    terminal.signal(SIGTSTP);
+    ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) { return t.stopped(); }));
+    ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) { return t.cursorRow() == 25; }));
+    expectRestored(terminal);
+    EXPECT_EQ(terminal.cursorColumn(), 1);
+
+    terminal.writeFromOutside("\x1b[H\x1b[2J$ jobs\r\n[1]+  Stopped  keylark\r\n$ fg\r\n");
+    ASSERT_TRUE(terminal.waitForText(3, 1, "$ fg"));
+    terminal.signal(SIGCONT);
+    ASSERT_TRUE(terminal.waitForText(1, 1, titleRow)) << terminal.rowText(1);
+    ASSERT_TRUE(terminal.waitForText(keystrokesRow, 1, "Keystrokes     0")) << terminal.rowText(keystrokesRow);
+    EXPECT_EQ(terminal.rowText(2), std::string(80, ' '));
+    EXPECT_EQ(terminal.rowText(instructionRow, instructionColumn, 61), instruction);
+    EXPECT_EQ(terminal.rowText(lessonRow, lineColumn, 50), "the quick brown fox");
+    termios raw = terminal.termiosNow();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u) << termiosText(raw);
+    if (term != "vt100") {
+        EXPECT_FALSE(terminal.cursorVisible());
+    }
+
+    // Keys are taken as before.
+    terminal.send("t");
+    ASSERT_TRUE(terminal.waitForText(typedRow, lineColumn, "t")) << terminal.rowText(typedRow);
+    quitDrill(terminal);
+}
+
+// However the terminal goes away, the program ends promptly: by SIGHUP as
+// usual, or, with SIGHUP ignored, on its own as soon as it finds the
+// terminal hung up (a spinning program would never end).
+TEST(LostTerminal, TheProgramEndsWhenTheTerminalGoesAway) {
+    struct LossCase {
+        const char* name;
+        bool ignoreHangup;
+        bool closeTerminal;  // else SIGHUP is sent
+        bool endsBySignal;
+    };
+    const LossCase cases[] = {
+        {"HangupSignal", false, false, true},
+        {"TerminalClosed", false, true, true},
+        {"TerminalClosedUnderNohup", true, true, false},
+    };
+    for (const LossCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TestFolder folder;
+        PtyOptions options = drillOptions(folder);
+        options.ignoreHangup = row.ignoreHangup;
+        PtyTerminal terminal(KEYLARK_BINARY, options);
+        ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+        terminal.send("\r");
+        ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
+        if (row.closeTerminal)
+            terminal.closeTerminal();
+        else
+            terminal.signal(SIGHUP);
+        ASSERT_TRUE(terminal.waitForExit());
+        if (row.endsBySignal) {
+            EXPECT_EQ(terminal.exitStatus().signal, SIGHUP);
+        } else {
+            EXPECT_TRUE(terminal.exitStatus().exited);
+            EXPECT_EQ(terminal.exitStatus().code, 1);
+        }
+        if (!row.closeTerminal) expectRestored(terminal);
+    }
+}
+
+// The 16-bit samples of a raw recording.
+std::vector<std::int16_t> readSamples(const std::filesystem::path& path, std::size_t most) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    std::int16_t sample;
+    while (samples.size() < most && in.read(reinterpret_cast<char*>(&sample), sizeof sample))
+        samples.push_back(sample);
+    return samples;
+}
+
+// Frequency of a square wave from its rising zero crossings.
+double measuredHz(const std::vector<std::int16_t>& samples, int sampleRate) {
+    int rising = 0;
+    std::size_t first = 0, last = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0 && samples[i] > 0) {
+            if (rising == 0) first = i;
+            last = i;
+            rising++;
+        }
+    }
+    if (rising < 2) return 0;
+    return (rising - 1) * static_cast<double>(sampleRate) / static_cast<double>(last - first);
+}
+
+// A wrong key's beep goes to the tone output when a playback device opens,
+// and only then is there no bell. The device here is ALSA's file plugin
+// over its null device, which records what is played. The null device
+// takes samples as fast as they come, so the recording shows the pitch and
+// the wave but not how long the beep lasted: that is the note player's,
+// measured on its own tick clock.
+TEST(ToneOutput, WrongKeyBeepsOnTheDeviceOrElseRingsTheBell) {
+    struct DeviceCase {
+        const char* name;
+        bool recording;
+    };
+    for (DeviceCase device : {DeviceCase{"FileDevice", true}, DeviceCase{"NoDevice", false}}) {
+        SCOPED_TRACE(device.name);
+        TestFolder folder;
+        auto recording = folder.path / "beep.raw";
+        PtyOptions options = drillOptions(folder);
+        if (device.recording) {
+            options.environment = {folder.alsaConfiguration(
+                "pcm.!default { type file slave.pcm \"keylarknull\" file \"" + recording.string() +
+                "\" format \"raw\" }\npcm.keylarknull { type null }\n")};
+        }
+        PtyTerminal terminal(KEYLARK_BINARY, options);
+        ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+        // The plugin makes its file when the device opens.
+        if (device.recording) {
+            ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal&) { return std::filesystem::exists(recording); }));
+        }
+        terminal.send("\r");
+        ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
+        terminal.send("x");
+        ASSERT_TRUE(terminal.waitForText(errorsRow, 1, "Errors         1")) << terminal.rowText(errorsRow);
+        quitDrill(terminal);
+
+        EXPECT_EQ(terminal.bells(), device.recording ? 0 : 1);
+        if (device.recording) {
+            std::vector<std::int16_t> samples = readSamples(recording, 48'000);
+            ASSERT_EQ(samples.size(), 48'000u);
+            EXPECT_NEAR(measuredHz(samples, 48'000), 800, 1.0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace keylark::e2e
