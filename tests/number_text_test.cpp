@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,15 @@
 #include "exact_decimal.hpp"
 
 namespace keylark {
+
+// Readable failure messages for the two result records.
+void PrintTo(const DecimalDigits& digits, std::ostream* out) {
+    *out << digits.significand << " * 10^" << -digits.scale;
+}
+void PrintTo(const ClockTime& time, std::ostream* out) {
+    *out << time.hours << ":" << time.minutes << ":" << time.seconds;
+}
+
 namespace {
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
@@ -106,6 +116,11 @@ const SignificandCase significandCases[] = {
     {"Largest float", std::numeric_limits<float>::max(), {34'028'235, -31}},
     {"Smallest normal float", std::numeric_limits<float>::min(), {117'549'435, 46}},
     {"Smallest subnormal float", std::numeric_limits<float>::denorm_min(), {140'129'846, 53}},
+    // Near ties that |v| * 10^k taken in double precision rounds the wrong way.
+    {"Near tie, tiny value, rounds up", 0x1.d624acp-54f, {101'946'067, 24}},
+    {"Near tie, tiny value, rounds down", 0x1.177dacp-43f, {124'118'895, 21}},
+    {"Near tie, large value, rounds up", 0x1.0885a6p+79f, {62'458'507, -16}},
+    {"Near tie, large value, rounds down", 0x1.51711cp+117f, {219'012'271, -27}},
 };
 
 TEST(DecimalDigits, ExactSignificandAndScale) {
@@ -176,6 +191,7 @@ const FieldCase minutesCases[] = {
     {"Exponent form keeps the prefix", 12'345'678.0f, "MINUTES: % 12.35E+06"},
 };
 
+// Checks every row of a template's table.
 void expectFields(const FieldTemplate& field, const FieldCase* begin, const FieldCase* end) {
     for (const FieldCase* row = begin; row != end; ++row) {
         SCOPED_TRACE(row->name);
