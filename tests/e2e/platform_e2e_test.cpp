@@ -136,12 +136,13 @@ TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
     }
 
     terminal.resize(25, 80);
-    ASSERT_TRUE(terminal.waitForText(typedRow, lineColumn, "tx")) << terminal.rowText(typedRow);
+    // The repaint goes from the top down: the panel's last row comes last.
+    ASSERT_TRUE(terminal.waitForText(errorsRow, 1, "Errors         1")) << terminal.rowText(errorsRow);
+    EXPECT_EQ(terminal.rowText(typedRow, lineColumn, lineColumn + 1), "tx");
     EXPECT_EQ(terminal.rowText(1, 1, 79), titleRow);
     EXPECT_EQ(terminal.rowText(instructionRow, instructionColumn, 61), instruction);
     EXPECT_EQ(terminal.rowText(lessonRow, lineColumn, 50), "the quick brown fox");
     EXPECT_EQ(terminal.rowText(keystrokesRow, 1, 16), "Keystrokes     2");
-    EXPECT_EQ(terminal.rowText(errorsRow, 1, 16), "Errors         1");
     EXPECT_EQ(terminal.rowText(10), std::string(80, ' '));
     expectWrongKeyLook(terminal, term, typedRow, lineColumn + 1);
 
@@ -177,15 +178,16 @@ TEST_P(OnEachTerminalType, SuspendAndContinueFromOutside) {
     terminal.writeFromOutside("\x1b[H\x1b[2J$ jobs\r\n[1]+  Stopped  keylark\r\n$ fg\r\n");
     ASSERT_TRUE(terminal.waitForText(3, 1, "$ fg"));
     terminal.signal(SIGCONT);
-    ASSERT_TRUE(terminal.waitForText(1, 1, titleRow)) << terminal.rowText(1);
-    ASSERT_TRUE(terminal.waitForText(keystrokesRow, 1, "Keystrokes     0")) << terminal.rowText(keystrokesRow);
+    ASSERT_TRUE(terminal.waitForText(errorsRow, 1, "Errors         0")) << terminal.rowText(errorsRow);
+    EXPECT_EQ(terminal.rowText(1, 1, 79), titleRow);
     EXPECT_EQ(terminal.rowText(2), std::string(80, ' '));
     EXPECT_EQ(terminal.rowText(instructionRow, instructionColumn, 61), instruction);
     EXPECT_EQ(terminal.rowText(lessonRow, lineColumn, 50), "the quick brown fox");
     termios raw = terminal.termiosNow();
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u) << termiosText(raw);
+    // The cursor is hidden again once the repaint is through.
     if (term != "vt100") {
-        EXPECT_FALSE(terminal.cursorVisible());
+        EXPECT_TRUE(terminal.waitUntil([](const PtyTerminal& t) { return !t.cursorVisible(); }));
     }
 
     // Keys are taken as before.
