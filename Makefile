@@ -1,5 +1,5 @@
 # Front door for the usual tasks; the build itself is CMake with presets.
-.PHONY: all deps build run test bench install package docs clean
+.PHONY: all deps build run test fuzz bench install package docs clean
 
 PREFIX ?= /usr/local
 
@@ -16,15 +16,26 @@ build: deps
 run: build
 	./build/bin/keylark
 
-# Every test: the sanitizer build first, then the normal build, whose summary
-# closes the run.
+# Every test: the sanitizer build first, then each fuzz target for a short
+# while from its seeds (FUZZ_SECONDS each, 30 by default), then the normal
+# build, whose summary closes the run.
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	scripts/fuzz.sh $(or $(FUZZ_SECONDS),30)
 	cmake --preset default
 	cmake --build --preset default
 	ctest --preset default
+
+# Each fuzz target for FUZZ_SECONDS (300 by default), all at once; logs and
+# the inputs of any failure are kept in build-fuzz/fuzz-runs.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	scripts/fuzz.sh $(or $(FUZZ_SECONDS),300)
 
 bench: build
 	./build/bench/keylark_bench
@@ -44,4 +55,4 @@ docs: build
 	KEYLARK_WRITE_DOCS=1 ./build/bin/keylark_tests --gtest_filter='ScreenPicture.*'
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -2,9 +2,9 @@
 // every mode each key out is a well-formed KeyText, decoderDeadline says
 // exactly when decodeKey has a key to give, no byte comes out twice, and once
 // time has passed every deadline nothing is left pending. Printable text
-// must come out unchanged, and whole key strings and printable characters,
-// split anywhere and arriving within the escape wait, must come out as
-// exactly their keys.
+// must come out unchanged, and whole keys (key strings, characters, ESC with
+// a letter, a lone ESC), split anywhere and arriving within the escape wait,
+// must come out as exactly their keys.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -112,40 +112,69 @@ std::uint8_t tableScanCode(const KeyDecoder& decoder, const std::string& bytes) 
     return 0;
 }
 
-// Tokens that each make one key: a key string of the table, a printable
-// character, CR or CR LF. Each record is the token, the time step before it,
-// and where to split it with how long (under the escape wait) the second
-// part takes to come.
+// A token of bytes and the keys it must come out as.
+struct Token {
+    std::string bytes;
+    std::vector<KeyText> keys;
+    bool quietAfter = false;  // the escape wait passes after it
+};
+
+// The token a choice byte names: a key string of the table, a printable
+// character, a UTF-8 character of two to four bytes, ESC with a letter (as
+// Alt sends it), a lone ESC followed by quiet, CR or CR LF.
+Token tokenFor(const KeyDecoder& decoder, std::uint8_t choice) {
+    const KeyText escape = KeyText::character(escapeCode);
+    if (choice < decoder.keyStrings.size()) {
+        const std::string& bytes = decoder.keyStrings[choice].bytes;
+        return {bytes, {KeyText::extended(tableScanCode(decoder, bytes))}};
+    }
+    if (choice < 200) {
+        const auto code = static_cast<std::uint8_t>(32 + choice % 95);
+        return {std::string(1, static_cast<char>(code)), {KeyText::character(code)}};
+    }
+    if (choice < 220) {
+        static const char* const characters[] = {"\xc3\xa9", "\xdf\xbf", "\xe2\x82\xac", "\xef\xbf\xbd",
+                                                 "\xf0\x9f\x98\x80"};
+        std::string bytes = characters[choice % 5];
+        return {bytes, {KeyText::character(static_cast<std::uint8_t>(bytes[0]))}};
+    }
+    if (choice < 240) {
+        const auto letter = static_cast<std::uint8_t>('a' + choice % 26);
+        return {std::string{'\x1b', static_cast<char>(letter)}, {escape, KeyText::character(letter)}};
+    }
+    if (choice < 248) return {"\x1b", {escape}, true};
+    return {choice % 2 ? "\r" : "\r\n", {KeyText::character(enterCode)}};
+}
+
+// Tokens in records of the choice; the time step before it in half
+// milliseconds (bits 1-7) and whether the reader polls as its parts arrive
+// (bit 0), or is busy and lets tokens pile up; and where to split it with how
+// long (under the escape wait) its second part takes.
 void fuzzWholeKeys(FuzzInput& input, KeyDecoder& decoder) {
-    const std::size_t tableSize = decoder.keyStrings.size();
     std::int64_t nowMicros = 0;
     std::vector<KeyText> expected;
     std::vector<KeyText> keys;
     while (!input.empty()) {
-        const std::uint8_t choice = input.byte();
-        nowMicros += 250 * std::int64_t{input.byte()};
+        const Token token = tokenFor(decoder, input.byte());
+        const std::uint8_t step = input.byte();
+        nowMicros += 500 * std::int64_t{step >> 1};
+        const bool polling = (step & 1) != 0;
         const std::uint8_t split = input.byte();
         const std::int64_t gapMicros = split * (escapeWaitMicros - 1) / 255;
-        std::string token;
-        if (choice < tableSize) {
-            token = decoder.keyStrings[choice].bytes;
-            expected.push_back(KeyText::extended(tableScanCode(decoder, token)));
-        } else if (choice < 250) {
-            token = std::string(1, static_cast<char>(32 + choice % 95));
-            expected.push_back(KeyText::character(static_cast<std::uint8_t>(token[0])));
-        } else {
-            token = choice % 2 ? "\r" : "\r\n";
-            expected.push_back(KeyText::character(enterCode));
-        }
-        const std::size_t firstPart = split % (token.size() + 1);
-        feedBytes(decoder, token.substr(0, firstPart), nowMicros);
-        pollAll(decoder, nowMicros, keys);
+        const std::size_t firstPart = split % (token.bytes.size() + 1);
+        feedBytes(decoder, token.bytes.substr(0, firstPart), nowMicros);
+        if (polling) pollAll(decoder, nowMicros, keys);
         nowMicros += gapMicros;
-        feedBytes(decoder, token.substr(firstPart), nowMicros);
-        pollAll(decoder, nowMicros, keys);
+        feedBytes(decoder, token.bytes.substr(firstPart), nowMicros);
+        if (polling) pollAll(decoder, nowMicros, keys);
+        if (token.quietAfter) {
+            nowMicros += escapeWaitMicros;
+            pollAll(decoder, nowMicros, keys);
+        }
+        expected.insert(expected.end(), token.keys.begin(), token.keys.end());
     }
     drain(decoder, nowMicros, keys);
-    check(keys == expected, "whole key strings and characters come out as their keys");
+    check(keys == expected, "whole keys come out as their keys, in order");
 }
 
 }  // namespace

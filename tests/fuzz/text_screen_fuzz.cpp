@@ -6,8 +6,10 @@
 // terminal showing exactly the model.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "console/screen_renderer.hpp"
 #include "console/text_screen.hpp"
@@ -21,29 +23,45 @@ using fuzz::check;
 using fuzz::FuzzInput;
 using Row = std::array<Cell, screenColumns>;
 
+using Cells = std::array<Row, screenRows>;
+
+// Grids and rows are compared with memcmp: compared cell by cell, every
+// byte compare would be traced by the fuzzer's instrumentation, which slows
+// each run down many times over.
+static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
+template <typename Grid>
+bool same(const Grid& a, const Grid& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // Everything of the model that a refused call must leave as it was.
 struct ScreenState {
-    std::array<Row, screenRows> cells;
+    Cells cells;
     ColorPair colors;
     std::uint8_t attribute;
     int row;
     int column;
     bool cursorVisible;
     bool changed;
-    friend bool operator==(const ScreenState&, const ScreenState&) = default;
 };
+
+bool operator==(const ScreenState& a, const ScreenState& b) {
+    return same(a.cells, b.cells) && a.colors == b.colors && a.attribute == b.attribute && a.row == b.row &&
+           a.column == b.column && a.cursorVisible == b.cursorVisible && a.changed == b.changed;
+}
 
 ScreenState stateOf(const TextScreen& screen) {
     return {screen.cells, screen.colors,        screen.attribute, screen.row,
             screen.column, screen.cursorVisible, screen.changed};
 }
 
-// A number near the legal range (low - 8 to low + 119) most of the time,
-// and any int at all when the top bit of its first byte is set.
-int argument(FuzzInput& input, int low) {
+// A number from one byte: 0-239 as it stands (so that the fuzzer finds the
+// limits it sees compared), 240-254 for -8 to 6, and 255 followed by any int
+// in four bytes.
+int argument(FuzzInput& input) {
     std::uint8_t first = input.byte();
-    if (first & 0x80) return input.anyInt();
-    return low - 8 + first;
+    if (first == 255) return input.anyInt();
+    return first < 240 ? first : first - 248;
 }
 
 // The attribute byte of a colour pair, bit by bit.
@@ -54,7 +72,7 @@ std::uint8_t expectedAttribute(int foreground, int background) {
 // Shows the model on the fake terminal and checks that it shows it all.
 void render(TextScreen& screen, ShownScreen& shown, fakes::FakePlatform& fake) {
     renderScreen(screen, shown, fake.platform());
-    check(fake.terminal.grid == screen.cells, "the terminal shows every cell of the model");
+    check(same(fake.terminal.grid, screen.cells), "the terminal shows every cell of the model");
     check(fake.terminal.cursorVisible == screen.cursorVisible, "the terminal shows the cursor as the model");
     if (screen.cursorVisible)
         check(fake.terminal.cursorRow == screen.row && fake.terminal.cursorColumn == screen.column,
@@ -76,15 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     screen.bell = [&bells] { ++bells; };
     resetScreen(screen);
 
-    // A marker on row 25: every cell a different glyph in its own colours.
-    setColors(screen, 14, 1);
-    moveTo(screen, 25, 1);
-    std::string marker;
-    for (int column = 0; column < screenColumns; ++column) marker += static_cast<char>(0x80 + column);
-    writeGlyphs(screen, marker, false);
-    setColors(screen, 7, 0);
-    moveTo(screen, 1, 1);
-    check(screen.cells[screenRows - 1][0] == Cell{0x80, 0x1E}, "the marker is on row 25");
+    // A marker on row 25, put straight into the model: every cell a
+    // different glyph, in colours of its own.
+    for (int column = 0; column < screenColumns; ++column)
+        screen.cells[screenRows - 1][column] = Cell{static_cast<std::uint8_t>(0x80 + column), 0x1E};
 
     while (!input.empty()) {
         const std::uint8_t code = input.byte();
@@ -101,15 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             switch (op) {
             case Op::SetColors:
-                foreground = argument(input, 0);
-                background = argument(input, 0);
+                foreground = argument(input);
+                background = argument(input);
                 legal = foreground >= 0 && foreground <= 31 && background >= 0 && background <= 15;
                 setColors(screen, foreground, background);
                 break;
             case Op::MoveTo: {
                 const std::uint8_t given = input.byte();
-                if (given & 1) row = argument(input, 1);
-                if (given & 2) column = argument(input, 1);
+                if (given & 1) row = argument(input);
+                if (given & 2) column = argument(input);
                 if (given & 4) cursor = (given & 8) != 0;
                 legal = (!row || (*row >= 1 && *row <= screenRows)) &&
                         (!column || (*column >= 1 && *column <= screenColumns));
@@ -126,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (op == Op::WriteGlyphs) writeGlyphs(screen, text, endOfLine);
                 break;
             case Op::TabTo:
-                tabTo(screen, argument(input, 1));
+                tabTo(screen, argument(input));
                 break;
             case Op::ClearScreen:
                 mayChangeRow25 = true;
@@ -158,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "only setColors changes the colours");
         }
         if (op == Op::SetColors || op == Op::MoveTo)
-            check(screen.cells == before.cells, "colours and moves leave the cells alone");
+            check(same(screen.cells, before.cells), "colours and moves leave the cells alone");
         if (op == Op::MoveTo) {
             check(screen.row == row.value_or(before.row) && screen.column == column.value_or(before.column),
                   "moveTo goes to the given row and column, keeping an omitted one");
@@ -172,9 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    : 0;
         check(bells - bellsBefore == codeSevens, "each code 7 written as text rings the bell once");
         if (!mayChangeRow25)
-            check(screen.cells[screenRows - 1] == before.cells[screenRows - 1],
+            check(same(screen.cells[screenRows - 1], before.cells[screenRows - 1]),
                   "row 25 changes only by writing on it or clearing the screen");
-        if (shown.valid && screen.cells != shown.cells)
+        if (shown.valid && !same(screen.cells, shown.cells))
             check(screen.changed, "a model that differs from the terminal is marked changed");
     }
     render(screen, shown, fake);
