@@ -68,9 +68,10 @@ enum class Palette { None, Ansi, Pc };
 //   background 1-7    its colour     its colour         reverse
 //   blink bit         blink          blink              blink
 //
-// A terminal without bold loses brightness, one without blink loses
-// blinking (the drill's wrong keys are reverse as well, so they stay apart
-// from right ones), one without rev uses standout for reverse.
+// A terminal without bold loses brightness (the drill's right keys then
+// look like plain text), one without blink loses blinking (its wrong keys,
+// blinking black on white, stay black on white or reverse video, so they
+// still stand apart), one without rev uses standout for reverse.
 Rendition renditionOf(std::uint8_t attribute, Palette palette, const TerminalCapabilities& c) {
     int foreground = attribute & 0x0F;
     int background = (attribute >> 4) & 0x07;

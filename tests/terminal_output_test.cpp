@@ -123,6 +123,10 @@ TEST(TerminalOutput, MapsPcColoursOntoTheTerminal) {
         {"Vt100BackToNormal", "vt100", 0x70, 0x07, "\x1b[m\x0f"},
         // Blue on black looks like white on black where there are no colours.
         {"Vt100IgnoresForegroundColour", "vt100", 0x07, 0x01, ""},
+        // sun has reverse video only: a wrong key is still apart from a
+        // right one, which looks like plain text.
+        {"NoBlinkWrongKeyStaysReverse", "sun", 0x07, 0xF0, "\x1b[7m"},
+        {"NoBoldBrightIsPlain", "sun", 0x07, 0x0F, ""},
     };
     for (const ColourCase& row : cases) {
         SCOPED_TRACE(row.name);
