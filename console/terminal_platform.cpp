@@ -314,6 +314,8 @@ void waitForInput(TerminalSession& session, std::int64_t timeoutMicros) {
     // wake every wait at once and spin.
     if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) throw TerminalGone{};
     session.inputReady = ready > 0 && (watched[0].revents & POLLIN);
+    // A byte whose signal was already acted on must not wake the next wait.
+    if (ready > 0 && (watched[1].revents & POLLIN)) drainWakePipe();
     handleTerminalEvents(session);
     if (!session.output.pending.empty()) flushOutput(session);
 }

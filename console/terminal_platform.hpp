@@ -16,8 +16,16 @@ int runOnTerminal();
 // output are a terminal of a known type (else one line on standard error and
 // status 1, with nothing touched), sets the terminal up, runs program with the
 // real platform and puts the terminal back however the program ends: by
-// returning, by an exception (its text on standard error, status 1) or by a
-// signal (which then ends the process as it would have).
+// returning, by an exception (its text on standard error, status 1), by the
+// terminal hanging up or failing (status 1, without a word) or by a signal
+// (which then ends the process as it would have).
+//
+// Meanwhile the platform opens the tone output on a thread of its own (the
+// terminal bell stands in for the beep until it is open, or when there is
+// none), shows a notice instead of the drill while the terminal is smaller
+// than 80x25 and repaints it all when it is large enough again, and gives
+// the terminal back to the shell for a SIGTSTP from outside, taking it again
+// on SIGCONT.
 int runOnTerminal(const std::function<int(Platform&)>& program);
 
 }  // namespace keylark

@@ -158,6 +158,27 @@ TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
     quitDrill(terminal);
 }
 
+// Started on a terminal that is too small, the program shows the notice,
+// here in two lines, until there is room for the drill.
+TEST(WindowSize, StartedTooSmallShowsTheNoticeFirst) {
+    TestFolder folder;
+    PtyOptions options = drillOptions(folder);
+    options.rows = 10;
+    options.columns = 30;
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    ASSERT_TRUE(terminal.waitForText(6, 5, "this terminal is 30x10")) << terminal.rowText(6);
+    EXPECT_EQ(terminal.rowText(5), std::string(5, ' ') + "keylark needs 80x25;" + std::string(5, ' '));
+
+    terminal.resize(25, 80);
+    ASSERT_TRUE(terminal.waitForText(errorsRow, 1, "Errors         0")) << terminal.rowText(errorsRow);
+    EXPECT_EQ(terminal.rowText(1, 1, 79), titleRow);
+    EXPECT_EQ(terminal.rowText(promptRow, promptColumn, 48), "Hit \u25C4\u2500\u2518 to Begin");
+    EXPECT_EQ(terminal.rowText(5), std::string(80, ' '));
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
+    quitDrill(terminal);
+}
+
 // SIGTSTP from outside gives the terminal back to the shell before the
 // program stops; SIGCONT takes it again and repaints what the shell wrote
 // over.
