@@ -82,9 +82,120 @@ void render(TextScreen& screen, ShownScreen& shown, fakes::FakePlatform& fake) {
 enum class Op { SetColors, MoveTo, WriteText, WriteField, WriteGlyphs, TabTo, ClearScreen, LineEnd, Render };
 constexpr int opCount = 9;
 
+// One operation read off the input, with its arguments.
+struct Call {
+    Op op = Op::LineEnd;
+    bool endOfLine = false;
+    int foreground = 0, background = 0;  // setColors
+    std::optional<int> row, column;       // moveTo
+    std::optional<bool> cursor;           // moveTo
+    int tabColumn = 0;                    // tabTo
+    std::string text;                     // the writes
+};
+
+// An operation byte (kind, and the end-of-line flag for the writes) and its
+// arguments: two colour numbers; a byte of which moveTo arguments are given
+// (1 row, 2 column, 4 cursor, 8 cursor shown) and those given; a length byte
+// and that many bytes of text; a tab column.
+Call readCall(FuzzInput& input) {
+    const std::uint8_t code = input.byte();
+    Call call;
+    call.op = static_cast<Op>(code % opCount);
+    call.endOfLine = code / opCount % 2 == 1;
+    switch (call.op) {
+    case Op::SetColors:
+        call.foreground = argument(input);
+        call.background = argument(input);
+        break;
+    case Op::MoveTo: {
+        const std::uint8_t given = input.byte();
+        if (given & 1) call.row = argument(input);
+        if (given & 2) call.column = argument(input);
+        if (given & 4) call.cursor = (given & 8) != 0;
+        break;
+    }
+    case Op::WriteText:
+    case Op::WriteField:
+    case Op::WriteGlyphs:
+        call.text = input.text(input.byte());
+        break;
+    case Op::TabTo:
+        call.tabColumn = argument(input);
+        break;
+    default:
+        break;
+    }
+    return call;
+}
+
+// Whether the screen accepts the arguments: colours 0-31 on 0-15, rows 1-25
+// and columns 1-80; everything else takes any value.
+bool isLegal(const Call& call) {
+    if (call.op == Op::SetColors)
+        return call.foreground >= 0 && call.foreground <= 31 && call.background >= 0 && call.background <= 15;
+    if (call.op == Op::MoveTo)
+        return (!call.row || (*call.row >= 1 && *call.row <= screenRows)) &&
+               (!call.column || (*call.column >= 1 && *call.column <= screenColumns));
+    return true;
+}
+
+// Runs the operation on the screen (or shows the screen, for Render).
+void apply(const Call& call, TextScreen& screen, ShownScreen& shown, fakes::FakePlatform& fake) {
+    switch (call.op) {
+    case Op::SetColors: setColors(screen, call.foreground, call.background); break;
+    case Op::MoveTo: moveTo(screen, call.row, call.column, call.cursor); break;
+    case Op::WriteText: writeText(screen, call.text, call.endOfLine); break;
+    case Op::WriteField: writeField(screen, call.text, call.endOfLine); break;
+    case Op::WriteGlyphs: writeGlyphs(screen, call.text, call.endOfLine); break;
+    case Op::TabTo: tabTo(screen, call.tabColumn); break;
+    case Op::ClearScreen: clearScreen(screen); break;
+    case Op::LineEnd: lineEnd(screen); break;
+    case Op::Render: render(screen, shown, fake); break;
+    }
+}
+
+// Whether the operation may change row 25: row 25 is reached only by a move,
+// so only an operation that starts there writes on it; and a clear, or code
+// 12 written as text, blanks it.
+bool mayChangeRow25(const Call& call, const ScreenState& before) {
+    const bool textActs = call.op == Op::WriteText || call.op == Op::WriteField;
+    return before.row == screenRows || call.op == Op::ClearScreen ||
+           (textActs && call.text.find('\f') != std::string::npos);
+}
+
+// The properties every accepted operation keeps.
+void checkAccepted(const Call& call, const ScreenState& before, const TextScreen& screen, int bellsRung) {
+    check(screen.row >= 1 && screen.row <= screenRows, "the print position is on rows 1-25");
+    check(screen.column >= 1 && screen.column <= screenColumns, "the print position is on columns 1-80");
+    check(currentRow(screen) == screen.row, "currentRow is the row of the print position");
+    if (call.op == Op::SetColors) {
+        check(screen.colors == ColorPair{call.foreground, call.background}, "setColors sets the pair");
+        check(screen.attribute == expectedAttribute(call.foreground, call.background),
+              "setColors sets the attribute");
+    } else {
+        check(screen.colors == before.colors && screen.attribute == before.attribute,
+              "only setColors changes the colours");
+    }
+    if (call.op == Op::SetColors || call.op == Op::MoveTo)
+        check(same(screen.cells, before.cells), "colours and moves leave the cells alone");
+    if (call.op == Op::MoveTo) {
+        check(screen.row == call.row.value_or(before.row) && screen.column == call.column.value_or(before.column),
+              "moveTo goes to the given row and column, keeping an omitted one");
+        check(screen.cursorVisible == call.cursor.value_or(before.cursorVisible),
+              "moveTo shows or hides the cursor only when asked");
+    } else {
+        check(screen.cursorVisible == before.cursorVisible, "only moveTo shows or hides the cursor");
+    }
+    const bool textActs = call.op == Op::WriteText || call.op == Op::WriteField;
+    const auto codeSevens = textActs ? std::count(call.text.begin(), call.text.end(), '\a') : 0;
+    check(bellsRung == codeSevens, "each code 7 written as text rings the bell once");
+    if (!mayChangeRow25(call, before))
+        check(same(screen.cells[screenRows - 1], before.cells[screenRows - 1]),
+              "row 25 changes only by writing on it or clearing the screen");
+}
+
 }  // namespace
 
-// Each operation is a byte (kind and end-of-line flag) and its arguments.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input{data, size};
     fakes::FakePlatform fake;
@@ -100,93 +211,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         screen.cells[screenRows - 1][column] = Cell{static_cast<std::uint8_t>(0x80 + column), 0x1E};
 
     while (!input.empty()) {
-        const std::uint8_t code = input.byte();
-        const Op op = static_cast<Op>(code % opCount);
-        const bool endOfLine = code / opCount % 2 == 1;
+        const Call call = readCall(input);
         const ScreenState before = stateOf(screen);
         const int bellsBefore = bells;
-        bool legal = true;
-        bool mayChangeRow25 = screen.row == screenRows;
-        std::string text;
-        std::optional<int> row, column;
-        std::optional<bool> cursor;
-        int foreground = 0, background = 0;
         try {
-            switch (op) {
-            case Op::SetColors:
-                foreground = argument(input);
-                background = argument(input);
-                legal = foreground >= 0 && foreground <= 31 && background >= 0 && background <= 15;
-                setColors(screen, foreground, background);
-                break;
-            case Op::MoveTo: {
-                const std::uint8_t given = input.byte();
-                if (given & 1) row = argument(input);
-                if (given & 2) column = argument(input);
-                if (given & 4) cursor = (given & 8) != 0;
-                legal = (!row || (*row >= 1 && *row <= screenRows)) &&
-                        (!column || (*column >= 1 && *column <= screenColumns));
-                moveTo(screen, row, column, cursor);
-                break;
-            }
-            case Op::WriteText:
-            case Op::WriteField:
-            case Op::WriteGlyphs:
-                text = input.text(input.byte());
-                if (op != Op::WriteGlyphs) mayChangeRow25 |= text.find('\f') != std::string::npos;
-                if (op == Op::WriteText) writeText(screen, text, endOfLine);
-                if (op == Op::WriteField) writeField(screen, text, endOfLine);
-                if (op == Op::WriteGlyphs) writeGlyphs(screen, text, endOfLine);
-                break;
-            case Op::TabTo:
-                tabTo(screen, argument(input));
-                break;
-            case Op::ClearScreen:
-                mayChangeRow25 = true;
-                clearScreen(screen);
-                break;
-            case Op::LineEnd:
-                lineEnd(screen);
-                break;
-            case Op::Render:
-                render(screen, shown, fake);
-                break;
-            }
+            apply(call, screen, shown, fake);
         } catch (const FatalError& error) {
-            check(!legal, "only out-of-range colours and moves are refused");
+            check(!isLegal(call), "only out-of-range colours and moves are refused");
             check(std::string(error.what()) == illegalFunctionCall, "a refusal is an illegal function call");
             check(stateOf(screen) == before, "a refused call changes nothing");
             continue;
         }
-        check(legal, "out-of-range colours and moves are refused");
-
-        check(screen.row >= 1 && screen.row <= screenRows, "the print position is on rows 1-25");
-        check(screen.column >= 1 && screen.column <= screenColumns, "the print position is on columns 1-80");
-        check(currentRow(screen) == screen.row, "currentRow is the row of the print position");
-        if (op == Op::SetColors) {
-            check(screen.colors == ColorPair{foreground, background}, "setColors sets the pair");
-            check(screen.attribute == expectedAttribute(foreground, background), "setColors sets the attribute");
-        } else {
-            check(screen.colors == before.colors && screen.attribute == before.attribute,
-                  "only setColors changes the colours");
-        }
-        if (op == Op::SetColors || op == Op::MoveTo)
-            check(same(screen.cells, before.cells), "colours and moves leave the cells alone");
-        if (op == Op::MoveTo) {
-            check(screen.row == row.value_or(before.row) && screen.column == column.value_or(before.column),
-                  "moveTo goes to the given row and column, keeping an omitted one");
-            check(screen.cursorVisible == cursor.value_or(before.cursorVisible),
-                  "moveTo shows or hides the cursor only when asked");
-        } else {
-            check(screen.cursorVisible == before.cursorVisible, "only moveTo shows or hides the cursor");
-        }
-        const int codeSevens = op == Op::WriteText || op == Op::WriteField
-                                   ? static_cast<int>(std::count(text.begin(), text.end(), '\a'))
-                                   : 0;
-        check(bells - bellsBefore == codeSevens, "each code 7 written as text rings the bell once");
-        if (!mayChangeRow25)
-            check(same(screen.cells[screenRows - 1], before.cells[screenRows - 1]),
-                  "row 25 changes only by writing on it or clearing the screen");
+        check(isLegal(call), "out-of-range colours and moves are refused");
+        checkAccepted(call, before, screen, bells - bellsBefore);
+        // The renderer sends nothing for a model not marked changed.
         if (shown.valid && !same(screen.cells, shown.cells))
             check(screen.changed, "a model that differs from the terminal is marked changed");
     }
