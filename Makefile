@@ -37,9 +37,17 @@ fuzz: deps
 	cmake --build --preset fuzz
 	scripts/fuzz.sh $(or $(FUZZ_SECONDS),300)
 
+# The micro-benchmarks, then the real binary in a pseudo-terminal; then the
+# same without its tone output, so that what the sound library costs stands
+# apart (build-nosound: the terminal bell only).
 bench: build
 	./build/bench/keylark_bench
-	@if [ -x ./build/bench/pty_bench ]; then ./build/bench/pty_bench; fi
+	./build/bench/pty_bench
+	cmake -S . -B build-nosound -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DKEYLARK_SOUND=OFF -DKEYLARK_TESTS=OFF -DKEYLARK_BENCH=OFF >/dev/null
+	cmake --build build-nosound --target keylark
+	./build/bench/pty_bench --runs 3 --binary build-nosound/bin/keylark \
+	      --json build/bench/pty_bench_nosound.json
 
 # Installs under PREFIX; a DESTDIR is put in front of every path, for staged
 # installs: make install DESTDIR=/tmp/stage PREFIX=/usr
@@ -55,4 +63,4 @@ docs: build
 	KEYLARK_WRITE_DOCS=1 ./build/bin/keylark_tests --gtest_filter='ScreenPicture.*'
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-nosound

@@ -1,13 +1,29 @@
 #include "console/sound_platform.hpp"
 
+#ifndef KEYLARK_NO_SOUND
 #include <alsa/asoundlib.h>
+#endif
 
 #include <array>
+#include <chrono>
 #include <cstdarg>
 
 #include "console/tone_synth.hpp"
 
 namespace keylark {
+
+#ifdef KEYLARK_NO_SOUND
+
+namespace {
+
+// Built without a tone output: the beep is always the terminal bell.
+void runSound(SoundOutput& sound) {
+    sound.state = SoundState::Unavailable;
+}
+
+}  // namespace
+
+#else
 
 namespace {
 
@@ -24,7 +40,11 @@ void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 snd_pcm_t* openDevice(const std::string& device) {
     snd_lib_error_set_handler(quietAlsa);
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+    if (snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+        // No device: give back the memory of ALSA's parsed configuration.
+        snd_config_update_free_global();
+        return nullptr;
+    }
     if (snd_pcm_nonblock(pcm, 0) < 0 ||
         snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, sampleRate, 1,
                            deviceLatencyMicros) < 0) {
@@ -48,6 +68,11 @@ bool writeSamples(snd_pcm_t* pcm, std::span<const std::int16_t> samples) {
     return true;
 }
 
+// Some devices (a file or the null device) take samples as fast as they
+// come instead of at their rate. The thread keeps at most this far ahead of
+// the real time a tone has sounded, so it neither spins nor runs ahead.
+constexpr auto mostAhead = std::chrono::microseconds(deviceLatencyMicros + 5'000);
+
 // The audio thread: sleeps while silent, and while a tone is wanted keeps
 // the device fed with its square wave.
 void runSound(SoundOutput& sound) {
@@ -61,11 +86,21 @@ void runSound(SoundOutput& sound) {
     synth.sampleRate = sampleRate;
     std::array<std::int16_t, framesPerWrite> samples{};
     bool sounding = false;
+    std::chrono::steady_clock::time_point toneStart;
+    std::uint64_t framesSounded = 0;
+    int toneHz = 0;  // what the last buffer sounded
     for (;;) {
-        int toneHz;
         {
             std::unique_lock lock(sound.mutex);
             if (!sounding) sound.wake.wait(lock, [&] { return sound.quit || sound.wantedHz != 0; });
+            if (sounding) {
+                auto played = std::chrono::microseconds(framesSounded * 1'000'000 / sampleRate);
+                auto ahead = toneStart + played - std::chrono::steady_clock::now();
+                if (ahead > mostAhead)
+                    sound.wake.wait_for(lock, ahead - mostAhead, [&] {
+                        return sound.quit || sound.cut || sound.wantedHz != toneHz;
+                    });
+            }
             if (sound.cut || sound.quit || sound.wantedHz == 0) {
                 // The tone has ended: what the device still holds is cut off.
                 snd_pcm_drop(pcm);
@@ -78,8 +113,13 @@ void runSound(SoundOutput& sound) {
             }
             toneHz = sound.wantedHz;
         }
+        if (!sounding) {
+            toneStart = std::chrono::steady_clock::now();
+            framesSounded = 0;
+        }
         setToneFrequency(synth, toneHz);
         renderTone(synth, samples);
+        framesSounded += samples.size();
         sounding = true;
         if (!writeSamples(pcm, samples)) {
             sound.state = SoundState::Unavailable;
@@ -87,9 +127,12 @@ void runSound(SoundOutput& sound) {
         }
     }
     snd_pcm_close(pcm);
+    snd_config_update_free_global();
 }
 
 }  // namespace
+
+#endif
 
 void startSoundOutput(SoundOutput& sound) {
     sound.thread = std::thread(runSound, std::ref(sound));

@@ -64,6 +64,9 @@ TEST(ToneSynth, SilenceIsSilent) {
 // The real ALSA path, on a device the test describes: a file plugin over the
 // null device, so the samples the program plays land in a file.
 TEST(SoundOutput, PlaysTheToneThroughAlsa) {
+#ifdef KEYLARK_NO_SOUND
+    GTEST_SKIP() << "built without a tone output";
+#endif
     auto dir = std::filesystem::temp_directory_path() / ("keylark-alsa-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto raw = dir / "out.raw";
@@ -90,6 +93,9 @@ TEST(SoundOutput, PlaysTheToneThroughAlsa) {
     std::int16_t sample;
     while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
     ASSERT_GT(samples.size(), 4800u);
+    // The null device takes samples as fast as they come; the output keeps to
+    // the tone's real time instead of running ahead for the whole tenth.
+    EXPECT_LT(samples.size(), 48'000u);
     EXPECT_NEAR(measuredHz(samples, 48'000), 800, 1.0);
     std::filesystem::remove_all(dir);
 }
