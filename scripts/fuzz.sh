@@ -12,6 +12,11 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-${FUZZ_SECONDS:-300}}
 [ $# -gt 0 ] && shift
+# libFuzzer takes 0 as "no limit"; a run here always ends.
+if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
+    echo "fuzz.sh: the seconds must be a whole number from 1 up, not '$seconds'" >&2
+    exit 2
+fi
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(lesson_file_fuzz key_decoder_fuzz text_screen_fuzz number_text_fuzz)
 
