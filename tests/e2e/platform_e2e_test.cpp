@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
@@ -283,10 +285,9 @@ double measuredHz(const std::vector<std::int16_t>& samples, int sampleRate) {
 
 // A wrong key's beep goes to the tone output when a playback device opens,
 // and only then is there no bell. The device here is ALSA's file plugin
-// over its null device, which records what is played. The null device
-// takes samples as fast as they come, so the recording shows the pitch and
-// the wave but not how long the beep lasted: that is the note player's,
-// measured on its own tick clock.
+// over its null device, which records what is played. The tone output keeps
+// to real time even on a device that never blocks, so the recording shows
+// the beep's pitch and, roughly, its length of 128 player ticks (0.22 s).
 TEST(ToneOutput, WrongKeyBeepsOnTheDeviceOrElseRingsTheBell) {
     struct DeviceCase {
         const char* name;
@@ -312,13 +313,29 @@ TEST(ToneOutput, WrongKeyBeepsOnTheDeviceOrElseRingsTheBell) {
         ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
         terminal.send("x");
         ASSERT_TRUE(terminal.waitForText(errorsRow, 1, "Errors         1")) << terminal.rowText(errorsRow);
+        if (device.recording) {
+            // The beep is over once the recording has stopped growing.
+            std::uintmax_t lastSize = 0;
+            int quietChecks = 0;
+            ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal&) {
+                std::uintmax_t size = std::filesystem::file_size(recording);
+                quietChecks = size > 0 && size == lastSize ? quietChecks + 1 : 0;
+                lastSize = size;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return quietChecks >= 10;
+            }));
+        }
         quitDrill(terminal);
 
         EXPECT_EQ(terminal.bells(), device.recording ? 0 : 1);
         if (device.recording) {
-            std::vector<std::int16_t> samples = readSamples(recording, 48'000);
-            ASSERT_EQ(samples.size(), 48'000u);
+            std::vector<std::int16_t> samples = readSamples(recording, 10 * 48'000);
             EXPECT_NEAR(measuredHz(samples, 48'000), 800, 1.0);
+            // 128 ticks are 0.2197 s; the bounds only allow for the device's
+            // buffer and a busy machine.
+            double seconds = static_cast<double>(samples.size()) / 48'000;
+            EXPECT_GT(seconds, 0.15);
+            EXPECT_LT(seconds, 0.6);
         }
     }
 }
