@@ -26,12 +26,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 # The runtime libraries come from dpkg-shlibdeps where it is installed
-# (dpkg-dev); without it, the libraries the program links are named here.
+# (dpkg-dev); without it, the libraries the program links are named here
+# (the C++ runtime is linked into the program).
 find_program(KEYLARK_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(KEYLARK_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libtinfo6, libasound2")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libtinfo6, libasound2")
 endif()
 
 include(CPack)

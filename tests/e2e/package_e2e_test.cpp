@@ -54,7 +54,7 @@ TEST(PackageEndToEnd, UnpackedProgramBeginsWithItsBundledLesson) {
     const fs::path lesson = fs::path(root) / "usr/share/keylark/keylrk.dta";
     ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
     ASSERT_TRUE(fs::is_regular_file(lesson)) << lesson;
-    EXPECT_TRUE(fs::is_regular_file(fs::path(root) / "usr/share/man/man1/keylark.1"));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(root) / "usr/share/man/man1/keylark.1.gz"));
     const std::string lessonLine = firstLine(lesson);
     ASSERT_FALSE(lessonLine.empty());
 
