@@ -68,7 +68,13 @@ struct EntryOpen {
 // keeps a FIFO or device that slipped in from stopping the program.
 EntryOpen openRegularFile(const std::string& path) {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return {-1, errno, false};
+    if (stat(path.c_str(), &status) != 0) {
+        int error = errno;
+        // A link that leads nowhere is an entry of that name all the same,
+        // only not a file.
+        if (error == ENOENT && lstat(path.c_str(), &status) == 0) return {-1, 0, true};
+        return {-1, error, false};
+    }
     if (!S_ISREG(status.st_mode)) return {-1, 0, true};
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {-1, errno, false};

@@ -132,6 +132,17 @@ TEST(FilePlatform, OnlyARegularFileOfThatNameOpens) {
         {"Device", {{"keylrk.dta", Link, "/dev/null"}}, "", "File not found"},
         // The exact name exists, so the other case is not looked at.
         {"FolderOfExactName", {{"keylrk.dta", Folder, ""}, {"KEYLRK.DTA", File, "upper"}}, "", "File not found"},
+        // A link to nothing is still an entry of that exact name, whichever
+        // order the folder lists its entries in.
+        {"BrokenLinkOfExactName",
+         {{"keylrk.dta", Link, "absent.txt"},
+          {"KEYLRK.DTA", File, "upper"},
+          {"Keylrk.dta", File, "capital"},
+          {"KEYLRK.dta", File, "name upper"},
+          {"keylrk.DTA", File, "extension upper"},
+          {"KeyLrk.Dta", File, "mixed"}},
+         "",
+         "File not found"},
     };
     for (const NameCase& row : cases) {
         SCOPED_TRACE(row.name);
