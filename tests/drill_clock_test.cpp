@@ -111,6 +111,11 @@ TEST(DrillClock, ElapsedTimeAndWordsPerMinute) {
         // The clock text reads 24:00:00 during the last half second of the day.
         {"StartInLastHalfSecondOfDay", {{Start, {23, 59, 59, 60}}, {Update, {0, 0, 30}}}, 3, {24, 0, 0}, {}, 30,
          "  6.00  "},
+        // The borrows allow for one midnight: after a second one the figure
+        // is short by a day, here negative, and written like any other.
+        {"SecondMidnightAfterMovedStart",
+         {{Start, {23, 40, 0}}, {PauseStart, {23, 50, 0}}, {PauseEnd, {0, 30, 0}}, {Update, {0, 10, 0}}},
+         123, {24, 20, 0}, {0, 40, 0}, -600, "-12.30  "},
         {"ThousandOrMoreOverflows", {{Start, {10, 0, 0}}, {Update, {10, 1, 0}}}, 1500, {10, 0, 0}, {}, 60,
          "%1500.00"},
     };
