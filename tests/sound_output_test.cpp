@@ -10,24 +10,13 @@
 #include "console/keyboard_sound.hpp"
 #include "console/sound_platform.hpp"
 #include "console/tone_synth.hpp"
+#include "fakes/recorded_sound.hpp"
 
 namespace keylark {
 namespace {
 
-// Frequency of a square wave measured by its rising edges.
-double measuredHz(std::span<const std::int16_t> samples, int sampleRate) {
-    int rising = 0;
-    std::size_t first = 0, last = 0;
-    for (std::size_t i = 1; i < samples.size(); ++i) {
-        if (samples[i - 1] < 0 && samples[i] > 0) {
-            if (rising == 0) first = i;
-            last = i;
-            rising++;
-        }
-    }
-    if (rising < 2) return 0;
-    return (rising - 1) * static_cast<double>(sampleRate) / static_cast<double>(last - first);
-}
+using fakes::measuredHz;
+using fakes::readSamples;
 
 TEST(ToneSynth, SquareWaveHasTheQueuedFrequency) {
     struct Case {
@@ -88,10 +77,7 @@ TEST(SoundOutput, PlaysTheToneThroughAlsa) {
     setSoundTone(sound, 0);
     stopSoundOutput(sound);
 
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<std::int16_t> samples;
-    std::int16_t sample;
-    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+    std::vector<std::int16_t> samples = readSamples(raw, 10 * 48'000);
     ASSERT_GT(samples.size(), 4800u);
     // The null device takes samples as fast as they come; the output keeps to
     // the tone's real time instead of running ahead for the whole tenth.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "fakes/recorded_sound.hpp"
 
 namespace keylark::e2e {
 namespace {
@@ -258,31 +259,6 @@ TEST(LostTerminal, TheProgramEndsWhenTheTerminalGoesAway) {
     }
 }
 
-// The 16-bit samples of a raw recording.
-std::vector<std::int16_t> readSamples(const std::filesystem::path& path, std::size_t most) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::int16_t> samples;
-    std::int16_t sample;
-    while (samples.size() < most && in.read(reinterpret_cast<char*>(&sample), sizeof sample))
-        samples.push_back(sample);
-    return samples;
-}
-
-// Frequency of a square wave from its rising zero crossings.
-double measuredHz(const std::vector<std::int16_t>& samples, int sampleRate) {
-    int rising = 0;
-    std::size_t first = 0, last = 0;
-    for (std::size_t i = 1; i < samples.size(); ++i) {
-        if (samples[i - 1] < 0 && samples[i] > 0) {
-            if (rising == 0) first = i;
-            last = i;
-            rising++;
-        }
-    }
-    if (rising < 2) return 0;
-    return (rising - 1) * static_cast<double>(sampleRate) / static_cast<double>(last - first);
-}
-
 // A wrong key's beep goes to the tone output when a playback device opens,
 // and only then is there no bell. The device here is ALSA's file plugin
 // over its null device, which records what is played. The tone output keeps
@@ -329,8 +305,8 @@ TEST(ToneOutput, WrongKeyBeepsOnTheDeviceOrElseRingsTheBell) {
 
         EXPECT_EQ(terminal.bells(), device.recording ? 0 : 1);
         if (device.recording) {
-            std::vector<std::int16_t> samples = readSamples(recording, 10 * 48'000);
-            EXPECT_NEAR(measuredHz(samples, 48'000), 800, 1.0);
+            std::vector<std::int16_t> samples = fakes::readSamples(recording, 10 * 48'000);
+            EXPECT_NEAR(fakes::measuredHz(samples, 48'000), 800, 1.0);
             // 128 ticks are 0.2197 s; the bounds only allow for the device's
             // buffer and a busy machine.
             double seconds = static_cast<double>(samples.size()) / 48'000;
