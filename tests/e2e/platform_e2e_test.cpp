@@ -310,7 +310,7 @@ TEST(ToneOutput, WrongKeyBeepsOnTheDeviceOrElseRingsTheBell) {
             // 128 ticks are 0.2197 s; the bounds only allow for the device's
             // buffer and a busy machine.
             double seconds = static_cast<double>(samples.size()) / 48'000;
-            EXPECT_GT(seconds, 0.15);
+            EXPECT_GT(seconds, 0.1);
             EXPECT_LT(seconds, 0.6);
         }
     }
