@@ -193,4 +193,19 @@ void appendUtf8(std::string& out, char32_t character) {
     }
 }
 
+bool localeNameIsUtf8(std::string_view name) {
+    std::size_t point = name.find('.');
+    std::string_view codeset = point == std::string_view::npos ? name : name.substr(point + 1);
+    codeset = codeset.substr(0, codeset.find('@'));
+    auto same = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+            if (c != b[i]) return false;
+        }
+        return true;
+    };
+    return same(codeset, "utf-8") || same(codeset, "utf8");
+}
+
 }  // namespace keylark

@@ -27,6 +27,11 @@ char cp437Ascii(std::uint8_t code);
 // reads back as 32.
 std::optional<std::uint8_t> cp437FromUnicode(char32_t character);
 
+// Whether a locale name ("en_US.UTF-8", "C.utf8", "de_DE.UTF-8@euro") names
+// the UTF-8 character set: its codeset, the part after the point and before
+// any "@", or the whole name when it has no point, is UTF-8 in any spelling.
+bool localeNameIsUtf8(std::string_view name);
+
 // Appends the UTF-8 encoding of a Unicode character (U+0000 to U+10FFFF).
 void appendUtf8(std::string& out, char32_t character);
 

@@ -1,11 +1,9 @@
 #include "console/terminal_platform.hpp"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -15,7 +13,6 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/cp437.hpp"
 #include "console/file_platform.hpp"
 #include "console/sound_platform.hpp"
 #include "console/terminal_output.hpp"
@@ -189,15 +187,17 @@ termios rawSettings(termios settings) {
     return settings;
 }
 
-// Whether the user's locale encodes characters in UTF-8. Only the character
-// type is taken from the locale: numbers are formatted the C way whatever it
-// says.
+// Whether the user's locale encodes characters in UTF-8, from the locale
+// variables in their order of precedence (LC_ALL, LC_CTYPE, LANG; the first
+// that is set and not empty decides). The locale itself is never loaded:
+// the program formats its own numbers and converts its own glyphs, and
+// loading it would cost a quarter of a megabyte of resident memory.
 bool localeIsUtf8() {
-    std::setlocale(LC_ALL, "");
-    const char* codeset = nl_langinfo(CODESET);
-    bool utf8 = codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-    std::setlocale(LC_NUMERIC, "C");
-    return utf8;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return localeNameIsUtf8(value);
+    }
+    return false;
 }
 
 // The terminal's size now; 0 where it does not say.

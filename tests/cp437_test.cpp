@@ -113,5 +113,20 @@ TEST(Cp437Ascii, StandInsLookLikeTheirGlyphs) {
     }
 }
 
+TEST(LocaleName, Utf8InAnySpellingOfItsCodeset) {
+    struct Case {
+        const char* name;
+        bool utf8;
+    };
+    for (Case c : {Case{"en_US.UTF-8", true}, Case{"C.UTF-8", true}, Case{"C.utf8", true},
+                   Case{"de_DE.UTF-8@euro", true}, Case{"UTF-8", true}, Case{"fr_FR.Utf8", true},
+                   Case{"C", false}, Case{"POSIX", false}, Case{"en_US", false},
+                   Case{"en_US.ISO-8859-1", false}, Case{"ru_RU.KOI8-R", false},
+                   Case{"en_US.UTF-16", false}, Case{"utf8x", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(localeNameIsUtf8(c.name), c.utf8);
+    }
+}
+
 }  // namespace
 }  // namespace keylark
