@@ -413,15 +413,9 @@ KeyText pollKey(Console& console) {
 void setFunctionKeyText(Console& console, int key, std::string_view text) {
     if (key < 1 || key > 10) throw FatalError(illegalFunctionCall);
     console.functionKeys.texts[key - 1] = std::string(text.substr(0, 15));
-    // The key line is hidden, so redrawing it blanks row 25. The cells are
-    // written directly: writing text there could scroll the screen.
-    TextScreen& screen = console.screen;
-    const Cell blank{' ', screen.attribute};
-    for (Cell& cell : screen.cells[screenRows - 1]) {
-        if (cell == blank) continue;
-        cell = blank;
-        screen.changed = true;
-    }
+    // The key line is hidden, so redrawing it blanks row 25. Writing text
+    // there instead could scroll the screen.
+    blankRow(console.screen, screenRows);
 }
 
 void hideKeyLine(Console& console) { console.functionKeys.keyLineShown = false; }
@@ -467,7 +461,6 @@ void endProgram(Console& console) {
     for (int handle : stillOpen) closeConsoleFile(console, handle);
     stopSound(console);
     console.screen.cursorVisible = true;
-    console.screen.changed = true;
     presentScreen(console);
     throw ProgramEnd{0};
 }

@@ -22,8 +22,7 @@ void scrollUp(TextScreen& screen) {
     for (int row = 1; row < scrollRows; ++row)
         for (int column = 1; column <= screenColumns; ++column)
             storeCell(screen, row, column, screen.cells[row][column - 1]);
-    for (int column = 1; column <= screenColumns; ++column)
-        storeCell(screen, scrollRows, column, {blank, screen.attribute});
+    blankRow(screen, scrollRows);
 }
 
 // Move one column right, ending the line once the move passes column 80.
@@ -166,11 +165,15 @@ void tabTo(TextScreen& screen, int column) {
 
 // Blank all 25 rows in the current colours and go to row 1, column 1.
 void clearScreen(TextScreen& screen) {
-    for (int row = 1; row <= screenRows; ++row)
-        for (int column = 1; column <= screenColumns; ++column)
-            storeCell(screen, row, column, {blank, screen.attribute});
+    for (int row = 1; row <= screenRows; ++row) blankRow(screen, row);
     screen.row = 1;
     screen.column = 1;
+}
+
+// Blank one row in the current colours, leaving the print position alone.
+void blankRow(TextScreen& screen, int row) {
+    for (int column = 1; column <= screenColumns; ++column)
+        storeCell(screen, row, column, {blank, screen.attribute});
 }
 
 // The row of the print position, 1-25.

@@ -60,6 +60,8 @@ void writeField(TextScreen& screen, std::string_view text, bool endOfLine);
 void writeGlyphs(TextScreen& screen, std::string_view text, bool endOfLine);
 void tabTo(TextScreen& screen, int column);
 void clearScreen(TextScreen& screen);
+// Blanks one row (1-25) in the current colours; the print position stays.
+void blankRow(TextScreen& screen, int row);
 int currentRow(const TextScreen& screen);
 // Column 1 of the next row, scrolling rows 1-24 from row 24 or 25.
 void lineEnd(TextScreen& screen);
