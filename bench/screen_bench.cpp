@@ -2,13 +2,10 @@
 // keystroke, and the clock rewrite of an empty key poll that changes nothing.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cstddef>
 #include <span>
-#include <string_view>
 
-#include "console/screen_renderer.hpp"
-#include "console/text_screen.hpp"
+#include "drill_frames.hpp"
 
 namespace keylark {
 namespace {
@@ -31,59 +28,25 @@ Platform countingPlatform(CountedOutput& output) {
     return platform;
 }
 
-// The keystroke count as the status panel shows it: five places and a comma.
-std::string_view keystrokeField(char (&buffer)[7], int count) {
-    char digits[6];
-    auto end = std::to_chars(digits, digits + 5, count % 100000).ptr;
-    int length = static_cast<int>(end - digits);
-    for (int i = 0; i < 5 - length; ++i) buffer[i] = ' ';
-    for (int i = 0; i < length; ++i) buffer[5 - length + i] = digits[i];
-    buffer[5] = ',';
-    return {buffer, 6};
-}
-
-// A screen already shown once, so that the measured frames are the changes.
-void showFirstFrame(TextScreen& screen, ShownScreen& shown, Platform& platform, CountedOutput& output) {
-    resetScreen(screen);
-    setColors(screen, 0, 7);
-    moveTo(screen, 22, 1);
-    writeText(screen, "KEYSTROKES:", false);
-    moveTo(screen, 22, 37);
-    writeText(screen, "09:05:07", false);
-    renderScreen(screen, shown, platform);
-    output = CountedOutput{};
-}
-
 void reportPerFrame(benchmark::State& state, const CountedOutput& output) {
     state.counters["cellsDrawn"] = benchmark::Counter(static_cast<double>(output.cells), benchmark::Counter::kAvgIterations);
     state.counters["runsDrawn"] = benchmark::Counter(static_cast<double>(output.runs), benchmark::Counter::kAvgIterations);
     state.counters["flushes"] = benchmark::Counter(static_cast<double>(output.flushes), benchmark::Counter::kAvgIterations);
 }
 
-// One right key: its echo on row 16, the cursor mark after it, the keystroke
-// count at row 22, column 11, and the render that shows them.
+// One right key: its echo, the cursor mark and the keystroke count, and the
+// render that shows them.
 void keystrokeFrame(benchmark::State& state) {
     CountedOutput output;
     Platform platform = countingPlatform(output);
     TextScreen screen;
     ShownScreen shown;
-    showFirstFrame(screen, shown, platform, output);
-    char field[7];
-    int keystrokes = 0;
-    int column = 1;
+    bench::showDrillScreen(screen, shown, platform);
+    output = CountedOutput{};
+    bench::TypedKeys keys;
     for (auto _ : state) {
-        char typed = static_cast<char>('a' + keystrokes % 26);
-        setColors(screen, 15, 0);
-        moveTo(screen, 16, column);
-        writeText(screen, std::string_view(&typed, 1), false);
-        moveTo(screen, 16, column + 1);
-        writeText(screen, "_", true);
-        ++keystrokes;
-        setColors(screen, 0, 7);
-        moveTo(screen, 22, 11);
-        writeField(screen, keystrokeField(field, keystrokes), true);
+        bench::typeKey(screen, keys, false);
         renderScreen(screen, shown, platform);
-        column = column % 78 + 1;
     }
     reportPerFrame(state, output);
 }
@@ -96,11 +59,10 @@ void unchangedClockFrame(benchmark::State& state) {
     Platform platform = countingPlatform(output);
     TextScreen screen;
     ShownScreen shown;
-    showFirstFrame(screen, shown, platform, output);
+    bench::showDrillScreen(screen, shown, platform);
+    output = CountedOutput{};
     for (auto _ : state) {
-        setColors(screen, 0, 7);
-        moveTo(screen, 22, 37);
-        writeText(screen, "09:05:07", false);
+        bench::rewriteSameClock(screen);
         renderScreen(screen, shown, platform);
     }
     reportPerFrame(state, output);

@@ -11,10 +11,8 @@
 #include <cstddef>
 #include <string>
 
-#include "console/number_text.hpp"
-#include "console/screen_renderer.hpp"
 #include "console/terminal_output.hpp"
-#include "console/text_screen.hpp"
+#include "drill_frames.hpp"
 
 namespace keylark {
 namespace {
@@ -58,65 +56,26 @@ Platform memoryPlatform(MemoryTerminal& terminal) {
     return platform;
 }
 
-// The drill's frame, shown once so that the measured frames are changes:
-// the status panel with the counters and the clock, the lesson line.
-void showDrillScreen(TextScreen& screen, ShownScreen& shown, Platform& platform, MemoryTerminal& terminal) {
-    resetScreen(screen);
-    moveTo(screen, 1, 1, false);
-    setColors(screen, 15, 0);
-    moveTo(screen, 14, 20);
-    writeText(screen, "the quick brown fox jumps over the lazy dog", false);
-    setColors(screen, 0, 7);
-    moveTo(screen, 22, 1);
-    writeText(screen, "Keystrokes     0", false);
-    moveTo(screen, 23, 1);
-    writeText(screen, "Errors         0", false);
-    moveTo(screen, 22, 37);
-    writeText(screen, "09:05:07", false);
-    renderScreen(screen, shown, platform);
-    terminal.bytes = 0;
-    terminal.flushes = 0;
-}
-
 void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
     state.counters["bytes"] = benchmark::Counter(static_cast<double>(terminal.bytes), benchmark::Counter::kAvgIterations);
     state.counters["flushes"] = benchmark::Counter(static_cast<double>(terminal.flushes), benchmark::Counter::kAvgIterations);
 }
 
-// One typed key: its echo on row 16 (bright, or blinking reverse when wrong),
-// the cursor mark after it, the keystroke count at row 22, column 11 and,
-// for a wrong key, the error count at row 23, column 11.
+// One typed key: its echo, the cursor mark, the keystroke count and, for a
+// wrong key, the error count.
 void terminalKeystrokeFrame(benchmark::State& state, const char* term, bool wrong) {
     MemoryTerminal terminal;
     if (!openTerminal(terminal, term, state)) return;
     Platform platform = memoryPlatform(terminal);
     TextScreen screen;
     ShownScreen shown;
-    showDrillScreen(screen, shown, platform, terminal);
-    float keystrokes = 0;
-    float errors = 0;
-    int column = 20;
+    bench::showDrillScreen(screen, shown, platform);
+    terminal.bytes = 0;
+    terminal.flushes = 0;
+    bench::TypedKeys keys;
     for (auto _ : state) {
-        char typed = static_cast<char>('a' + static_cast<int>(keystrokes) % 26);
-        if (wrong)
-            setColors(screen, 16, 7);
-        else
-            setColors(screen, 15, 0);
-        moveTo(screen, 16, column);
-        writeText(screen, std::string_view(&typed, 1), false);
-        setColors(screen, 15, 0);
-        writeText(screen, "_", false);
-        keystrokes = keystrokes + 1;
-        setColors(screen, 0, 7);
-        moveTo(screen, 22, 11);
-        writeField(screen, formatField(countTemplate, keystrokes), false);
-        if (wrong) {
-            errors = errors + 1;
-            moveTo(screen, 23, 11);
-            writeField(screen, formatField(countTemplate, errors), false);
-        }
+        bench::typeKey(screen, keys, wrong);
         renderScreen(screen, shown, platform);
-        column = column < 62 ? column + 1 : 20;
     }
     reportPerFrame(state, terminal);
 }
@@ -132,11 +91,11 @@ void terminalClockFrame(benchmark::State& state, const char* term) {
     Platform platform = memoryPlatform(terminal);
     TextScreen screen;
     ShownScreen shown;
-    showDrillScreen(screen, shown, platform, terminal);
+    bench::showDrillScreen(screen, shown, platform);
+    terminal.bytes = 0;
+    terminal.flushes = 0;
     for (auto _ : state) {
-        setColors(screen, 0, 7);
-        moveTo(screen, 22, 37);
-        writeText(screen, "09:05:07", false);
+        bench::rewriteSameClock(screen);
         renderScreen(screen, shown, platform);
     }
     reportPerFrame(state, terminal);
