@@ -301,8 +301,8 @@ TEST(DrillRun, DiagnosticsFollowTheClockTheWordsAndTheMinutes) {
     DrillRun run;
     beginRun(run, "ab cd\r\n");
     std::size_t started = look(run);
-    arriveAt(run, 3'000'000, "\x1bOP");   // pause at 09:05:10
-    arriveAt(run, 13'000'000, "\x1bOP");  // resume at 09:05:20: the start moves to 09:05:17
+    arriveAt(run, 3'000'000, fakes::f1Key);   // pause at 09:05:10
+    arriveAt(run, 13'000'000, fakes::f1Key);  // resume at 09:05:20: the start moves to 09:05:17
     std::size_t resumed = look(run);
     type(run, "a");
     std::size_t firstWord = look(run);
@@ -326,9 +326,9 @@ TEST(DrillRun, FixedSettingsWriteNothingOnRow21AndPlayNoNote) {
     look(run);
     type(run, "ab");
     look(run);
-    arriveAt(run, 3'000'000, "\x1bOP");
+    arriveAt(run, 3'000'000, fakes::f1Key);
     look(run);
-    arriveAt(run, 5'000'000, "\x1bOP");
+    arriveAt(run, 5'000'000, fakes::f1Key);
     type(run, " cd\r");
     look(run);
     finishRun(run);

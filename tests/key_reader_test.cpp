@@ -20,7 +20,7 @@ using fakes::FakeTerminal;
 using fakes::rowAttributes;
 using fakes::rowText;
 
-const std::string f1Key = "\x1bOP";
+using fakes::f1Key;
 
 // A console over the fake, in its start state, with a fresh drill state.
 struct Reader {

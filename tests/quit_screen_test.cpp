@@ -34,7 +34,7 @@ using fakes::rowAttributes;
 using fakes::rowText;
 
 const std::string glyph = "\x11\xC4\xD9";
-const std::string f1Key = "\x1bOP";
+using fakes::f1Key;
 
 // Bytes of the heap in use now.
 std::size_t liveHeapBytes() {

@@ -19,7 +19,7 @@ using fakes::rowAttributes;
 using fakes::rowText;
 
 const std::string glyph = "\x11\xC4\xD9";
-const std::string f1Key = "\x1bOP";
+using fakes::f1Key;
 
 // A row as the terminal should show it: texts laid end to end from column 1,
 // each in its attribute, the rest of the 80 columns blank in restAttribute.

@@ -23,6 +23,9 @@ struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("the program is still waiting after the last scripted key") {}
 };
 
+// The bytes of F1 in the fake terminal's key table.
+inline const std::string f1Key = "\x1bOP";
+
 struct FakeTerminal {
     std::array<std::array<Cell, 80>, 25> grid{};
     bool cursorVisible = true;
