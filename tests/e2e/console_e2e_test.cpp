@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,10 +18,6 @@
 
 namespace keylark::e2e {
 namespace {
-
-const std::vector<std::string> terminalTypes = {
-    "xterm-256color", "xterm", "screen-256color", "tmux-256color", "linux", "vt100",
-};
 
 const std::string titleText = " KEYLARK TRAINER - a line-at-a-time drill ";
 
@@ -198,10 +193,7 @@ class OnEachTerminal : public testing::TestWithParam<std::string> {};
 
 INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminal, testing::ValuesIn(terminalTypes),
                          [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name;
-                             for (char c : info.param)
-                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                             return name;
+                             return terminalTestName(info.param);
                          });
 
 TEST_P(OnEachTerminal, TextsLandInTheirCellsInTheirColours) {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -22,10 +21,6 @@
 
 namespace keylark::e2e {
 namespace {
-
-const std::vector<std::string> terminalTypes = {
-    "xterm-256color", "xterm", "screen-256color", "tmux-256color", "linux", "vt100",
-};
 
 const std::string titleRow = std::string(37, '-') + " KEYLARK TRAINER - a line-at-a-time drill ";
 const std::string instruction = "TYPE THE FOLLOWING LINE EXACTLY AS SHOWN:";
@@ -107,10 +102,7 @@ class OnEachTerminalType : public testing::TestWithParam<std::string> {};
 
 INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalType, testing::ValuesIn(terminalTypes),
                          [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name;
-                             for (char c : info.param)
-                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                             return name;
+                             return terminalTestName(info.param);
                          });
 
 // Below 80x25 the terminal shows only the notice while the drill goes on

@@ -153,4 +153,17 @@ bool sameTermios(const termios& a, const termios& b);
 // The flags of a set of terminal settings, for failure messages.
 std::string termiosText(const termios& settings);
 
+// The terminal types every end-to-end suite runs on.
+inline const std::vector<std::string> terminalTypes = {
+    "xterm-256color", "xterm", "screen-256color", "tmux-256color", "linux", "vt100",
+};
+
+// A terminal type as a test name: its letters and digits ("xterm256color").
+inline std::string terminalTestName(const std::string& term) {
+    std::string name;
+    for (char c : term)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name += c;
+    return name;
+}
+
 }  // namespace keylark::e2e
