@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string>
 
-#include "console/terminal_output.hpp"
+#include "platform/terminal_output.hpp"
 #include "drill_frames.hpp"
 
 namespace keylark {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/file_platform.hpp"
+#include "platform/file_platform.hpp"
 #include "drill/driver.hpp"
 #include "drill/lesson_file.hpp"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/keyboard_sound.hpp"
-#include "console/sound_platform.hpp"
-#include "console/tone_synth.hpp"
+#include "platform/sound_platform.hpp"
+#include "platform/tone_synth.hpp"
 #include "fakes/recorded_sound.hpp"
 
 namespace keylark {

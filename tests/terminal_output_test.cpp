@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/terminal_output.hpp"
+#include "platform/terminal_output.hpp"
 
 namespace keylark {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal_platform.hpp"
+#include "platform/terminal_platform.hpp"
 #include "e2e/pty_harness.hpp"
 
 namespace keylark::e2e {

@@ -1,4 +1,4 @@
-#include "console/sound_platform.hpp"
+#include "platform/sound_platform.hpp"
 
 #ifndef KEYLARK_NO_SOUND
 #include <alsa/asoundlib.h>
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdarg>
 
-#include "console/tone_synth.hpp"
+#include "platform/tone_synth.hpp"
 
 namespace keylark {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_platform.hpp"
+#include "platform/terminal_platform.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,10 +24,9 @@
 #include <string>
 
 #include "console/cp437.hpp"
-#include "console/file_platform.hpp"
-#include "console/sound_platform.hpp"
-#include "console/terminal_output.hpp"
-#include "drill/driver.hpp"
+#include "platform/file_platform.hpp"
+#include "platform/sound_platform.hpp"
+#include "platform/terminal_output.hpp"
 
 namespace keylark {
 
@@ -451,10 +450,6 @@ int reportFailure(const std::string& reason) {
 }
 
 }  // namespace
-
-int runOnTerminal() {
-    return runOnTerminal([](Platform& platform) { return runKeylark(platform); });
-}
 
 int runOnTerminal(const std::function<int(Platform&)>& program) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))

@@ -1,4 +1,4 @@
-#include "console/tone_synth.hpp"
+#include "platform/tone_synth.hpp"
 
 namespace keylark {
 

@@ -8,11 +8,8 @@
 
 namespace keylark {
 
-// Runs keylark on the terminal of standard input and output and returns the
-// process exit status. Restores the terminal on every way out.
-int runOnTerminal();
-
-// The same for any program over the platform: checks that standard input and
+// Runs a program over the real platform on the terminal of standard input and
+// output and returns the process exit status. Checks that standard input and
 // output are a terminal of a known type (else one line on standard error and
 // status 1, with nothing touched), sets the terminal up, runs program with the
 // real platform and puts the terminal back however the program ends: by

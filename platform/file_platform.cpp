@@ -1,4 +1,4 @@
-#include "console/file_platform.hpp"
+#include "platform/file_platform.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

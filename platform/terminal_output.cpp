@@ -1,4 +1,4 @@
-#include "console/terminal_output.hpp"
+#include "platform/terminal_output.hpp"
 
 #include <poll.h>
 #include <unistd.h>
