@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/number_text.hpp"
-#include "exact_decimal.hpp"
+#include "fakes/exact_decimal.hpp"
 #include "fuzz_input.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/number_text.hpp"
-#include "exact_decimal.hpp"
+#include "fakes/exact_decimal.hpp"
 
 namespace keylark {
 

@@ -2,7 +2,7 @@
 // digit strings live in fixed buffers and are worked on character by
 // character, so that hundreds of thousands of values still check quickly in
 // an unoptimised sanitizer build.
-#include "exact_decimal.hpp"
+#include "fakes/exact_decimal.hpp"
 
 #include <array>
 #include <cmath>

@@ -128,7 +128,7 @@ Grid drillInProgress() {
 }
 
 std::filesystem::path docsFolder() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "docs";
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "docs";
 }
 
 std::string fileText(const std::filesystem::path& path) {
