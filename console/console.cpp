@@ -19,6 +19,12 @@ void presentScreen(Console& console) {
     renderScreen(console.screen, console.shown, console.platform);
 }
 
+void sleepForInput(Console& console, std::int64_t timeoutMicros) {
+    if (console.platform.waitForInput(timeoutMicros) == WaitResult::Unchanged) return;
+    invalidateShown(console.shown);
+    presentScreen(console);
+}
+
 FileOpenResult openConsoleFile(Console& console, char drive, std::string_view name) {
     FileOpenResult result = console.platform.openFile(drive, name);
     if (result.ok()) console.openFiles.push_back(result.handle);

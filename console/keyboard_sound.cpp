@@ -295,7 +295,7 @@ void waitForPlayer(Console& console, Done done, bool breakEnds) {
         std::int64_t now = console.platform.monotonicMicros();
         std::int64_t timeout = 1'000;
         if (auto deadline = playerDeadline(console)) timeout = std::max<std::int64_t>(*deadline - now, 0);
-        console.platform.waitForInput(timeout);
+        sleepForInput(console, timeout);
     }
 }
 
