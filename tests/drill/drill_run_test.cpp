@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard_sound.hpp"
+#include "console/note_player.hpp"
 #include "drill/driver.hpp"
 #include "fakes/fake_platform.hpp"
 
