@@ -47,14 +47,14 @@ void showLine(Console& console, DrillState& state) {
     // The lesson line goes out as glyphs: a tab, form feed or bell in the
     // lesson text is shown as its picture in one cell instead of moving the
     // print position, clearing the screen or beeping.
+    // Both rows are blanked over all 80 columns: a key judged in column 80
+    // must not stay under the lines after it.
     setColors(screen, colors.brightColors);
-    moveTo(screen, lessonRow, 1);
-    writeText(screen, std::string(79, ' '), true);
+    blankRow(screen, lessonRow);
     moveTo(screen, lessonRow, firstColumn);
     writeGlyphs(screen, state.currentLine, true);
 
-    moveTo(screen, typedRow, 1);
-    writeText(screen, std::string(79, ' '), true);
+    blankRow(screen, typedRow);
     moveTo(screen, typedRow, firstColumn);
     writeText(screen, std::string(1, cursorMark), true);
 

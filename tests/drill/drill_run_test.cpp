@@ -130,10 +130,9 @@ TEST(DrillRun, TypedLineLayout) {
         EXPECT_EQ(run.status, 0);
         const FakeTerminal& t = run.looks[0];
 
-        // The 79 blanks and the line are bright; column 80 is never written.
+        // The row is blanked in bright over all 80 columns, then the line.
         EXPECT_EQ(rowText(t, lessonRow), placed(c.lineColumn, c.line));
         std::vector<int> lineAttributes(80, 0x0F);
-        lineAttributes[79] = 0x07;
         EXPECT_EQ(rowAttributes(t, lessonRow), attributeText(lineAttributes));
 
         // Every key stands under the character it answers, the mark after it.
@@ -288,12 +287,32 @@ TEST(DrillRun, LongLineIsDrilledInPiecesAndKeysPastColumn80AreCounted) {
     EXPECT_EQ(rowText(t, 22, 11, 16), "    82");
     EXPECT_EQ(rowText(t, 23, 11, 16), "     2");
 
-    // The second piece, 20 characters, is centred on its own; column 80 keeps
-    // what the first piece left there, as the 79 blanks never reach it.
+    // The second piece, 20 characters, is centred on its own; nothing of the
+    // first piece is left in column 80.
     const FakeTerminal& n = run.looks[next];
-    EXPECT_EQ(rowText(n, 14, 1, 79), placed(31, line.substr(80)).substr(0, 79));
-    EXPECT_EQ(rowText(n, 16, 1, 79), placed(31, "_").substr(0, 79));
+    EXPECT_EQ(rowText(n, lessonRow), placed(31, line.substr(80)));
+    EXPECT_EQ(rowText(n, typedRow), placed(31, "_"));
     EXPECT_EQ(rowText(n, 22, 72, 77), " 97.56");  // 80 of 82 keys right
+}
+
+TEST(DrillRun, WrongKeyInColumn80IsGoneWithTheNextLine) {
+    const std::string line = std::string(79, 'a') + "b";
+    DrillRun run;
+    beginRun(run, line + "\r\nnext\r\n");
+    type(run, std::string(79, 'a') + "x");
+    std::size_t typed = look(run);
+    type(run, "\r");
+    std::size_t next = look(run);
+    finishRun(run);
+
+    const FakeTerminal& t = run.looks[typed];
+    EXPECT_EQ(rowText(t, typedRow, 80, 80), "x");
+    EXPECT_EQ(rowAttributes(t, typedRow, 80, 80), "F0");  // blinking
+    const FakeTerminal& n = run.looks[next];
+    EXPECT_EQ(rowText(n, lessonRow), placed(39, "next"));
+    EXPECT_EQ(rowText(n, typedRow), placed(39, "_"));
+    EXPECT_EQ(rowAttributes(n, lessonRow), attributeText(std::vector<int>(80, 0x0F)));
+    EXPECT_EQ(rowAttributes(n, typedRow), attributeText(std::vector<int>(80, 0x0F)));
 }
 
 TEST(DrillRun, DiagnosticsFollowTheClockTheWordsAndTheMinutes) {
