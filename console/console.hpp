@@ -36,6 +36,7 @@ void presentScreen(Console& console);
 
 // Files opened through the console are closed by endProgram.
 FileOpenResult openConsoleFile(Console& console, char drive, std::string_view name);
+FileOpenResult openConsolePath(Console& console, std::string_view path);
 void closeConsoleFile(Console& console, int handle);
 
 // Keyboard and sound.
