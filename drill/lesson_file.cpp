@@ -99,11 +99,11 @@ bool isEndOfFile(Console& console, LessonReader& reader) {
 // directly follows such a line feed. Bytes 0 are passed over as if absent. A
 // line is complete at 255 characters; the rest of the text line comes next.
 // In a file without carriage returns the line feed ends the line instead.
-// The line feed that lets a carriage return through must be in the same
-// line: a line cut at 255 characters starts the next one afresh.
+// The line feed that lets a carriage return through may end a line cut at
+// 255 characters: the carriage return that begins the next one is then a
+// character too.
 std::string readLine(Console& console, LessonReader& reader) {
     std::string line;
-    bool afterLineFeed = false;
     while (line.size() < longestLessonLine) {
         std::optional<char> next = peekByte(console, reader);
         if (!next) break;
@@ -114,12 +114,12 @@ std::string readLine(Console& console, LessonReader& reader) {
             reader.afterLineEnd = false;
             if (byte == '\n') continue;
         }
-        if (reader.lineFeedEnds ? byte == '\n' : byte == '\r' && !afterLineFeed) {
+        if (reader.lineFeedEnds ? byte == '\n' : byte == '\r' && !reader.afterLineFeed) {
             reader.afterLineEnd = !reader.lineFeedEnds;
             break;
         }
         line += byte;
-        afterLineFeed = byte == '\n';
+        reader.afterLineFeed = byte == '\n';
     }
     return line;
 }
@@ -133,9 +133,11 @@ std::size_t countLines(Console& console, LessonReader& reader, std::size_t stopA
     return lines;
 }
 
-// Tries a path on one drive for the search: any failure, a read failure or a
-// file without a line to drill just means the lesson is not on that drive.
-// The probe's file is closed before returning.
+// Tries a path on one drive for the search: a failed open or a file without
+// a line to drill means the lesson is not on that drive. A file that opens
+// but cannot be read is taken: it is the lesson, and the drill's own read of
+// it stops the program with the file system's message. The probe's file is
+// closed before returning.
 bool isLessonOnDrive(Console& console, char drive, std::string_view name) {
     LessonReader probe;
     bool found = false;
@@ -143,7 +145,7 @@ bool isLessonOnDrive(Console& console, char drive, std::string_view name) {
         found = openReader(console, probe, [&] { return openConsoleFile(console, drive, name); }).ok() &&
                 countLines(console, probe, 1) == 1;
     } catch (const FatalError&) {
-        found = false;
+        found = true;
     }
     closeReader(console, probe);
     return found;

@@ -26,6 +26,7 @@ struct LessonReader {
     bool endOfData = false;     // nothing more to read from the file, or Ctrl-Z reached
     bool lineFeedEnds = false;  // a file without any carriage return
     bool afterLineEnd = false;  // the last line ended with a carriage return
+    bool afterLineFeed = false; // the last byte taken was a line feed of the line
     bool lineSinceOpen = false; // a non-empty line was delivered since the last open
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/note_player.hpp"
 #include "fakes/fake_platform.hpp"
 
 namespace keylark {

@@ -75,8 +75,6 @@ TEST(LessonSearch, FirstDriveHoldingALessonIsUsed) {
         {"OnAAndC", {{'a', lesson}, {'c', lesson}}, "a:keylrk.dta  ", {"a:keylrk.dta"}},
         {"OpenFailsOnB", {{'b', file("x\r", "Disk not Ready")}, {'d', lesson}}, "d:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta"}},
-        {"UnreadableOnC", {{'c', file("x\r", "", "Disk Media Error")}, {'d', lesson}}, "d:keylrk.dta  ",
-         {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta"}},
         {"EmptyFileOnC", {{'c', file("")}, {'h', lesson}}, "h:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta", "e:keylrk.dta", "f:keylrk.dta",
           "g:keylrk.dta", "h:keylrk.dta"}},
@@ -101,6 +99,29 @@ TEST(LessonSearch, FirstDriveHoldingALessonIsUsed) {
         // The file found is the one drilled for the whole run.
         openLessonFile(rig.console, rig.state);
         EXPECT_EQ(nextLessonLine(rig.console, rig.state), "asdf jkl;");
+    }
+}
+
+// A file that opens is the lesson even when it cannot be read: the search
+// stops there, and reading it is the fatal stop with the file system's words.
+TEST(LessonSearch, UnreadableFileIsTakenAndItsReadFailureIsFatal) {
+    for (const char* readError : {"Disk Media Error", "Disk not Ready"}) {
+        SCOPED_TRACE(readError);
+        LessonRig rig;
+        rig.fake.drives['c']["keylrk.dta"] = file("x\r", "", readError);
+        rig.fake.drives['d']["keylrk.dta"] = file("asdf jkl;\r\n");
+        findLessonFiles(rig.console, rig.state);
+        EXPECT_EQ(rig.state.lessonPaths[0], "c:keylrk.dta  ");
+        EXPECT_FALSE(rig.state.lessonMissing);
+        EXPECT_EQ(rig.fake.openedPaths, (std::vector<std::string>{"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta"}));
+        EXPECT_EQ(rig.fake.openFileCount(), 0);
+        try {
+            openLessonFile(rig.console, rig.state);
+            nextLessonLine(rig.console, rig.state);
+            ADD_FAILURE() << "no fatal error";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(std::string(error.what()), readError);
+        }
     }
 }
 
@@ -163,6 +184,10 @@ TEST(LessonLines, ByteRules) {
         {"OtherBytesUnchanged", "a\tb\x07\x80\xff\r\n", {"a\tb\x07\x80\xff", "a\tb\x07\x80\xff"}},
         {"ThreeHundredCharacters", a255 + std::string(45, 'b') + "\r\n", {a255, std::string(45, 'b'), a255}},
         {"ExactlyTwoHundredFiftyFive", a255 + "\r\ncd\r\n", {a255, "cd", a255}},
+        // The line feed that ends a line cut at 255 still lets the carriage
+        // return after it through, at the start of the next line.
+        {"CrAfterLineFeedAcrossTheSplit", std::string(254, 'a') + "\n\rcd\r\nef\r",
+         {std::string(254, 'a') + "\n", "\rcd", "ef", std::string(254, 'a') + "\n"}},
         {"LineFeedFile", "ab\ncd\n\n\nef", {"ab", "cd", "ef", "ab"}},
         {"LineFeedFileSplitAt255", a255 + "bc\n", {a255, "bc", a255}},
         // A carriage return after the Ctrl-Z is never read, so line feeds end lines.
