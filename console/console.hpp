@@ -47,6 +47,7 @@ void sleepForInput(Console& console, std::int64_t timeoutMicros);
 
 // Files opened through the console are closed by endProgram.
 FileOpenResult openConsoleFile(Console& console, char drive, std::string_view name);
+FileOpenResult openConsolePath(Console& console, std::string_view path);
 void closeConsoleFile(Console& console, int handle);
 
 // The keyboard. pollKey never waits: it gives the next key typed, a

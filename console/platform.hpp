@@ -98,6 +98,10 @@ struct Platform {
     // blocking; a drive with no place, a missing file, a directory or a
     // device are all failures.
     std::function<FileOpenResult(char drive, std::string_view name)> openFile;
+    // Opens a path of the host as the user gave it (a file named on the
+    // command line), with the same rules: only a regular file opens, and
+    // opening never blocks.
+    std::function<FileOpenResult(std::string_view path)> openPath;
     std::function<FileReadResult(int handle, char* buffer, std::size_t capacity)> readFile;
     std::function<void(int handle)> closeFile;
 };

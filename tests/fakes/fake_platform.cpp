@@ -87,10 +87,13 @@ FakePlatform::FakePlatform() {
             found = std::find_if(onDrive->second.begin(), onDrive->second.end(),
                                  [&](const auto& entry) { return sameIgnoringCase(entry.first, name); });
         if (found == onDrive->second.end()) return {-1, "File not found"};
-        if (!found->second.openError.empty()) return {-1, found->second.openError};
-        int handle = nextHandle_++;
-        openFiles_[handle] = {&found->second, 0};
-        return {handle, ""};
+        return openServed(found->second);
+    };
+    p.openPath = [this](std::string_view path) -> FileOpenResult {
+        openedPaths.push_back(std::string(path));
+        auto found = hostFiles.find(std::string(path));
+        if (found == hostFiles.end()) return {-1, "File not found"};
+        return openServed(found->second);
     };
     p.readFile = [this](int handle, char* buffer, std::size_t capacity) -> FileReadResult {
         auto open = openFiles_.find(handle);
@@ -105,6 +108,13 @@ FakePlatform::FakePlatform() {
     p.closeFile = [this](int handle) {
         if (openFiles_.erase(handle) == 0) throw std::logic_error("closeFile of a file not open");
     };
+}
+
+FileOpenResult FakePlatform::openServed(const FakeFile& file) {
+    if (!file.openError.empty()) return {-1, file.openError};
+    int handle = nextHandle_++;
+    openFiles_[handle] = {&file, 0};
+    return {handle, ""};
 }
 
 LocalTime FakePlatform::localTimeAt(std::int64_t micros) const {

@@ -76,9 +76,13 @@ public:
     std::int64_t lastScriptedMicros() const { return lastScripted_; }
     bool scriptDone() const { return script_.empty() && arrived_.empty(); }
 
-    // Files: drives['d']["keylrk.dta"] = {...}.
+    // Files: drives['d']["keylrk.dta"] = {...}, and by host path for
+    // openPath: hostFiles["/home/me/notes.txt"] = {...}.
     std::map<char, std::map<std::string, FakeFile>> drives;
-    std::vector<std::string> openedPaths;  // "d:keylrk.dta" for every open tried
+    std::map<std::string, FakeFile> hostFiles;
+    // "d:keylrk.dta" for every open of a name on a drive tried, the path
+    // for every open of a host path.
+    std::vector<std::string> openedPaths;
     int openFileCount() const { return static_cast<int>(openFiles_.size()); }
 
     FakeTerminal terminal;
@@ -98,6 +102,7 @@ public:
 
 private:
     void arrive();
+    FileOpenResult openServed(const FakeFile& file);
 
     Platform platform_;
     LocalTime startTime_{2024, 12, 21, 9, 5, 7, 0};
