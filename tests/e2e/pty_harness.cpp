@@ -73,8 +73,11 @@ const VTermScreenCallbacks screenCallbacks = {
 }  // namespace
 
 PtyTerminal::PtyTerminal(const std::string& binaryPath, const PtyOptions& options) {
-    start([&binaryPath] {
-        execl(binaryPath.c_str(), binaryPath.c_str(), static_cast<char*>(nullptr));
+    start([&binaryPath, &options] {
+        std::vector<char*> argv{const_cast<char*>(binaryPath.c_str())};
+        for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(binaryPath.c_str(), argv.data());
         std::perror("exec");
         _exit(127);
     }, options);
@@ -131,7 +134,10 @@ void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& 
         int devNull = ::open("/dev/null", O_RDWR);
         ::dup2(options.stdinFromDevNull ? devNull : slave_, STDIN_FILENO);
         ::dup2(options.stdoutToDevNull ? devNull : slave_, STDOUT_FILENO);
-        ::dup2(slave_, STDERR_FILENO);
+        int errorFile = options.stderrPath.empty()
+                            ? slave_
+                            : ::open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(errorFile, STDERR_FILENO);
         if (devNull > STDERR_FILENO) ::close(devNull);
         if (slave_ > STDERR_FILENO) ::close(slave_);
         ::close(master_);

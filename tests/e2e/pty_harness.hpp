@@ -44,6 +44,8 @@ struct PtyOptions {
     bool stdoutToDevNull = false;            // standard output not a terminal
     bool ignoreHangup = false;               // started with SIGHUP ignored, as by nohup
     std::vector<std::string> environment;    // more NAME=value entries for the program
+    std::vector<std::string> arguments;      // the program's arguments after its name
+    std::string stderrPath;                  // standard error to this file; empty: the terminal
 };
 
 // One cell as the terminal shows it.
@@ -64,7 +66,8 @@ struct ExitStatus {
 
 class PtyTerminal {
 public:
-    // Starts the program at binaryPath (no arguments) in a new pseudo-terminal.
+    // Starts the program at binaryPath, with the options' arguments, in a new
+    // pseudo-terminal.
     explicit PtyTerminal(const std::string& binaryPath, const PtyOptions& options = {});
     // Runs child in a forked process on a new pseudo-terminal, instead of a
     // program; its result is the exit status.
