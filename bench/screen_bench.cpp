@@ -39,15 +39,7 @@ void reportPerFrame(benchmark::State& state, const CountedOutput& output) {
 void keystrokeFrame(benchmark::State& state) {
     CountedOutput output;
     Platform platform = countingPlatform(output);
-    TextScreen screen;
-    ShownScreen shown;
-    bench::showDrillScreen(screen, shown, platform);
-    output = CountedOutput{};
-    bench::TypedKeys keys;
-    for (auto _ : state) {
-        bench::typeKey(screen, keys, false);
-        renderScreen(screen, shown, platform);
-    }
+    bench::renderFrames(state, platform, bench::FrameChange::RightKey, [&output] { output = CountedOutput{}; });
     reportPerFrame(state, output);
 }
 BENCHMARK(keystrokeFrame);
@@ -57,14 +49,7 @@ BENCHMARK(keystrokeFrame);
 void unchangedClockFrame(benchmark::State& state) {
     CountedOutput output;
     Platform platform = countingPlatform(output);
-    TextScreen screen;
-    ShownScreen shown;
-    bench::showDrillScreen(screen, shown, platform);
-    output = CountedOutput{};
-    for (auto _ : state) {
-        bench::rewriteSameClock(screen);
-        renderScreen(screen, shown, platform);
-    }
+    bench::renderFrames(state, platform, bench::FrameChange::SameClock, [&output] { output = CountedOutput{}; });
     reportPerFrame(state, output);
 }
 BENCHMARK(unchangedClockFrame);
