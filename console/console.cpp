@@ -20,10 +20,27 @@ void presentScreen(Console& console) {
     renderScreen(console.screen, console.shown, console.platform);
 }
 
-FileOpenResult openConsoleFile(Console& console, char drive, std::string_view name) {
-    FileOpenResult result = console.platform.openFile(drive, name);
+void sleepForInput(Console& console, std::int64_t timeoutMicros) {
+    if (console.platform.waitForInput(timeoutMicros) == WaitResult::Unchanged) return;
+    invalidateShown(console.shown);
+    presentScreen(console);
+}
+
+namespace {
+
+FileOpenResult keepOpen(Console& console, FileOpenResult result) {
     if (result.ok()) console.openFiles.push_back(result.handle);
     return result;
+}
+
+}  // namespace
+
+FileOpenResult openConsoleFile(Console& console, char drive, std::string_view name) {
+    return keepOpen(console, console.platform.openFile(drive, name));
+}
+
+FileOpenResult openConsolePath(Console& console, std::string_view path) {
+    return keepOpen(console, console.platform.openPath(path));
 }
 
 void closeConsoleFile(Console& console, int handle) {

@@ -310,6 +310,60 @@ TEST(LessonLines, CloseOnlyWhatIsOpen) {
     EXPECT_TRUE(rig.console.openFiles.empty());
 }
 
+TEST(ChosenLesson, FileChosenByPathIsDrilledWithoutTheSearch) {
+    LessonRig rig;
+    rig.fake.drives['a']["keylrk.dta"] = file("from the drive\r\n");
+    rig.fake.hostFiles["../notes.txt"] = file("ab\n\n" + std::string(300, 'c') + "\ndd");
+    rig.state.chosenLessonPath = "../notes.txt";
+    // A line feed file, with its long line in pieces, read from the top again
+    // at its end.
+    EXPECT_EQ(readLines(rig, 5),
+              (std::vector<std::string>{"ab", std::string(255, 'c'), std::string(45, 'c'), "dd", "ab"}));
+    EXPECT_EQ(rig.fake.openedPaths, (std::vector<std::string>{"../notes.txt", "../notes.txt"}));
+    EXPECT_FALSE(rig.state.lessonMissing);
+    // After the begin prompt a failure is fatal, as for a file found on a drive.
+    rig.fake.hostFiles.clear();
+    closeLessonFile(rig.console, rig.state);
+    try {
+        openLessonFile(rig.console, rig.state);
+        ADD_FAILURE() << "no fatal error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(std::string(error.what()), "File not found");
+    }
+}
+
+TEST(ChosenLesson, SurveyCountsLinesOrSaysWhyNot) {
+    struct SurveyCase {
+        const char* name;
+        FakeFile served;
+        std::size_t stopAt;
+        std::size_t expectedLines;
+        std::string expectedProblem;
+    };
+    const std::vector<SurveyCase> cases = {
+        {"Lines", file("ab\r\n\r\ncd\r\n" + std::string(300, 'e') + "\r\n"), SIZE_MAX, 4, ""},
+        {"StopsAtTheFirst", file("ab\r\ncd\r\n"), 1, 1, ""},
+        {"CtrlZEndsTheCount", file("ab\r\n\x1a" "cd\r\n"), SIZE_MAX, 1, ""},
+        {"Empty", file(""), SIZE_MAX, 0, "No line to drill"},
+        {"OnlyLineEnds", file(bytes("\r\n\0\r\n")), 1, 0, "No line to drill"},
+        {"CtrlZFirst", file("\x1a" "ab\r\n"), 1, 0, "No line to drill"},
+        {"DoesNotOpen", file("ab\r\n", "Permission denied"), 1, 0, "Permission denied"},
+        {"DoesNotRead", file("ab\r\n", "", "Disk Media Error"), 1, 0, "Disk Media Error"},
+    };
+    for (const SurveyCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        LessonRig rig;
+        rig.fake.hostFiles["notes.txt"] = row.served;
+        LessonFileSurvey survey = surveyLessonFile(rig.console, "notes.txt", row.stopAt);
+        EXPECT_EQ(survey.lines, row.expectedLines);
+        EXPECT_EQ(survey.problem, row.expectedProblem);
+        EXPECT_EQ(rig.fake.openFileCount(), 0);
+        EXPECT_TRUE(rig.console.openFiles.empty());
+    }
+    LessonRig rig;
+    EXPECT_EQ(surveyLessonFile(rig.console, "absent.txt").problem, "File not found");
+}
+
 TEST(LessonNames, BlanksAfterTheExtensionAreDropped) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"keylrk.dta  ", "keylrk.dta"}, {"keylrk.dta", "keylrk.dta"}, {"a b.c ", "a b.c"}, {"   ", ""}};
