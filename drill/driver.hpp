@@ -8,6 +8,7 @@
 #include "console/console.hpp"
 #include "console/number_text.hpp"
 #include "drill/lesson_file.hpp"
+#include "drill/status_panel.hpp"
 
 namespace keylark {
 
@@ -75,6 +76,7 @@ struct DrillState {
     float words = 0;
 
     int promptRow = 0;
+    PanelWidths panelWidths = startingPanelWidths;
 
     // Lesson file.
     std::array<std::string, 2> lessonNames{"keylrk.dta  ", ""};

@@ -338,6 +338,48 @@ TEST(DrillRun, WrongKeyInColumn80IsGoneWithTheNextLine) {
     EXPECT_EQ(rowAttributes(n, typedRow), attributeText(std::vector<int>(80, 0x0F)));
 }
 
+// Forty words a line, pasted one second after the drill began: each line
+// adds 2,400 words per minute, and the fifth passes 10,000.
+TEST(DrillRun, PastedLinesPastTenThousandWordsPerMinuteKeepTheScreen) {
+    std::string line = "a";
+    for (int word = 1; word < 40; ++word) line += " a";
+    std::string lesson;
+    for (int copy = 0; copy < 6; ++copy) lesson += line + "\r\n";
+    DrillRun run;
+    beginRun(run, lesson);
+    std::size_t shown = look(run);
+    std::string paste;
+    for (int copy = 0; copy < 5; ++copy) paste += line + "\r";
+    arriveAt(run, 1'000'000, paste);
+    std::size_t held = look(run);
+    // One more line a minute later: the narrower figure leaves no digit of
+    // the wide one behind.
+    arriveAt(run, 61'000'000, line + "\r");
+    std::size_t slower = look(run);
+    finishRun(run);
+    EXPECT_EQ(run.status, 0);
+
+    // Looks are taken as the next entry arrives, a minute on by the clock.
+    const FakeTerminal& h = run.looks[held];
+    for (int row = 1; row <= 24; ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        if (row != typedRow && row != 22 && row != 23) {
+            EXPECT_EQ(rowText(h, row), rowText(run.looks[shown], row));
+        }
+    }
+    EXPECT_EQ(rowText(h, 22), "Keystrokes   395                    09:06:08              Accuracy     100.00 % ");
+    EXPECT_EQ(rowText(h, 23), "Errors         0                   12-21-2024             Words/Minute %9999.99 ");
+    EXPECT_EQ(rowAttributes(h, 23, 72, 80), "70 70 70 70 70 70 70 70 07");
+
+    const FakeTerminal& s = run.looks[slower];
+    EXPECT_EQ(rowText(s, 23, 59, 80), "Words/Minute 236.07   ");
+    EXPECT_EQ(rowAttributes(s, 23, 72, 80), "70 70 70 70 70 70 70 70 07");
+    // The final screen: the last status lines on rows 1 and 2, nothing else.
+    EXPECT_EQ(rowText(run.fake.terminal, 1), rowText(s, 22));
+    EXPECT_EQ(rowText(run.fake.terminal, 2), rowText(s, 23));
+    for (int row = 3; row <= 24; ++row) EXPECT_EQ(rowText(run.fake.terminal, row), std::string(80, ' ')) << row;
+}
+
 TEST(DrillRun, DiagnosticsFollowTheClockTheWordsAndTheMinutes) {
     DrillSettings settings;
     settings.showDiagnostics = true;
