@@ -20,6 +20,12 @@ void presentScreen(Console& console) {
     renderScreen(console.screen, console.shown, console.platform);
 }
 
+void sleepForInput(Console& console, std::int64_t timeoutMicros) {
+    if (console.platform.waitForInput(timeoutMicros) == WaitResult::Unchanged) return;
+    invalidateShown(console.shown);
+    presentScreen(console);
+}
+
 namespace {
 
 FileOpenResult keepOpen(Console& console, FileOpenResult result) {

@@ -40,6 +40,10 @@ struct Console {
 void startConsole(Console& console);
 // Shows what changed on the terminal; flushes once when anything did.
 void presentScreen(Console& console);
+// Sleeps until input comes or timeoutMicros have passed. When the terminal
+// lost what it showed meanwhile, it is painted again from the screen model
+// at once.
+void sleepForInput(Console& console, std::int64_t timeoutMicros);
 
 // Files opened through the console are closed by endProgram.
 FileOpenResult openConsoleFile(Console& console, char drive, std::string_view name);

@@ -55,7 +55,7 @@ void sleepUntilDue(Console& console, const LocalTime& shown) {
     std::int64_t now = console.platform.monotonicMicros();
     for (std::optional<std::int64_t> deadline : {decoderDeadline(console.keys), playerDeadline(console)})
         if (deadline) timeout = std::min(timeout, std::max<std::int64_t>(*deadline - now, 0));
-    console.platform.waitForInput(timeout + wakeMarginMicros);
+    sleepForInput(console, timeout + wakeMarginMicros);
 }
 
 // One empty poll: the clock is rewritten and the wait sleeps until due.

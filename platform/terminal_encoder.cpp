@@ -163,24 +163,19 @@ void startTerminal(TerminalEncoder& encoder) {
     encoder.cursorShown = c.hideCursor.empty();
 }
 
-void repaintTerminal(TerminalEncoder& encoder) {
+bool resizeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColumns) {
+    TerminalCapabilities& c = encoder.capabilities;
+    if (terminalRows > 0) c.terminalRows = terminalRows;
+    if (terminalColumns > 0) c.terminalColumns = terminalColumns;
+    encoder.pending.clear();
     if (terminalTooSmall(encoder)) {
         showNotice(encoder);
-        return;
+        return false;
     }
-    const TerminalCapabilities& c = encoder.capabilities;
     encoder.pending += c.attributesOff;
     encoder.pending += c.clearScreen;
     forgetTerminalState(encoder);
-    for (int row = 1; row <= areaRows; ++row) drawCells(encoder, row, 1, encoder.drawn[row - 1]);
-    placeTerminalCursor(encoder, encoder.cursorWanted, encoder.cursorRow, encoder.cursorColumn);
-}
-
-void resizeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColumns) {
-    if (terminalRows > 0) encoder.capabilities.terminalRows = terminalRows;
-    if (terminalColumns > 0) encoder.capabilities.terminalColumns = terminalColumns;
-    encoder.pending.clear();
-    repaintTerminal(encoder);
+    return true;
 }
 
 void parkCursor(TerminalEncoder& encoder) {
@@ -189,18 +184,13 @@ void parkCursor(TerminalEncoder& encoder) {
     encoder.positionKnown = false;
 }
 
-void resumeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColumns) {
-    resizeTerminal(encoder, terminalRows, terminalColumns);
+bool resumeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColumns) {
+    bool repaint = resizeTerminal(encoder, terminalRows, terminalColumns);
     encoder.pending.insert(0, encoder.capabilities.keypadOn);
+    return repaint;
 }
 
 void drawCells(TerminalEncoder& encoder, int row, int column, std::span<const Cell> cells) {
-    if (row >= 1 && row <= areaRows) {
-        for (std::size_t index = 0; index < cells.size(); ++index) {
-            int at = column + static_cast<int>(index);
-            if (at >= 1 && at <= areaColumns) encoder.drawn[row - 1][at - 1] = cells[index];
-        }
-    }
     if (terminalTooSmall(encoder)) return;
     const TerminalCapabilities& c = encoder.capabilities;
     bool cornerInArea = c.terminalRows <= areaRows && c.terminalColumns <= areaColumns;

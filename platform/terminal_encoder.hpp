@@ -36,17 +36,15 @@ struct TerminalEncoder {
     int cursorColumn = 1;
 
     // The cell the terminal shows just left of its bottom-right corner,
-    // needed to fill the corner without scrolling (see drawCells).
+    // needed to fill the corner without scrolling (see drawCells). Apart
+    // from this one cell the encoder keeps no record of what the terminal
+    // shows: the program keeps that, and paints it all again when told.
     std::optional<Cell> cornerNeighbour;
-
-    // Every cell the program has drawn, whether or not it reached the
-    // terminal: what a repaint puts back after a resize or a suspension.
-    std::array<std::array<Cell, areaColumns>, areaRows> drawn{};
 };
 
 // Whether the terminal is too small for the drill's area. While it is, the
-// program's cells and cursor are only remembered, and the terminal shows the
-// notice of terminalTooSmallNotice instead.
+// program's cells are dropped and its cursor only remembered, and the
+// terminal shows the notice of terminalTooSmallNotice instead.
 bool terminalTooSmall(const TerminalEncoder& encoder);
 
 // The lines that tell the learner how large the terminal must be and how
@@ -57,14 +55,11 @@ std::vector<std::string> terminalTooSmallNotice(int terminalRows, int terminalCo
 // on a terminal that is too small, the notice as well.
 void startTerminal(TerminalEncoder& encoder);
 
-// Clears the terminal and shows the drill's area as the program last drew
-// it, cursor included, or the notice while the terminal is too small.
-void repaintTerminal(TerminalEncoder& encoder);
-
 // The terminal has a new size (rows or columns 0: unknown, kept as they
-// were). Output not yet sent is dropped, as the repaint that follows covers
-// it.
-void resizeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColumns);
+// were). Output not yet sent is dropped. A terminal too small gets the
+// notice; one large enough is cleared, and then the program must paint
+// everything again: true.
+bool resizeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColumns);
 
 // Before a suspension, or an end while the terminal is too small: moves the
 // cursor to column 1 of the last row of the area the terminal shows, so that
@@ -72,9 +67,10 @@ void resizeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColu
 void parkCursor(TerminalEncoder& encoder);
 
 // After a suspension, where the shell had the terminal, which may have a new
-// size meanwhile (0: unknown, kept): output not yet sent is dropped, keypad
-// transmit goes on again and everything is repainted.
-void resumeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColumns);
+// size meanwhile (0: unknown, kept): keypad transmit goes on again and the
+// terminal is taken as resized. True when the program must paint
+// everything again.
+bool resumeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColumns);
 
 // A run of cells on one row of the drill's area, from row and column
 // (1-based). Cells outside the terminal are left out, and while the terminal

@@ -75,6 +75,9 @@ struct TerminalSession {
     std::unique_ptr<SoundOutput> sound = std::make_unique<SoundOutput>();
     int toneHz = 0;          // the tone the program wants, 0 for silence
     bool inputReady = false; // the last wait found the terminal readable
+    // The terminal was cleared for a new size or after a suspension, and the
+    // program has not yet been told to paint it again.
+    bool repaintNeeded = false;
 };
 
 // Thrown when the terminal has hung up or fails: the run ends at once and
@@ -106,8 +109,9 @@ void suspend(TerminalSession& session) {
 }
 
 // Acts on the event signals that came since the last look: a suspension,
-// the return from one (raw mode, keypad, hidden cursor and a full repaint),
-// a new size (a full repaint, or the notice). The bytes are left pending.
+// the return from one (raw mode, keypad, the screen cleared), a new size (the
+// screen cleared, or the notice). A cleared screen waits for the program to
+// paint it again. The bytes are left pending.
 void handleTerminalEvents(TerminalSession& session) {
     if (!anySignalNoted()) return;
     drainWakePipe();
@@ -121,16 +125,15 @@ void handleTerminalEvents(TerminalSession& session) {
         termios raw = rawSettings(savedSettings());
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
         rearmRestore();
-        resumeTerminal(session.encoder, size.ws_row, size.ws_col);
+        session.repaintNeeded = resumeTerminal(session.encoder, size.ws_row, size.ws_col);
     } else if (resized) {
-        resizeTerminal(session.encoder, size.ws_row, size.ws_col);
+        session.repaintNeeded = resizeTerminal(session.encoder, size.ws_row, size.ws_col);
     }
 }
 
-// Sends the frame; events that came meanwhile come first, as a repaint
-// replaces the frame.
+// Sends the frame. Event signals wait for the next wait for input: a frame
+// that goes out meanwhile is painted over by the repaint that follows.
 void flushOutput(TerminalSession& session) {
-    handleTerminalEvents(session);
     finishFrame(session.encoder);
     sendPending(session);
 }
@@ -156,23 +159,33 @@ std::size_t readInput(TerminalSession& session, char* buffer, std::size_t capaci
 }
 
 // Sleeps until a byte is typed, an event signal comes or the timeout
-// (microseconds) has passed, acting on the events before and after.
-void waitForInput(TerminalSession& session, std::int64_t timeoutMicros) {
+// (microseconds) has passed, acting on the events before and after. A
+// terminal that must be painted again ends the wait at once; the clearing
+// bytes stay pending, so that they go out in one write with the program's
+// repaint.
+WaitResult waitForInput(TerminalSession& session, std::int64_t timeoutMicros) {
     handleTerminalEvents(session);
+    if (!session.repaintNeeded) {
+        if (!session.encoder.pending.empty()) flushOutput(session);
+        if (timeoutMicros < 0) timeoutMicros = 0;
+        timespec timeout{static_cast<time_t>(timeoutMicros / 1'000'000),
+                         static_cast<long>(timeoutMicros % 1'000'000) * 1000};
+        std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wakePipeReadEnd(), POLLIN, 0}};
+        int ready = ::ppoll(watched.data(), watched.size(), &timeout, nullptr);
+        // A hung-up terminal is readable for ever (and reads nothing): it
+        // would wake every wait at once and spin.
+        if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) throw TerminalGone{};
+        session.inputReady = ready > 0 && (watched[0].revents & POLLIN);
+        // A byte whose signal was already acted on must not wake the next wait.
+        if (ready > 0 && (watched[1].revents & POLLIN)) drainWakePipe();
+        handleTerminalEvents(session);
+    }
+    if (session.repaintNeeded) {
+        session.repaintNeeded = false;
+        return WaitResult::RepaintNeeded;
+    }
     if (!session.encoder.pending.empty()) flushOutput(session);
-    if (timeoutMicros < 0) timeoutMicros = 0;
-    timespec timeout{static_cast<time_t>(timeoutMicros / 1'000'000),
-                     static_cast<long>(timeoutMicros % 1'000'000) * 1000};
-    std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wakePipeReadEnd(), POLLIN, 0}};
-    int ready = ::ppoll(watched.data(), watched.size(), &timeout, nullptr);
-    // A hung-up terminal is readable for ever (and reads nothing): it would
-    // wake every wait at once and spin.
-    if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) throw TerminalGone{};
-    session.inputReady = ready > 0 && (watched[0].revents & POLLIN);
-    // A byte whose signal was already acted on must not wake the next wait.
-    if (ready > 0 && (watched[1].revents & POLLIN)) drainWakePipe();
-    handleTerminalEvents(session);
-    if (!session.encoder.pending.empty()) flushOutput(session);
+    return WaitResult::Unchanged;
 }
 
 // The wall clock in local time, to the microsecond.
@@ -206,7 +219,6 @@ void startTone(TerminalSession& session, int toneHz) {
     if (session.sound->state == SoundState::Ready) {
         setSoundTone(*session.sound, toneHz);
     } else if (toneHz == beepToneHz && session.toneHz == 0) {
-        handleTerminalEvents(session);
         ringTerminalBell(session.encoder);
         flushOutput(session);
     }
@@ -228,7 +240,6 @@ Platform terminalPlatform(TerminalSession& session) {
         placeTerminalCursor(session.encoder, visible, row, column);
     };
     platform.ringBell = [&session] {
-        handleTerminalEvents(session);
         ringTerminalBell(session.encoder);
         flushOutput(session);
     };
@@ -236,7 +247,7 @@ Platform terminalPlatform(TerminalSession& session) {
     platform.readInput = [&session](char* buffer, std::size_t capacity) {
         return readInput(session, buffer, capacity);
     };
-    platform.waitForInput = [&session](std::int64_t timeoutMicros) { waitForInput(session, timeoutMicros); };
+    platform.waitForInput = [&session](std::int64_t timeoutMicros) { return waitForInput(session, timeoutMicros); };
     platform.keyStrings = [&session] { return session.keyStrings; };
     platform.localTime = localTime;
     platform.monotonicMicros = monotonicMicros;

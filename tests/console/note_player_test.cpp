@@ -52,7 +52,7 @@ struct PlayerFixture : ::testing::Test {
     void playToTheEnd() {
         updatePlayer(console);
         while (auto deadline = playerDeadline(console)) {
-            console.platform.waitForInput(*deadline - fake.now());
+            sleepForInput(console, *deadline - fake.now());
             updatePlayer(console);
         }
     }

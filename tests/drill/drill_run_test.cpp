@@ -28,6 +28,7 @@ struct DrillRun {
     std::size_t scripted = 0;          // scripted entries so far
     std::vector<std::size_t> lookAt;   // entry before whose arrival to look
     std::vector<FakeTerminal> looks;
+    std::size_t loseScreenAt = SIZE_MAX;  // entry at whose arrival the terminal loses its screen
     int status = -1;
 };
 
@@ -65,6 +66,7 @@ void finishRun(DrillRun& run, const DrillSettings& settings = drillSettings) {
     run.fake.onArrive = [&run, &arrived](const std::string&) {
         while (run.looks.size() < run.lookAt.size() && run.lookAt[run.looks.size()] == arrived)
             run.looks.push_back(run.fake.terminal);
+        if (arrived == run.loseScreenAt) run.fake.loseScreen();
         arrived++;
     };
     run.status = runKeylark(run.fake.platform(), settings);
@@ -167,6 +169,27 @@ TEST(DrillRun, EnterAsFirstKeyCountsNothingAndShowsTheNextLine) {
     EXPECT_EQ(rowText(next, 23, 11, 16), "     0");
     // No keystroke yet, so the accuracy is not computed and shows the 0 it holds.
     EXPECT_EQ(rowText(next, 22, 72, 77), "  0.00");
+}
+
+// A terminal that loses what it shows (resized, or given back after a
+// suspension) is painted again from the console's record, and the run looks
+// as if nothing had happened.
+TEST(DrillRun, ALostScreenIsPaintedAgainFromTheConsolesRecord) {
+    std::vector<FakeTerminal> shown;
+    for (bool lose : {false, true}) {
+        SCOPED_TRACE(lose ? "Lost" : "Kept");
+        DrillRun run;
+        beginRun(run, "the quick brown fox\r\n");
+        type(run, "th");
+        if (lose) run.loseScreenAt = run.scripted;
+        type(run, "x");
+        std::size_t after = look(run);
+        finishRun(run);
+        shown.push_back(run.looks[after]);
+    }
+    EXPECT_EQ(rowText(shown[1], 16), placed(32, "thx_"));
+    EXPECT_EQ(shown[1].grid, shown[0].grid);
+    EXPECT_EQ(shown[1].cursorVisible, shown[0].cursorVisible);
 }
 
 TEST(DrillRun, EnterUpdatesAccuracyAndWordsPerMinute) {

@@ -109,6 +109,9 @@ void PtyTerminal::open(const PtyOptions& options) {
         throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    // The child takes the terminal as its standard files; no other program
+    // started from here keeps this one open.
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
     ::tcgetattr(slave_, &termiosBefore_);
 
     vterm_ = vterm_new(rows_, columns_);
@@ -201,6 +204,7 @@ bool PtyTerminal::stopped() const {
 
 // Keeps the child's bytes and shows them on the emulated screen.
 void PtyTerminal::feed(std::string_view bytes) {
+    if (watcher_) watcher_(bytes);
     output_.append(bytes);
     vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
@@ -265,9 +269,15 @@ bool PtyTerminal::waitUntil(const std::function<bool(const PtyTerminal&)>& condi
     for (;;) {
         if (condition(*this)) return true;
         if (!running_ || Clock::now() >= deadline) return false;
-        readAvailable(std::min(remainingMs(deadline), 20));
-        checkChild();
+        readOutput(std::chrono::milliseconds(std::min(remainingMs(deadline), 20)));
     }
+}
+
+bool PtyTerminal::readOutput(std::chrono::milliseconds timeout) {
+    if (!running_) return false;
+    readAvailable(static_cast<int>(timeout.count()));
+    checkChild();
+    return running_;
 }
 
 bool PtyTerminal::waitForText(int row, int column, std::string_view text, std::chrono::milliseconds timeout) {

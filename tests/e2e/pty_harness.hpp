@@ -93,6 +93,12 @@ public:
     // Whether the child is stopped (by SIGSTOP, SIGTSTP and the like).
     bool stopped() const;
 
+    // Calls watcher with every piece of the child's output as it is read,
+    // before the emulated screen takes it (a benchmark times the pieces).
+    void watchOutput(std::function<void(std::string_view)> watcher) { watcher_ = std::move(watcher); }
+    // Waits up to timeout for output and reads all there is; false once the
+    // child has ended and all of its output is read.
+    bool readOutput(std::chrono::milliseconds timeout);
     // Reads output until condition holds (true) or the child has ended and
     // all of its output is read, or the timeout passes (then the condition
     // decides once more).
@@ -118,6 +124,8 @@ public:
     const std::string& output() const { return output_; }
 
     bool running() const { return running_; }
+    // The child's process id, for readings from /proc.
+    pid_t pid() const { return child_; }
     const ExitStatus& exitStatus() const { return exitStatus_; }
 
     // The terminal settings before the child started, and as they are now
@@ -146,6 +154,7 @@ private:
     bool cursorVisible_ = true;
     int bells_ = 0;
     std::string output_;
+    std::function<void(std::string_view)> watcher_;
 
     friend struct PtyCallbacks;
 };

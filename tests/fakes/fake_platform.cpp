@@ -51,8 +51,12 @@ FakePlatform::FakePlatform() {
     };
     p.waitForInput = [this](std::int64_t timeoutMicros) {
         waits++;
+        if (screenLost_) {
+            screenLost_ = false;
+            return WaitResult::RepaintNeeded;
+        }
         arrive();
-        if (!arrived_.empty()) return;
+        if (!arrived_.empty()) return WaitResult::Unchanged;
         std::int64_t wakeAt = nowMicros_ + std::max<std::int64_t>(timeoutMicros, 0);
         if (!script_.empty()) wakeAt = std::min(wakeAt, script_.front().atMicros);
         nowMicros_ = std::max(nowMicros_, wakeAt);
@@ -60,6 +64,7 @@ FakePlatform::FakePlatform() {
             if (idleSince_ < 0) idleSince_ = nowMicros_;
             if (nowMicros_ - idleSince_ > idleLimitMicros) throw ScriptExhausted();
         }
+        return WaitResult::Unchanged;
     };
     p.keyStrings = [] {
         return std::vector<KeyString>{
@@ -132,6 +137,11 @@ LocalTime FakePlatform::localTimeAt(std::int64_t micros) const {
     t.minute = static_cast<int>(seconds / 60 % 60);
     t.hour = static_cast<int>(seconds / 3600);
     return t;
+}
+
+void FakePlatform::loseScreen() {
+    for (auto& row : terminal.grid) row.fill(Cell{});
+    screenLost_ = true;
 }
 
 void FakePlatform::bytesAt(std::int64_t atMicros, std::string bytes) {

@@ -86,6 +86,10 @@ public:
     int openFileCount() const { return static_cast<int>(openFiles_.size()); }
 
     FakeTerminal terminal;
+    // The terminal loses what it shows, as a real one does when it is
+    // resized or given back after a suspension: every cell goes blank and
+    // the next wait for input reports that it must be painted again.
+    void loseScreen();
     std::vector<ToneEvent> tones;
     // How long the program may wait past the end of the script.
     std::int64_t idleLimitMicros = 10LL * 60 * 1'000'000;
@@ -109,6 +113,7 @@ private:
     std::int64_t idleSince_ = -1;
     std::size_t readsWithoutTime_ = 0;
     std::int64_t lastReadMicros_ = -1;
+    bool screenLost_ = false;
     struct OpenFile {
         const FakeFile* file;
         std::size_t offset;

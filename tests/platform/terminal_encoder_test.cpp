@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "console/screen_renderer.hpp"
+#include "console/text_screen.hpp"
 #include "fakes/terminfo_entries.hpp"
 #include "platform/terminal_encoder.hpp"
 
@@ -42,6 +44,40 @@ std::string drawn(TerminalEncoder& encoder, int row, int column, std::string_vie
     drawCells(encoder, row, column, cells);
     return encoder.pending;
 }
+
+// The console's side over the encoder, as the real platform joins them: a
+// screen model, the console's record of what the terminal shows, and the
+// terminal calls going to the encoder. A flush only ends the frame; its
+// bytes stay pending for the test to read.
+struct ConsoleOverEncoder {
+    TerminalEncoder encoder;
+    TextScreen screen;
+    ShownScreen shown;
+    Platform platform;
+
+    explicit ConsoleOverEncoder(TerminalEncoder started) : encoder(std::move(started)) {
+        resetScreen(screen);
+        platform.drawRun = [this](int row, int column, std::span<const Cell> cells) {
+            drawCells(encoder, row, column, cells);
+        };
+        platform.placeCursor = [this](bool visible, int row, int column) {
+            placeTerminalCursor(encoder, visible, row, column);
+        };
+        platform.flush = [this] { finishFrame(encoder); };
+    }
+
+    void present() { renderScreen(screen, shown, platform); }
+    // What the console does when the platform reports a lost screen.
+    void repaint() {
+        invalidateShown(shown);
+        present();
+    }
+    void write(int row, int column, std::string_view text, ColorPair colors) {
+        setColors(screen, colors);
+        moveTo(screen, row, column);
+        writeText(screen, text, false);
+    }
+};
 
 const std::string xtermNormal = "\x1b(B\x1b[m\x1b[37m\x1b[40m";
 const std::string screenNormal = "\x1b[m\x0f\x1b[37m\x1b[40m";
@@ -193,16 +229,22 @@ TEST(TerminalEncoder, TooSmallNoticeSaysWhatIsNeededInWhatFits) {
     }
 }
 
+// The repaint after the notice comes from the console's record: the
+// encoder keeps no copy of the cells.
 TEST(TerminalEncoder, WhileTooSmallOnlyTheNoticeIsShownAndARepaintBringsAllBack) {
-    TerminalEncoder encoder = encoderFor("xterm-256color", 24, 60);
-    startTerminal(encoder);
+    TerminalEncoder started = encoderFor("xterm-256color", 24, 60);
+    startTerminal(started);
     // Centred: row 12 of 24, columns 9-51 of 60, on a cleared screen.
-    EXPECT_EQ(visibleBytes(encoder.pending), visibleBytes("\x1b[?1h\x1b=\x1b(B\x1b[m\x1b[?25l\x1b[H\x1b[2J"
-                                               "\x1b[12;9Hkeylark needs 80x25; this terminal is 60x24"));
-    EXPECT_EQ(drawn(encoder, 2, 58, "abcde", 0x70), "");
+    EXPECT_EQ(visibleBytes(started.pending), visibleBytes("\x1b[?1h\x1b=\x1b(B\x1b[m\x1b[?25l\x1b[H\x1b[2J"
+                                                           "\x1b[12;9Hkeylark needs 80x25; this terminal is 60x24"));
+    ConsoleOverEncoder console(std::move(started));
+    TerminalEncoder& encoder = console.encoder;
     encoder.pending.clear();
-    placeTerminalCursor(encoder, true, 3, 4);
-    finishFrame(encoder);
+    console.write(2, 58, "abcde", ColorPair{0, 7});
+    console.present();
+    EXPECT_EQ(encoder.pending, "");
+    moveTo(console.screen, 3, 4, true);
+    console.present();
     EXPECT_EQ(encoder.pending, "");
 
     struct SizeCase {
@@ -213,7 +255,8 @@ TEST(TerminalEncoder, WhileTooSmallOnlyTheNoticeIsShownAndARepaintBringsAllBack)
     for (SizeCase size : {SizeCase{"JustLargeEnough", 25, 80}, SizeCase{"Larger", 30, 100}}) {
         SCOPED_TRACE(size.name);
         encoder.pending = "a frame drawn for the old size";
-        resizeTerminal(encoder, size.rows, size.columns);
+        EXPECT_TRUE(resizeTerminal(encoder, size.rows, size.columns));
+        console.repaint();
         const std::string& sent = encoder.pending;
         EXPECT_EQ(visibleBytes(sent.substr(0, 13)), visibleBytes("\x1b(B\x1b[m\x1b[H\x1b[2J"));
         EXPECT_EQ(sent.find("frame"), std::string::npos);
@@ -225,7 +268,7 @@ TEST(TerminalEncoder, WhileTooSmallOnlyTheNoticeIsShownAndARepaintBringsAllBack)
     }
 
     encoder.pending.clear();
-    resizeTerminal(encoder, 20, 90);
+    EXPECT_FALSE(resizeTerminal(encoder, 20, 90));
     EXPECT_NE(encoder.pending.find("this terminal is 90x20"), std::string::npos);
     encoder.pending.clear();
     parkCursor(encoder);
@@ -233,14 +276,17 @@ TEST(TerminalEncoder, WhileTooSmallOnlyTheNoticeIsShownAndARepaintBringsAllBack)
 }
 
 TEST(TerminalEncoder, ResumeTurnsTheKeypadOnAgainAndRepaints) {
-    TerminalEncoder encoder = encoderFor("xterm-256color");
-    startTerminal(encoder);
-    drawn(encoder, 25, 1, "panel", 0x70);
-    placeTerminalCursor(encoder, false, 1, 1);
+    TerminalEncoder started = encoderFor("xterm-256color");
+    startTerminal(started);
+    ConsoleOverEncoder console(std::move(started));
+    TerminalEncoder& encoder = console.encoder;
+    console.write(25, 1, "panel", ColorPair{0, 7});
+    console.present();
     encoder.pending.clear();
     parkCursor(encoder);
     EXPECT_EQ(visibleBytes(encoder.pending), visibleBytes("\x1b[25;1H"));
-    resumeTerminal(encoder, 0, 0);
+    EXPECT_TRUE(resumeTerminal(encoder, 0, 0));
+    console.repaint();
     const std::string& sent = encoder.pending;
     EXPECT_EQ(visibleBytes(sent.substr(0, 20)), visibleBytes("\x1b[?1h\x1b=\x1b(B\x1b[m\x1b[H\x1b[2J"));
     EXPECT_NE(sent.find("\x1b[25;1H\x1b[30m\x1b[47mpanel"), std::string::npos);
