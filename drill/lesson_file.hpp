@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,9 @@ void openLessonFile(Console& console, DrillState& state);
 std::string nextLessonLine(Console& console, DrillState& state);
 // Closes the lesson file if it is open; does nothing otherwise.
 void closeLessonFile(Console& console, DrillState& state);
+// FNV-1a 64 of every byte of the file found for the first name, read through
+// once on its own handle; the hash of the bytes read so far when a read fails.
+std::uint64_t lessonFileHash(Console& console, const DrillState& state);
 
 // The name the file system sees for a lesson table entry: the blanks after
 // the extension are not part of it ("keylrk.dta  " opens "keylrk.dta").
