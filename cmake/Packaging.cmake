@@ -32,7 +32,7 @@ find_program(KEYLARK_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(KEYLARK_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libtinfo6, libasound2")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libtinfo6, libasound2, libsqlite3-0")
 endif()
 
 include(CPack)
