@@ -60,7 +60,7 @@ package: build
 
 # Redraws docs/screen.svg and docs/screen.txt from the program's own screen.
 docs: build
-	KEYLARK_WRITE_DOCS=1 ./build/bin/keylark_tests --gtest_filter='ScreenPicture.*'
+	./build/docs/write_screen_picture .
 
 clean:
 	rm -rf build build-asan build-fuzz build-nosound

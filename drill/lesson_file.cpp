@@ -251,4 +251,20 @@ void closeLessonFile(Console& console, DrillState& state) {
     closeReader(console, state.lesson);
 }
 
+std::uint64_t lessonFileHash(Console& console, const DrillState& state) {
+    std::string_view path = state.lessonPaths[0];
+    std::uint64_t hash = fnvOffsetBasis;
+    if (path.size() < 3 || path[1] != ':') return hash;
+    FileOpenResult opened = openConsoleFile(console, path[0], fileSystemName(path.substr(2)));
+    if (!opened.ok()) return hash;
+    std::array<char, 4096> buffer;
+    for (;;) {
+        FileReadResult read = console.platform.readFile(opened.handle, buffer.data(), buffer.size());
+        if (!read.ok() || read.count == 0) break;
+        hash = fnv1a64(std::string_view(buffer.data(), read.count), hash);
+    }
+    closeConsoleFile(console, opened.handle);
+    return hash;
+}
+
 }  // namespace keylark

@@ -80,6 +80,7 @@ void judgeKey(Console& console, DrillState& state, KeyText key) {
     state.expected = index < state.currentLine.size() ? state.currentLine.substr(index, 1) : std::string();
     std::string typed(1, static_cast<char>(key.codes[0]));
     bool right = state.expected == typed;
+    logKey(state.runLog, state.expected, typed[0]);
 
     // A key beyond column 80 has no cell to land in; it is still judged and
     // counted, but neither it nor the mark after it is drawn.
@@ -127,6 +128,7 @@ void drillPiece(Console& console, DrillState& state) {
         state.column = state.column + 1.0f;
         KeyText key = waitForKey(console, state);
         if (key.isCharacter(enterCode)) {
+            logLine(state.runLog);
             updateStatistics(console, state);
             return;
         }

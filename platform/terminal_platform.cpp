@@ -202,6 +202,7 @@ LocalTime localTime() {
     time.minute = local.tm_min;
     time.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second
     time.microsecond = static_cast<int>(now.tv_nsec / 1000);
+    time.utcOffsetSeconds = static_cast<int>(local.tm_gmtoff);
     return time;
 }
 
