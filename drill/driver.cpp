@@ -45,8 +45,9 @@ void nameLesson(RunLog& log, const DrillState& state) {
 
 // What the history keeps of the run as it ends now; none when no key was
 // judged or the fatal stop ended it. The counters are the panel's; the
-// accuracy and the words per minute are the values it last showed, and
-// until the first line ends it shows the start-up screen's 100.00 %.
+// accuracy and the words per minute are the values it last showed (a words
+// per minute of 10,000 or more at its true figure, not the 9999.99 shown),
+// and until the first line ends it shows the start-up screen's 100.00 %.
 std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) {
     const RunLog& log = state.runLog;
     if (!log.began || log.failed || state.keystrokes == 0) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@ struct DrillRun {
     std::vector<std::size_t> lookAt;   // entry before whose arrival to look
     std::vector<FakeTerminal> looks;
     std::size_t loseScreenAt = SIZE_MAX;  // entry at whose arrival the terminal loses its screen
+    std::optional<RunRecord> record;      // what the history keeps of the run
     int status = -1;
 };
 
@@ -69,7 +71,7 @@ void finishRun(DrillRun& run, const DrillSettings& settings = drillSettings) {
         if (arrived == run.loseScreenAt) run.fake.loseScreen();
         arrived++;
     };
-    run.status = runKeylark(run.fake.platform(), settings);
+    run.status = runKeylark(run.fake.platform(), run.record, settings);
     // A run that ended early (a fatal stop) fails here; the missing looks are
     // blank, so that the checks after it fail instead of reading past the end.
     EXPECT_EQ(run.looks.size(), run.lookAt.size()) << "the run ended before the last look";
@@ -340,17 +342,24 @@ TEST(DrillRun, WrongKeyInColumn80IsGoneWithTheNextLine) {
 
 // Forty words a line, pasted one second after the drill began: each line
 // adds 2,400 words per minute, and the fifth passes 10,000.
-TEST(DrillRun, PastedLinesPastTenThousandWordsPerMinuteKeepTheScreen) {
+struct FastPaste {
     std::string line = "a";
-    for (int word = 1; word < 40; ++word) line += " a";
     std::string lesson;
-    for (int copy = 0; copy < 6; ++copy) lesson += line + "\r\n";
-    DrillRun run;
-    beginRun(run, lesson);
-    std::size_t shown = look(run);
     std::string paste;
-    for (int copy = 0; copy < 5; ++copy) paste += line + "\r";
-    arriveAt(run, 1'000'000, paste);
+    FastPaste() {
+        for (int word = 1; word < 40; ++word) line += " a";
+        for (int copy = 0; copy < 6; ++copy) lesson += line + "\r\n";
+        for (int copy = 0; copy < 5; ++copy) paste += line + "\r";
+    }
+};
+
+TEST(DrillRun, PastedLinesPastTenThousandWordsPerMinuteKeepTheScreen) {
+    const FastPaste fast;
+    const std::string& line = fast.line;
+    DrillRun run;
+    beginRun(run, fast.lesson);
+    std::size_t shown = look(run);
+    arriveAt(run, 1'000'000, fast.paste);
     std::size_t held = look(run);
     // One more line a minute later: the narrower figure leaves no digit of
     // the wide one behind.
@@ -378,6 +387,20 @@ TEST(DrillRun, PastedLinesPastTenThousandWordsPerMinuteKeepTheScreen) {
     EXPECT_EQ(rowText(run.fake.terminal, 1), rowText(s, 22));
     EXPECT_EQ(rowText(run.fake.terminal, 2), rowText(s, 23));
     for (int row = 3; row <= 24; ++row) EXPECT_EQ(rowText(run.fake.terminal, row), std::string(80, ' ')) << row;
+}
+
+TEST(DrillRun, RecordOfTheRunKeepsTheTrueWordsPerMinute) {
+    const FastPaste fast;
+    DrillRun run;
+    beginRun(run, fast.lesson);
+    arriveAt(run, 1'000'000, fast.paste);
+    std::size_t held = look(run);
+    finishRun(run);
+    EXPECT_EQ(rowText(run.looks[held], 23, 72, 79), "%9999.99");
+    ASSERT_TRUE(run.record.has_value());
+    const float elapsedMinutes = 1.0f / 60.0f;
+    EXPECT_EQ(run.record->wordsPerMinute, 200.0f / elapsedMinutes);
+    EXPECT_GT(run.record->wordsPerMinute, 10'000.0f);
 }
 
 TEST(DrillRun, DiagnosticsFollowTheClockTheWordsAndTheMinutes) {
