@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev
           libgmock-dev libbenchmark-dev libvterm-dev libasound2-dev clang libclang-rt-14-dev
-          tmux dpkg-dev)
+          tmux dpkg-dev wamerican)
 
 missing=()
 for p in "${packages[@]}"; do
