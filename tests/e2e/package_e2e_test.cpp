@@ -54,7 +54,11 @@ TEST(PackageEndToEnd, UnpackedProgramBeginsWithItsBundledLesson) {
     const fs::path lesson = fs::path(root) / "usr/share/keylark/keylrk.dta";
     ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
     ASSERT_TRUE(fs::is_regular_file(lesson)) << lesson;
-    EXPECT_TRUE(fs::is_regular_file(fs::path(root) / "usr/share/man/man1/keylark.1.gz"));
+    // The documents a Debian system expects of every package, and the manual.
+    for (const char* document : {"usr/share/man/man1/keylark.1.gz", "usr/share/doc/keylark/copyright",
+                                 "usr/share/doc/keylark/changelog.gz"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::path(root) / document)) << document;
+    }
     const std::string lessonLine = firstLine(lesson);
     ASSERT_FALSE(lessonLine.empty());
 
