@@ -28,18 +28,18 @@ build-run: deps-run
 run: build-run
 	./build-run/bin/keylark
 
-# Every test: the sanitizer build first, then each fuzz target for a short
-# while from its seeds (FUZZ_SECONDS each, 30 by default), then the normal
-# build: the Debian package is made and checked (lintian, the manual page,
-# a second build that must give the same bytes, the unpacked program started
-# once), and the normal build's test summary closes the run.
+# Every test: the sanitizer build first, then the fuzz targets as tests, each
+# for a short while from its seeds (FUZZ_SECONDS each, 30 by default), then
+# the normal build: the Debian package is made and checked (lintian, the
+# manual page, a second build that must give the same bytes, the unpacked
+# program started once), and the normal build's test summary closes the run.
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
-	cmake --preset fuzz
+	cmake --preset fuzz -DKEYLARK_FUZZ_SECONDS="$(or $(FUZZ_SECONDS),30)"
 	cmake --build --preset fuzz
-	scripts/fuzz.sh $(or $(FUZZ_SECONDS),30)
+	ctest --preset fuzz
 	cmake --preset default
 	cmake --build --preset default
 	scripts/check-package.sh build
@@ -48,9 +48,9 @@ test: deps
 # Each fuzz target for FUZZ_SECONDS (300 by default), all at once; logs and
 # the inputs of any failure are kept in build-fuzz/fuzz-runs.
 fuzz: deps
-	cmake --preset fuzz
+	cmake --preset fuzz -DKEYLARK_FUZZ_SECONDS="$(or $(FUZZ_SECONDS),300)"
 	cmake --build --preset fuzz
-	scripts/fuzz.sh $(or $(FUZZ_SECONDS),300)
+	ctest --preset fuzz
 
 # The micro-benchmarks, then the real binary in a pseudo-terminal; then the
 # same without its tone output, so that what the sound library costs stands

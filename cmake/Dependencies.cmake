@@ -13,7 +13,7 @@ endif()
 # A library found through its pkg-config module, as the imported target
 # PkgConfig::<prefix>; needed_for says which part of the build wants it.
 macro(keylark_require_module prefix module debian_package needed_for)
-  pkg_check_modules(${prefix} QUIET IMPORTED_TARGET ${module})
+  pkg_check_modules(${prefix} QUIET IMPORTED_TARGET GLOBAL ${module})
   if(NOT ${prefix}_FOUND)
     message(FATAL_ERROR "Not found: the development files of ${module} (pkg-config module '${module}'), "
             "needed for ${needed_for}. Debian package: ${debian_package}; ${KEYLARK_DEPS_HINT}.")
@@ -35,8 +35,11 @@ if(KEYLARK_SOUND)
 endif()
 if(KEYLARK_TESTS)
   keylark_require_package(GTest "libgtest-dev (libgmock-dev for GMock)" "keylark's tests (KEYLARK_TESTS=OFF builds without them)")
-  keylark_require_module(VTERM vterm libvterm-dev "keylark's end-to-end tests (KEYLARK_TESTS=OFF builds without them)")
 endif()
 if(KEYLARK_BENCH AND NOT KEYLARK_SANITIZE)
   keylark_require_package(benchmark libbenchmark-dev "keylark's benchmarks (KEYLARK_BENCH=OFF builds without them)")
+endif()
+if(KEYLARK_TESTS OR (KEYLARK_BENCH AND NOT KEYLARK_SANITIZE))
+  keylark_require_module(VTERM vterm libvterm-dev
+    "keylark's pseudo-terminal tests and benchmark (KEYLARK_TESTS=OFF KEYLARK_BENCH=OFF build without them)")
 endif()

@@ -30,11 +30,12 @@ namespace {
 
 }  // namespace
 
-int runKeylark(Platform& platform, const DrillSettings& settings) {
+int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath) {
     Console console(platform);
     DrillState state;
     state.settings = settings;
     state.colors = drillColors(settings);
+    state.chosenLessonPath = lessonPath;
     try {
         try {
             startConsole(console);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "console/console.hpp"
@@ -10,7 +11,8 @@
 
 namespace keylark {
 
-// Fixed at build time; nothing reads them from outside.
+// Fixed at build time, but for errorBeepOff, which the command line's
+// --no-beep can switch on.
 struct DrillSettings {
     int normalForeground = 7;
     int normalBackground = 0;
@@ -78,6 +80,9 @@ struct DrillState {
     std::array<std::string, 2> lessonNames{"keylrk.dta  ", ""};
     int lastLessonIndex = 0;
     std::array<std::string, 2> lessonPaths;
+    // A file chosen by its host path, drilled instead of searching the
+    // table's names on the drives.
+    std::optional<std::string> chosenLessonPath;
     bool lessonMissing = false;
     LessonReader lesson;
 
@@ -93,7 +98,10 @@ struct DrillState {
 // abandoned, and the driver runs the quit screen.
 struct QuitRequest {};
 
-// Runs the whole program on a platform and returns the exit status.
-int runKeylark(Platform& platform, const DrillSettings& settings = drillSettings);
+// Runs the whole program on a platform and returns the exit status. With a
+// lesson path the run drills that file instead of searching the drives for
+// the lesson; it should have been surveyed first (surveyLessonFile).
+int runKeylark(Platform& platform, const DrillSettings& settings = drillSettings,
+               const std::optional<std::string>& lessonPath = std::nullopt);
 
 }  // namespace keylark

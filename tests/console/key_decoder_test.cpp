@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/key_decoder.hpp"
 #include "fakes/fake_platform.hpp"
 
 namespace keylark {

@@ -167,9 +167,10 @@ TEST(KeyReader, ThePanelClockFollowsEveryChangeAndSleepsBetweenChanges) {
         auto sleep = fake.platform().waitForInput;
         fake.platform().waitForInput = [&](std::int64_t timeoutMicros) {
             Sleep taken{fake.now(), 0, rowText(fake.terminal, 22, 37, 44), rowAttributes(fake.terminal, 22, 37, 44)};
-            sleep(timeoutMicros);
+            WaitResult result = sleep(timeoutMicros);
             taken.toMicros = fake.now();
             sleeps.push_back(taken);
+            return result;
         };
 
         EXPECT_EQ(waitForKey(reader.console, reader.state), KeyText::character(enterCode));

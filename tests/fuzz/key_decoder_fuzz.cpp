@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard_sound.hpp"
+#include "console/key_decoder.hpp"
 #include "fakes/fake_platform.hpp"
 #include "fuzz_input.hpp"
 

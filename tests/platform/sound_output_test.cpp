@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "console/keyboard_sound.hpp"
 #include "platform/sound_platform.hpp"
 #include "platform/tone_synth.hpp"
 #include "fakes/recorded_sound.hpp"
