@@ -13,7 +13,7 @@ namespace keylark::bench {
 
 // The drill's frame, shown once so that the measured frames are changes: the
 // lesson line, the counters of the status panel and the clock.
-inline void showDrillScreen(TextScreen& screen, ShownScreen& shown, Platform& platform) {
+inline void showDrillScreen(TextScreen& screen, ShownScreen& shown, PlatformTerminal& terminal) {
     resetScreen(screen);
     moveTo(screen, 1, 1, false);
     setColors(screen, 15, 0);
@@ -26,7 +26,7 @@ inline void showDrillScreen(TextScreen& screen, ShownScreen& shown, Platform& pl
     writeText(screen, "Errors         0", false);
     moveTo(screen, 22, 37);
     writeText(screen, "09:05:07", false);
-    renderScreen(screen, shown, platform);
+    renderScreen(screen, shown, terminal);
 }
 
 // The counters and the place of the next key, along row 16.

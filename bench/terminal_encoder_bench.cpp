@@ -36,21 +36,14 @@ bool openTerminal(MemoryTerminal& terminal, const char* term, benchmark::State& 
     return true;
 }
 
-Platform memoryPlatform(MemoryTerminal& terminal) {
-    Platform platform;
-    platform.drawRun = [&terminal](int row, int column, std::span<const Cell> cells) {
-        drawCells(terminal.encoder, row, column, cells);
-    };
-    platform.placeCursor = [&terminal](bool visible, int row, int column) {
-        placeTerminalCursor(terminal.encoder, visible, row, column);
-    };
-    platform.flush = [&terminal] {
-        finishFrame(terminal.encoder);
+// The platform's terminal record over the encoder, counting the bytes of
+// each flush instead of writing them.
+PlatformTerminal memoryTerminal(MemoryTerminal& terminal) {
+    return encoderTerminal(terminal.encoder, [&terminal] {
         terminal.bytes += terminal.encoder.pending.size();
         terminal.encoder.pending.clear();
         ++terminal.flushes;
-    };
-    return platform;
+    });
 }
 
 void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
@@ -63,16 +56,16 @@ void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
 void terminalKeystrokeFrame(benchmark::State& state, const char* term, bool wrong) {
     MemoryTerminal terminal;
     if (!openTerminal(terminal, term, state)) return;
-    Platform platform = memoryPlatform(terminal);
+    PlatformTerminal output = memoryTerminal(terminal);
     TextScreen screen;
     ShownScreen shown;
-    bench::showDrillScreen(screen, shown, platform);
+    bench::showDrillScreen(screen, shown, output);
     terminal.bytes = 0;
     terminal.flushes = 0;
     bench::TypedKeys keys;
     for (auto _ : state) {
         bench::typeKey(screen, keys, wrong);
-        renderScreen(screen, shown, platform);
+        renderScreen(screen, shown, output);
     }
     reportPerFrame(state, terminal);
 }
@@ -85,15 +78,15 @@ BENCHMARK_CAPTURE(terminalKeystrokeFrame, wrongKeyVt100, "vt100", true);
 void terminalClockFrame(benchmark::State& state, const char* term) {
     MemoryTerminal terminal;
     if (!openTerminal(terminal, term, state)) return;
-    Platform platform = memoryPlatform(terminal);
+    PlatformTerminal output = memoryTerminal(terminal);
     TextScreen screen;
     ShownScreen shown;
-    bench::showDrillScreen(screen, shown, platform);
+    bench::showDrillScreen(screen, shown, output);
     terminal.bytes = 0;
     terminal.flushes = 0;
     for (auto _ : state) {
         bench::rewriteSameClock(screen);
-        renderScreen(screen, shown, platform);
+        renderScreen(screen, shown, output);
     }
     reportPerFrame(state, terminal);
 }

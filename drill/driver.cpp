@@ -23,7 +23,7 @@ namespace {
     state.drillStarted = true;
     drawInstruction(console, state);
     startDrillClock(console, state);
-    logDrillStart(state.runLog, console.platform.localTime(), console.platform.monotonicMicros());
+    logDrillStart(state.runLog, console.platform.clock.localTime(), console.platform.clock.monotonicMicros());
     showStart(console, state);
     openLessonFile(console, state);
     state.runLog.record.lessonHash = lessonFileHash(console, state);
@@ -53,8 +53,8 @@ std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) 
     if (!log.began || log.failed || state.keystrokes == 0) return std::nullopt;
     RunRecord record = log.record;
     record.ending = RunEnding::Farewell;
-    record.endedAt = console.platform.localTime();
-    record.drillSeconds = static_cast<double>(drillMicros(log, console.platform.monotonicMicros())) / 1e6;
+    record.endedAt = console.platform.clock.localTime();
+    record.drillSeconds = static_cast<double>(drillMicros(log, console.platform.clock.monotonicMicros())) / 1e6;
     record.keystrokes = static_cast<std::int64_t>(state.keystrokes);
     record.errors = static_cast<std::int64_t>(state.errors);
     record.accuracy = record.lines > 0 ? state.accuracy : 100.0f;
@@ -83,7 +83,7 @@ int runKeylark(Platform& platform, std::optional<RunRecord>& record, const Drill
             try {
                 runDrill(console, state);
             } catch (const QuitRequest&) {
-                logDrillEnd(state.runLog, console.platform.monotonicMicros());
+                logDrillEnd(state.runLog, console.platform.clock.monotonicMicros());
             }
             // ESC on the quit screen starts it over; each run replaces the
             // last, so nothing piles up however often it comes.

@@ -51,7 +51,7 @@ std::string readWholeFile(Console& console, const std::string& path, std::string
     std::array<char, 4096> buffer;
     std::string problem;
     for (;;) {
-        FileReadResult read = console.platform.readFile(opened.handle, buffer.data(), buffer.size());
+        FileReadResult read = console.platform.files.readFile(opened.handle, buffer.data(), buffer.size());
         if (!read.ok()) problem = read.error;
         if (!read.ok() || read.count == 0) break;
         text.append(buffer.data(), read.count);
