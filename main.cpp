@@ -9,8 +9,7 @@
 
 int main(int argc, char** argv) {
     using namespace keylark;
-    Platform files;
-    installFilePlatform(files);
+    Platform files = filesOnlyPlatform(diskFiles());
     LaunchPlan plan = planLaunch(parseCommandLine(argc, argv), files, driveFolder('d'));
     std::fputs(plan.standardOutput.c_str(), stdout);
     std::fputs(plan.standardError.c_str(), stderr);

@@ -36,21 +36,14 @@ bool openTerminal(MemoryTerminal& terminal, const char* term, benchmark::State& 
     return true;
 }
 
-Platform memoryPlatform(MemoryTerminal& terminal) {
-    Platform platform;
-    platform.drawRun = [&terminal](int row, int column, std::span<const Cell> cells) {
-        drawCells(terminal.encoder, row, column, cells);
-    };
-    platform.placeCursor = [&terminal](bool visible, int row, int column) {
-        placeTerminalCursor(terminal.encoder, visible, row, column);
-    };
-    platform.flush = [&terminal] {
-        finishFrame(terminal.encoder);
+// The platform's terminal record over the encoder, counting the bytes of
+// each flush instead of writing them.
+PlatformTerminal memoryTerminal(MemoryTerminal& terminal) {
+    return encoderTerminal(terminal.encoder, [&terminal] {
         terminal.bytes += terminal.encoder.pending.size();
         terminal.encoder.pending.clear();
         ++terminal.flushes;
-    };
-    return platform;
+    });
 }
 
 void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
@@ -62,8 +55,8 @@ void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
 void terminalFrames(benchmark::State& state, const char* term, bench::FrameChange change) {
     MemoryTerminal terminal;
     if (!openTerminal(terminal, term, state)) return;
-    Platform platform = memoryPlatform(terminal);
-    bench::renderFrames(state, platform, change, [&terminal] {
+    PlatformTerminal output = memoryTerminal(terminal);
+    bench::renderFrames(state, output, change, [&terminal] {
         terminal.bytes = 0;
         terminal.flushes = 0;
     });

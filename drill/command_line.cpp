@@ -89,7 +89,8 @@ std::string unknownLongOption(std::string_view text) {
         if (!std::string_view(row.longName).starts_with(name)) continue;
         candidates += (matches++ ? ", --" : "--") + std::string(row.longName);
     }
-    if (matches > 1 && !name.empty()) return "ambiguous option '--" + std::string(name) + "' (could be " + candidates + ")";
+    if (matches > 1 && !name.empty())
+        return "ambiguous option '--" + std::string(name) + "' (could be " + candidates + ")";
     return "unknown option '--" + std::string(name) + "'";
 }
 

@@ -158,8 +158,8 @@ FileReadResult readOpenFile(int fd, char* buffer, std::size_t capacity) {
     return {static_cast<std::size_t>(count), ""};
 }
 
-// The user's home folder from the password database; the environment is not
-// consulted.
+}  // namespace
+
 std::optional<std::string> homeFolder() {
     long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
@@ -175,8 +175,6 @@ std::optional<std::string> homeFolder() {
         return std::string(record.pw_dir);
     }
 }
-
-}  // namespace
 
 HostFolders hostFolders() {
     HostFolders host;
@@ -214,18 +212,18 @@ DriveFolders driveFolders(std::string_view map, const HostFolders& host) {
     return folders;
 }
 
-void installFilePlatform(Platform& platform, DriveFolders folders) {
-    platform.openFile = [folders = std::move(folders)](char drive, std::string_view name) {
+PlatformFiles diskFiles(DriveFolders folders) {
+    PlatformFiles files;
+    files.openFile = [folders = std::move(folders)](char drive, std::string_view name) {
         return openOnDrive(folders, drive, name);
     };
-    platform.openPath = openHostPath;
-    platform.readFile = readOpenFile;
-    platform.closeFile = [](int fd) { close(fd); };
+    files.openPath = openHostPath;
+    files.readFile = readOpenFile;
+    files.closeFile = [](int fd) { close(fd); };
+    return files;
 }
 
-void installFilePlatform(Platform& platform) {
-    installFilePlatform(platform, driveFolders(buildDriveMap, hostFolders()));
-}
+PlatformFiles diskFiles() { return diskFiles(driveFolders(buildDriveMap, hostFolders())); }
 
 std::optional<std::string> driveFolder(char drive) {
     if (drive < 'a' || drive > 'h') return std::nullopt;

@@ -57,10 +57,17 @@ TEST(KeyReader, ReturnsOnlyEnterAndPrintableKeys) {
         {"Arrows", "\x1bOA\x1b[B\x1bOD\x1b[C" "a", a},
         {"Insert", "\x1b[2~" "a", a},
         {"Mixed", "\t\x1bOQ\x7f\xfe~", KeyText::character('~')},
+        // Neither an Alt chord nor what a terminal sends on its own leaves
+        // the drill or types a character.
+        {"AltLetter", "\x1bx" "a", a},
+        {"MouseReport", "\x1b[M !!" "a", a},
+        {"ColourReply", "\x1b]11;rgb:0000/0000/0000\x1b\\" "a", a},
     };
     for (const FilterCase& row : cases) {
         SCOPED_TRACE(row.name);
         Reader reader;
+        // Without a tone device a beep would ring the bell: none may.
+        reader.fake.toneAvailable = false;
         reader.fake.bytesAt(0, row.bytes);
         TextScreen& screen = reader.console.screen;
         setColors(screen, 15, 0);
@@ -164,8 +171,8 @@ TEST(KeyReader, ThePanelClockFollowsEveryChangeAndSleepsBetweenChanges) {
         for (const auto& entry : row.script) fake.bytesAt(entry.atMicros, entry.bytes);
         reader.state.drillStarted = row.drillStarted;
         std::vector<Sleep> sleeps;
-        auto sleep = fake.platform().waitForInput;
-        fake.platform().waitForInput = [&](std::int64_t timeoutMicros) {
+        auto sleep = fake.platform().keys.waitForInput;
+        fake.platform().keys.waitForInput = [&](std::int64_t timeoutMicros) {
             Sleep taken{fake.now(), 0, rowText(fake.terminal, 22, 37, 44), rowAttributes(fake.terminal, 22, 37, 44)};
             WaitResult result = sleep(timeoutMicros);
             taken.toMicros = fake.now();

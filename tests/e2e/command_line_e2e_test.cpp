@@ -74,6 +74,8 @@ PrintedRun runWithoutTerminal(const std::vector<std::string>& arguments) {
     return run;
 }
 
+// A file named on the command line, with --no-beep: its first line after the
+// begin prompt, and a wrong key blinks without a beep.
 TEST(CommandLineEndToEnd, FileIsDrilledAfterTheBeginPrompt) {
     TempFolder folder;
     // Drive a: holds a lesson too; the file named wins.
@@ -81,11 +83,16 @@ TEST(CommandLineEndToEnd, FileIsDrilledAfterTheBeginPrompt) {
     fs::path own = folder.write("own text.txt", "jumps over the dog\nsecond\n");
     PtyOptions options;
     options.workingDirectory = folder.path.string();
-    options.arguments = {own.string()};
+    options.arguments = {"--no-beep", own.string()};
     PtyTerminal terminal(KEYLARK_BINARY, options);
     ASSERT_TRUE(terminal.waitForText(13, 33, beginText)) << terminal.rowText(13);
     terminal.send("\r");
     ASSERT_TRUE(terminal.waitForText(14, 32, "jumps over the dog")) << terminal.rowText(14);
+    terminal.send("x");
+    ASSERT_TRUE(terminal.waitForText(23, 1, "Errors         1")) << terminal.rowText(23);
+    EXPECT_EQ(terminal.cell(16, 32).text, "x");
+    EXPECT_TRUE(terminal.cell(16, 32).blink);
+    EXPECT_EQ(terminal.bells(), 0);
     terminal.send("\x1b");
     terminal.send("\r");
     ASSERT_TRUE(terminal.waitForExit());

@@ -1,5 +1,6 @@
-// A fresh folder of a test's own under the system's temporary folder, with a
-// name no other test or run shares, removed with all it holds afterwards.
+// A fresh folder under the system's temporary folder for one test, with a
+// name no other test or run shares, removed with everything in it when the
+// test is done.
 #pragma once
 
 #include <stdlib.h>
@@ -15,20 +16,28 @@
 namespace keylark::fakes {
 
 struct TempFolder {
-    // Makes the folder, keylark-test-XXXXXX; throws when it cannot be made.
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "keylark-test-XXXXXX").string();
+    // Makes the folder, prefix-XXXXXX; throws when it cannot be made.
+    explicit TempFolder(const std::string& prefix = "keylark-test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
         path = pattern;
     }
+    // Folders a test made read-only are opened up again first, so that
+    // everything goes.
     ~TempFolder() {
+        namespace fs = std::filesystem;
         std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored))
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    // Writes a file in the folder, its bytes as they are; returns its path.
+    // Writes a file of the folder, its bytes exactly; returns its path.
     std::filesystem::path write(const std::string& name, const std::string& content) const {
         std::ofstream(path / name, std::ios::binary) << content;
         return path / name;
