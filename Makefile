@@ -16,16 +16,16 @@ build: deps
 run: build
 	./build/bin/keylark
 
-# Every test: the sanitizer build first, then each fuzz target for a short
-# while from its seeds (FUZZ_SECONDS each, 30 by default), then the normal
-# build, whose summary closes the run.
+# Every test: the sanitizer build first, then the fuzz targets as tests, each
+# for a short while from its seeds (FUZZ_SECONDS each, 30 by default), then
+# the normal build, whose summary closes the run.
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
-	cmake --preset fuzz
+	cmake --preset fuzz -DKEYLARK_FUZZ_SECONDS="$(or $(FUZZ_SECONDS),30)"
 	cmake --build --preset fuzz
-	scripts/fuzz.sh $(or $(FUZZ_SECONDS),30)
+	ctest --preset fuzz
 	cmake --preset default
 	cmake --build --preset default
 	ctest --preset default
@@ -33,9 +33,9 @@ test: deps
 # Each fuzz target for FUZZ_SECONDS (300 by default), all at once; logs and
 # the inputs of any failure are kept in build-fuzz/fuzz-runs.
 fuzz: deps
-	cmake --preset fuzz
+	cmake --preset fuzz -DKEYLARK_FUZZ_SECONDS="$(or $(FUZZ_SECONDS),300)"
 	cmake --build --preset fuzz
-	scripts/fuzz.sh $(or $(FUZZ_SECONDS),300)
+	ctest --preset fuzz
 
 # The micro-benchmarks, then the real binary in a pseudo-terminal; then the
 # same without its tone output, so that what the sound library costs stands
@@ -60,7 +60,7 @@ package: build
 
 # Redraws docs/screen.svg and docs/screen.txt from the program's own screen.
 docs: build
-	KEYLARK_WRITE_DOCS=1 ./build/bin/keylark_tests --gtest_filter='ScreenPicture.*'
+	./build/docs/write_screen_picture .
 
 clean:
 	rm -rf build build-asan build-fuzz build-nosound

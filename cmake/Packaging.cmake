@@ -1,8 +1,8 @@
 # The Debian package of keylark, made by cpack in a build folder:
 #     cpack --config build/CPackConfig.cmake
 # It holds what "cmake --install" puts under /usr: the program, its bundled
-# lesson in share/keylark (drive d: of the program, found beside bin/) and the
-# manual page.
+# lesson in share/keylark (drive d: of the program, found beside bin/), the
+# course in share/keylark/course and the manual page.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME keylark)

@@ -30,12 +30,10 @@ namespace {
     for (;;) drillLine(console, state, nextLessonLine(console, state));
 }
 
-// The lesson as the history names it: the one file the drives are searched
-// for.
-void nameLesson(RunLog& log, const DrillState& state) {
-    log.record.lessonKind = LessonKind::Drives;
-    log.record.lessonNumber.reset();
-    log.record.lessonName = std::string(fileSystemName(state.lessonNames[0]));
+void nameLesson(RunLog& log, const LessonIdentity& lesson) {
+    log.record.lessonKind = lesson.kind;
+    log.record.lessonNumber = lesson.number;
+    log.record.lessonName = lesson.name;
 }
 
 // What the history keeps of the run as it ends now; none when no key was
@@ -58,17 +56,19 @@ std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) 
 
 }  // namespace
 
-int runKeylark(Platform& platform, const DrillSettings& settings) {
+int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath) {
     std::optional<RunRecord> record;
-    return runKeylark(platform, record, settings);
+    return runKeylark(platform, settings, lessonPath, lessonIdentity(lessonPath), record);
 }
 
-int runKeylark(Platform& platform, std::optional<RunRecord>& record, const DrillSettings& settings) {
+int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
+               const LessonIdentity& lesson, std::optional<RunRecord>& record) {
     Console console(platform);
     DrillState state;
     state.settings = settings;
     state.colors = drillColors(settings);
-    nameLesson(state.runLog, state);
+    state.chosenLessonPath = lessonPath;
+    nameLesson(state.runLog, lesson);
     try {
         try {
             startConsole(console);
