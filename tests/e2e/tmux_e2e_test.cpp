@@ -174,7 +174,9 @@ struct TmuxSession {
         // No beeps on the machine's speakers: a device that cannot open.
         std::ofstream(folder / "asound.conf") << "pcm.!default { type hw card 97 device 0 }\n";
         statusFile = folder / "status";
-        tmux = "env LC_ALL=C.UTF-8 LANG=C.UTF-8 ALSA_CONFIG_PATH=" + shellWord((folder / "asound.conf").string()) +
+        // The history of runs goes to the test's folder, not the user's.
+        tmux = "env LC_ALL=C.UTF-8 LANG=C.UTF-8 XDG_STATE_HOME=" + shellWord((folder / "state").string()) +
+               " ALSA_CONFIG_PATH=" + shellWord((folder / "asound.conf").string()) +
                " tmux -S " + shellWord((folder / "socket").string()) + " -f " + shellWord((folder / "tmux.conf").string());
     }
     ~TmuxSession() {
