@@ -51,23 +51,22 @@ void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
     state.counters["flushes"] = benchmark::Counter(static_cast<double>(terminal.flushes), benchmark::Counter::kAvgIterations);
 }
 
-// One typed key: its echo, the cursor mark, the keystroke count and, for a
-// wrong key, the error count.
-void terminalKeystrokeFrame(benchmark::State& state, const char* term, bool wrong) {
+// The drill's frames on a terminal type, each frame's bytes counted.
+void terminalFrames(benchmark::State& state, const char* term, bench::FrameChange change) {
     MemoryTerminal terminal;
     if (!openTerminal(terminal, term, state)) return;
     PlatformTerminal output = memoryTerminal(terminal);
-    TextScreen screen;
-    ShownScreen shown;
-    bench::showDrillScreen(screen, shown, output);
-    terminal.bytes = 0;
-    terminal.flushes = 0;
-    bench::TypedKeys keys;
-    for (auto _ : state) {
-        bench::typeKey(screen, keys, wrong);
-        renderScreen(screen, shown, output);
-    }
+    bench::renderFrames(state, output, change, [&terminal] {
+        terminal.bytes = 0;
+        terminal.flushes = 0;
+    });
     reportPerFrame(state, terminal);
+}
+
+// One typed key: its echo, the cursor mark, the keystroke count and, for a
+// wrong key, the error count.
+void terminalKeystrokeFrame(benchmark::State& state, const char* term, bool wrong) {
+    terminalFrames(state, term, wrong ? bench::FrameChange::WrongKey : bench::FrameChange::RightKey);
 }
 BENCHMARK_CAPTURE(terminalKeystrokeFrame, rightKeyXterm256color, "xterm-256color", false);
 BENCHMARK_CAPTURE(terminalKeystrokeFrame, wrongKeyXterm256color, "xterm-256color", true);
@@ -76,19 +75,7 @@ BENCHMARK_CAPTURE(terminalKeystrokeFrame, wrongKeyVt100, "vt100", true);
 
 // An empty key poll: the same clock text at the same place again.
 void terminalClockFrame(benchmark::State& state, const char* term) {
-    MemoryTerminal terminal;
-    if (!openTerminal(terminal, term, state)) return;
-    PlatformTerminal output = memoryTerminal(terminal);
-    TextScreen screen;
-    ShownScreen shown;
-    bench::showDrillScreen(screen, shown, output);
-    terminal.bytes = 0;
-    terminal.flushes = 0;
-    for (auto _ : state) {
-        bench::rewriteSameClock(screen);
-        renderScreen(screen, shown, output);
-    }
-    reportPerFrame(state, terminal);
+    terminalFrames(state, term, bench::FrameChange::SameClock);
 }
 BENCHMARK_CAPTURE(terminalClockFrame, xterm256color, "xterm-256color");
 

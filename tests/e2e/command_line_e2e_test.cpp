@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "fakes/temp_folder.hpp"
 
 namespace keylark::e2e {
 namespace {
@@ -29,26 +30,7 @@ const std::string beginText = "Hit \u25C4\u2500\u2518 to Begin";
 // bound, far below the drill's own pace of waiting for keys.
 constexpr std::chrono::milliseconds atOnce{5'000};
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-struct TempFolder {
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "keylark-command-e2e-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    fs::path write(const std::string& name, const std::string& content) const {
-        std::ofstream(path / name, std::ios::binary) << content;
-        return path / name;
-    }
-    fs::path path;
-};
+using fakes::TempFolder;
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
