@@ -181,7 +181,7 @@ std::string usageText() {
         "  keylark notes.txt       drill your own text file\n"
         "  keylark --list          show the lessons of the course\n"
         "  keylark --lesson=3      drill lesson 3 of the course\n"
-        "  keylark -l top-row      drill the lesson whose name starts with top-row\n"
+        "  keylark -l alpha        drill the lesson whose name starts with alpha\n"
         "\n"
         "Keys: Enter ends a line, F1 pauses the clock, ESC ends the drill.\n";
     return text;
