@@ -32,6 +32,8 @@ constexpr OptionRow optionTable[] = {
      [](CommandLine& line, const char*) { line.action = CommandAction::List; }},
     {"no-beep", 0, nullptr, "no beep on a wrong key (the wrong key still blinks)",
      [](CommandLine& line, const char*) { line.noBeep = true; }},
+    {"no-record", 0, nullptr, "keep this run out of the history of runs",
+     [](CommandLine& line, const char*) { line.noRecord = true; }},
     {"help", 'h', nullptr, "show this help and exit",
      [](CommandLine& line, const char*) { line.action = CommandAction::Help; }},
     {"version", 'V', nullptr, "show the version and exit",

@@ -31,7 +31,8 @@ std::string problemLine(std::string_view what, std::string_view problem) {
 
 // The drill, of a file once it is seen to hold a line to drill, or of the
 // drive search.
-LaunchPlan drillOf(const CommandLine& line, Console& console, const std::optional<std::string>& path) {
+LaunchPlan drillOf(const CommandLine& line, Console& console, const std::optional<std::string>& path,
+                   const LessonIdentity& lesson) {
     if (path) {
         LessonFileSurvey survey = surveyLessonFile(console, *path, 1);
         if (!survey.problem.empty()) return printing(problemLine(*path, survey.problem), fileErrorStatus);
@@ -40,6 +41,8 @@ LaunchPlan drillOf(const CommandLine& line, Console& console, const std::optiona
     plan.runsDrill = true;
     plan.settings.errorBeepOff = plan.settings.errorBeepOff || line.noBeep;
     plan.lessonPath = path;
+    plan.lesson = lesson;
+    plan.recordsRun = !line.noRecord;
     return plan;
 }
 
@@ -130,7 +133,7 @@ LaunchPlan courseLessonDrill(const CommandLine& line, Console& console, const Co
         return printing(problemLine("--lesson=" + *line.courseLesson, why) +
                             "See the lessons with 'keylark --list'.\n",
                         usageErrorStatus);
-    return drillOf(line, console, lessonPath(course, *lesson));
+    return drillOf(line, console, lessonPath(course, *lesson), {LessonKind::Course, lesson->number, lesson->name});
 }
 
 }  // namespace
@@ -143,7 +146,7 @@ LaunchPlan planLaunch(const CommandLine& line, Platform& files, const std::optio
     // starts, and nothing is drawn.
     Console console(files);
     bool usesCourse = line.action == CommandAction::List || line.courseLesson;
-    if (!usesCourse) return drillOf(line, console, line.lessonFile);
+    if (!usesCourse) return drillOf(line, console, line.lessonFile, lessonIdentity(line.lessonFile));
     Course course = readCourse(console, bundledFolder);
     if (!course.problem.empty()) return printing(course.problem, fileErrorStatus);
     if (line.action == CommandAction::List) return courseListing(console, course);

@@ -102,17 +102,26 @@ TEST(Launch, DrillsWhatWasChosen) {
         std::optional<std::string> lessonPath;
         bool errorBeepOff;
         std::vector<std::string> opened;
+        // How the history names the lesson, and whether the run goes there.
+        LessonIdentity lesson = {};
+        bool recordsRun = true;
     };
+    const LessonIdentity notes{LessonKind::File, std::nullopt, "notes.txt"};
     const std::vector<DrillCase> cases = {
         // No arguments: the drive search, left to the drill; nothing opened.
         {"Nothing", {}, std::nullopt, false, {}},
-        {"File", {"notes.txt"}, "notes.txt", false, {"notes.txt"}},
+        {"File", {"notes.txt"}, "notes.txt", false, {"notes.txt"}, notes},
         {"NoBeep", {"--no-beep"}, std::nullopt, true, {}},
-        {"FileAfterDoubleDash", {"--no-beep", "--", "notes.txt"}, "notes.txt", true, {"notes.txt"}},
+        {"FileAfterDoubleDash", {"--no-beep", "--", "notes.txt"}, "notes.txt", true, {"notes.txt"}, notes},
         {"CourseLessonByNumber", {"-l", "02"}, courseFolder + "02-home-row-d-k.dta", false,
-         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"}},
+         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"},
+         {LessonKind::Course, 2, "home-row-d-k"}},
         {"CourseLessonByName", {"--no-beep", "--lesson=TOP"}, courseFolder + "03-top-row-r-u.dta", true,
-         {courseFolder + "index.tsv", courseFolder + "03-top-row-r-u.dta"}},
+         {courseFolder + "index.tsv", courseFolder + "03-top-row-r-u.dta"}, {LessonKind::Course, 3, "top-row-r-u"}},
+        {"NoRecord", {"--no-record"}, std::nullopt, false, {}, {}, false},
+        {"CourseLessonNoRecord", {"--no-record", "-l", "2"}, courseFolder + "02-home-row-d-k.dta", false,
+         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"}, {LessonKind::Course, 2, "home-row-d-k"},
+         false},
     };
     for (const DrillCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -123,6 +132,10 @@ TEST(Launch, DrillsWhatWasChosen) {
         EXPECT_EQ(launch.standardOutput + launch.standardError, "");
         EXPECT_EQ(launch.lessonPath, row.lessonPath);
         EXPECT_EQ(launch.settings.errorBeepOff, row.errorBeepOff);
+        EXPECT_EQ(launch.lesson.kind, row.lesson.kind);
+        EXPECT_EQ(launch.lesson.number, row.lesson.number);
+        EXPECT_EQ(launch.lesson.name, row.lesson.name);
+        EXPECT_EQ(launch.recordsRun, row.recordsRun);
         EXPECT_EQ(fake.openedPaths, row.opened);
         EXPECT_EQ(fake.openFileCount(), 0);
     }
