@@ -58,9 +58,10 @@ install: build
 package: build
 	scripts/check-package.sh build
 
-# Redraws docs/screen.svg and docs/screen.txt from the program's own screen.
+# Redraws docs/screen.svg and docs/screen.txt from the program's own screen,
+# and docs/stats.txt and the report's test pictures from its progress report.
 docs: build
-	KEYLARK_WRITE_DOCS=1 ./build/bin/keylark_tests --gtest_filter='ScreenPicture.*'
+	KEYLARK_WRITE_DOCS=1 ./build/bin/keylark_tests --gtest_filter='ScreenPicture.*:*ReportPicture.*'
 
 clean:
 	rm -rf build build-asan build-fuzz build-nosound

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev
-          libgmock-dev libbenchmark-dev libvterm-dev libasound2-dev clang libclang-rt-14-dev
+          libgmock-dev libbenchmark-dev libvterm-dev libasound2-dev libsqlite3-dev clang libclang-rt-14-dev
           tmux dpkg-dev)
 
 missing=()

@@ -17,10 +17,17 @@
 
 #include "console/cp437.hpp"
 #include "drill/driver.hpp"
+#include "fakes/docs_pictures.hpp"
 #include "fakes/fake_platform.hpp"
 
 namespace keylark {
 namespace {
+
+using fakes::docsFolder;
+using fakes::fileText;
+using fakes::readmePicture;
+using fakes::readmeWithPicture;
+using fakes::writingDocs;
 
 using Grid = decltype(fakes::FakeTerminal::grid);
 
@@ -127,42 +134,8 @@ Grid drillInProgress() {
     return picture;
 }
 
-std::filesystem::path docsFolder() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "docs";
-}
-
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The README's text picture: the screen's lines without their trailing blanks,
-// inside the fenced block that follows the marker.
+// The README's text picture follows this marker.
 constexpr std::string_view readmeMarker = "<!-- screen picture: make docs -->\n```text\n";
-
-std::string readmePicture(const std::string& lines) {
-    std::string picture;
-    std::istringstream in(lines);
-    for (std::string line; std::getline(in, line);) {
-        line.erase(line.find_last_not_of(' ') + 1);
-        picture += line + "\n";
-    }
-    while (picture.size() >= 2 && picture.ends_with("\n\n")) picture.pop_back();
-    return picture;
-}
-
-// The README with its picture block replaced by picture; empty when the
-// README has no such block.
-std::string readmeWithPicture(const std::string& readme, const std::string& picture) {
-    std::size_t start = readme.find(readmeMarker);
-    if (start == std::string::npos) return {};
-    start += readmeMarker.size();
-    std::size_t end = readme.find("```", start);
-    if (end == std::string::npos) return {};
-    return readme.substr(0, start) + picture + readme.substr(end);
-}
 
 TEST(ScreenPicture, DocsShowTheDrillAsTheProgramDrawsIt) {
     Grid grid = drillInProgress();
@@ -182,10 +155,9 @@ TEST(ScreenPicture, DocsShowTheDrillAsTheProgramDrawsIt) {
     const std::filesystem::path svgPath = docsFolder() / "screen.svg";
     const std::filesystem::path textPath = docsFolder() / "screen.txt";
     const std::filesystem::path readmePath = docsFolder().parent_path() / "README.md";
-    const std::string readme = readmeWithPicture(fileText(readmePath), readmePicture(lines));
+    const std::string readme = readmeWithPicture(fileText(readmePath), readmeMarker, readmePicture(lines));
     ASSERT_FALSE(readme.empty()) << readmePath << " has no picture block";
-    const char* write = std::getenv("KEYLARK_WRITE_DOCS");
-    if (write != nullptr && std::string_view(write) == "1") {
+    if (writingDocs()) {
         std::ofstream(svgPath, std::ios::binary) << screenSvg(grid);
         std::ofstream(textPath, std::ios::binary) << lines;
         std::ofstream(readmePath, std::ios::binary) << readme;
