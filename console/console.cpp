@@ -1,6 +1,7 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace keylark {
 
@@ -19,10 +20,27 @@ void presentScreen(Console& console) {
     renderScreen(console.screen, console.shown, console.platform);
 }
 
-FileOpenResult openConsoleFile(Console& console, char drive, std::string_view name) {
-    FileOpenResult result = console.platform.openFile(drive, name);
+void sleepForInput(Console& console, std::int64_t timeoutMicros) {
+    if (console.platform.waitForInput(timeoutMicros) == WaitResult::Unchanged) return;
+    invalidateShown(console.shown);
+    presentScreen(console);
+}
+
+namespace {
+
+FileOpenResult keepOpen(Console& console, FileOpenResult result) {
     if (result.ok()) console.openFiles.push_back(result.handle);
     return result;
+}
+
+}  // namespace
+
+FileOpenResult openConsoleFile(Console& console, char drive, std::string_view name) {
+    return keepOpen(console, console.platform.openFile(drive, name));
+}
+
+FileOpenResult openConsolePath(Console& console, std::string_view path) {
+    return keepOpen(console, console.platform.openPath(path));
 }
 
 void closeConsoleFile(Console& console, int handle) {
@@ -30,6 +48,70 @@ void closeConsoleFile(Console& console, int handle) {
     if (open == console.openFiles.end()) return;
     console.openFiles.erase(open);
     console.platform.closeFile(handle);
+}
+
+bool takeWaitingInput(Console& console) {
+    bool sawBreak = false;
+    char buffer[256];
+    while (std::size_t count = console.platform.readInput(buffer, sizeof buffer)) {
+        std::string_view bytes(buffer, count);
+        if (bytes.find(static_cast<char>(breakCode)) != std::string_view::npos) {
+            sawBreak = true;
+            stopSound(console);
+            console.functionKeys.delivering.clear();
+        }
+        feedBytes(console.keys, bytes, console.platform.monotonicMicros());
+    }
+    return sawBreak;
+}
+
+KeyText pollKey(Console& console) {
+    presentScreen(console);
+    updatePlayer(console);
+    takeWaitingInput(console);
+    FunctionKeys& functionKeys = console.functionKeys;
+    if (functionKeys.delivering.empty()) {
+        KeyText key = decodeKey(console.keys, console.platform.monotonicMicros());
+        bool functionKey = key.length == 2 && key.codes[1] >= scanF1 && key.codes[1] < scanF1 + 10;
+        if (!functionKey || functionKeys.texts[key.codes[1] - scanF1].empty()) return key;
+        functionKeys.delivering = functionKeys.texts[key.codes[1] - scanF1];
+    }
+    auto next = static_cast<std::uint8_t>(functionKeys.delivering.front());
+    functionKeys.delivering.erase(0, 1);
+    return KeyText::character(next);
+}
+
+void setFunctionKeyText(Console& console, int key, std::string_view text) {
+    if (key < 1 || key > 10) throw FatalError(illegalFunctionCall);
+    console.functionKeys.texts[key - 1] = std::string(text.substr(0, 15));
+    // The key line is hidden, so redrawing it blanks row 25. Writing text
+    // there instead could scroll the screen.
+    blankRow(console.screen, screenRows);
+}
+
+// The key line starts hidden and nothing shows it, so there is nothing to do.
+void hideKeyLine(Console&) {}
+
+void endProgram(Console& console) {
+    lineEnd(console.screen);
+    std::vector<int> stillOpen = console.openFiles;
+    for (int handle : stillOpen) closeConsoleFile(console, handle);
+    stopSound(console);
+    console.screen.cursorVisible = true;
+    presentScreen(console);
+    throw ProgramEnd{0};
+}
+
+void fatalStop(Console& console, std::string_view message) {
+    lineEnd(console.screen);
+    writeField(console.screen, message, true);
+    endProgram(console);
+}
+
+void breakStop(Console& console) {
+    lineEnd(console.screen);
+    writeField(console.screen, "*Break*", false);
+    endProgram(console);
 }
 
 }  // namespace keylark

@@ -2,17 +2,24 @@
 // keyboard, the note player and the open files, over one platform.
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard_sound.hpp"
+#include "console/key_decoder.hpp"
+#include "console/note_player.hpp"
 #include "console/platform.hpp"
 #include "console/screen_renderer.hpp"
 #include "console/text_screen.hpp"
 
 namespace keylark {
+
+// Texts of F1-F10 and the one being delivered a character per poll.
+struct FunctionKeys {
+    std::array<std::string, 10> texts;
+    std::string delivering;  // what is left of a text being delivered
+};
 
 struct Console {
     explicit Console(Platform& platform) : platform(platform) {}
@@ -33,24 +40,27 @@ struct Console {
 void startConsole(Console& console);
 // Shows what changed on the terminal; flushes once when anything did.
 void presentScreen(Console& console);
+// Sleeps until input comes or timeoutMicros have passed. When the terminal
+// lost what it showed meanwhile, it is painted again from the screen model
+// at once.
+void sleepForInput(Console& console, std::int64_t timeoutMicros);
 
 // Files opened through the console are closed by endProgram.
 FileOpenResult openConsoleFile(Console& console, char drive, std::string_view name);
+FileOpenResult openConsolePath(Console& console, std::string_view path);
 void closeConsoleFile(Console& console, int handle);
 
-// Keyboard and sound.
+// The keyboard. pollKey never waits: it gives the next key typed, a
+// character of a function-key text being delivered, or the empty KeyText.
 KeyText pollKey(Console& console);
+// Reads every byte the keyboard has waiting into the decoder, for later
+// polls. A break request (Ctrl-C) among them silences the player and cancels
+// a function-key text at once; the byte 3 itself stays in line. Returns
+// whether a break request came.
+bool takeWaitingInput(Console& console);
 void setFunctionKeyText(Console& console, int key, std::string_view text);
 void hideKeyLine(Console& console);
-void beep(Console& console);
-void playMusic(Console& console, std::string_view commands);
-void playNoteNumber(Console& console, int note);
-// Brings the player up to date with the tick clock: ends what has sounded,
-// starts what follows, switches the tone output.
-void updatePlayer(Console& console);
-// When the player next has something to start or end (steady clock, micros),
-// so that a sleeping wait can wake for it; none when it is idle.
-std::optional<std::int64_t> playerDeadline(const Console& console);
+// The sound operations are declared in note_player.hpp.
 
 // The ends of the program. None returns: each throws ProgramEnd.
 [[noreturn]] void endProgram(Console& console);

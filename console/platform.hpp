@@ -23,7 +23,8 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// The local time of day and date, as the wall clock gives them.
+// The local time of day and date, as the wall clock gives them, with the
+// local offset from UTC in force at that moment.
 struct LocalTime {
     int year = 2000;   // four digits
     int month = 1;     // 1-12
@@ -32,6 +33,7 @@ struct LocalTime {
     int minute = 0;    // 0-59
     int second = 0;    // 0-59
     int microsecond = 0;  // 0-999999
+    int utcOffsetSeconds = 0;  // east of UTC positive: +3600 for UTC+01:00
 };
 
 // A key string the terminal sends, and the PC scan code it stands for.
@@ -56,10 +58,16 @@ struct FileReadResult {
     bool ok() const { return error.empty(); }
 };
 
+// What the terminal reported while the program waited: nothing, or that it
+// has lost what it showed (it was resized, or given back after a suspension)
+// and must be painted again from the screen model.
+enum class WaitResult { Unchanged, RepaintNeeded };
+
 struct Platform {
     // Terminal output. A run of cells on one row, starting at row and column
-    // (1-based); the platform remembers where it left the terminal's cursor
-    // and attributes, so it never sends them twice.
+    // (1-based). What the terminal shows is the console's record; the
+    // platform only remembers where it left the terminal's cursor and
+    // attributes, so it never sends them twice.
     std::function<void(int row, int column, std::span<const Cell> cells)> drawRun;
     // Where the terminal cursor stands and whether it is shown (1-based).
     std::function<void(bool visible, int row, int column)> placeCursor;
@@ -72,8 +80,9 @@ struct Platform {
     // returns how many; never waits.
     std::function<std::size_t(char* buffer, std::size_t capacity)> readInput;
     // Sleeps until input is waiting or the timeout (microseconds) has passed,
-    // whichever comes first. A timeout of 0 only checks.
-    std::function<void(std::int64_t timeoutMicros)> waitForInput;
+    // whichever comes first; a terminal that must be painted again ends the
+    // sleep at once. A timeout of 0 only checks.
+    std::function<WaitResult(std::int64_t timeoutMicros)> waitForInput;
     // The key strings of the terminal's function and cursor keys (kf1-kf10,
     // kcuu1, kcud1, kcub1, kcuf1), read once when the console starts.
     std::function<std::vector<KeyString>()> keyStrings;
@@ -91,6 +100,10 @@ struct Platform {
     // blocking; a drive with no place, a missing file, a directory or a
     // device are all failures.
     std::function<FileOpenResult(char drive, std::string_view name)> openFile;
+    // Opens a path of the host as the user gave it (a file named on the
+    // command line), with the same rules: only a regular file opens, and
+    // opening never blocks.
+    std::function<FileOpenResult(std::string_view path)> openPath;
     std::function<FileReadResult(int handle, char* buffer, std::size_t capacity)> readFile;
     std::function<void(int handle)> closeFile;
 };

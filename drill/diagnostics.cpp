@@ -2,13 +2,14 @@
 
 #include <string_view>
 
+#include "drill/screen_places.hpp"
+
 namespace keylark {
 
 namespace {
 
-// The row the diagnostics share; later texts overwrite earlier ones only where
-// they overlap, and nothing ever clears it.
-constexpr int diagnosticRow = 21;
+// The diagnostics share one row; later texts overwrite earlier ones only
+// where they overlap, and nothing ever clears it.
 
 // Writes a label and a clock time as three plain numbers at a place of the
 // diagnostic row, each item under the fit rule of its own.

@@ -1,6 +1,7 @@
 #include "drill/drill_clock.hpp"
 
 #include "drill/diagnostics.hpp"
+#include "drill/screen_places.hpp"
 
 namespace keylark {
 
@@ -71,7 +72,7 @@ void moveStartByPause(DrillState& state) {
 void updateStatistics(Console& console, DrillState& state) {
     TextScreen& screen = console.screen;
     setColors(screen, state.colors.reverseColors);
-    moveTo(screen, 23, 36);
+    moveTo(screen, datePlace);
     writeText(screen, dateText(console.platform), true);
 
     if (state.keystrokes != 0) {
@@ -79,7 +80,7 @@ void updateStatistics(Console& console, DrillState& state) {
         float hundredths = right * 100;
         state.accuracy = hundredths / state.keystrokes;
     }
-    moveTo(screen, 22, 72);
+    moveTo(screen, accuracyPlace);
     writeField(screen, formatField(decimalTemplate, state.accuracy), true);
 
     ClockTime& now = state.now;
@@ -103,7 +104,7 @@ void updateStatistics(Console& console, DrillState& state) {
     state.elapsedSeconds = hours * 3600 + state.elapsedSeconds;
     state.elapsedMinutes = state.elapsedSeconds / 60;
     if (state.elapsedMinutes != 0) state.wordsPerMinute = state.words / state.elapsedMinutes;
-    moveTo(screen, 23, 72);
+    moveTo(screen, wordsPerMinutePlace);
     writeField(screen, formatField(decimalTemplate, state.wordsPerMinute), true);
 
     showMinutes(console, state);

@@ -23,24 +23,66 @@ namespace {
     state.drillStarted = true;
     drawInstruction(console, state);
     startDrillClock(console, state);
+    logDrillStart(state.runLog, console.platform.localTime(), console.platform.monotonicMicros());
     showStart(console, state);
     openLessonFile(console, state);
+    state.runLog.record.lessonHash = lessonFileHash(console, state);
     for (;;) drillLine(console, state, nextLessonLine(console, state));
+}
+
+// The lesson as the history names it: the file chosen for the run, else the
+// one file the drives are searched for.
+void nameLesson(RunLog& log, const DrillState& state) {
+    log.record.lessonNumber.reset();
+    if (state.chosenLessonPath) {
+        log.record.lessonKind = LessonKind::File;
+        log.record.lessonName = *state.chosenLessonPath;
+        return;
+    }
+    log.record.lessonKind = LessonKind::Drives;
+    log.record.lessonName = std::string(fileSystemName(state.lessonNames[0]));
+}
+
+// What the history keeps of the run as it ends now; none when no key was
+// judged or the fatal stop ended it. The counters are the panel's; the
+// accuracy and the words per minute are the values it last showed, and
+// until the first line ends it shows the start-up screen's 100.00 %.
+std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) {
+    const RunLog& log = state.runLog;
+    if (!log.began || log.failed || state.keystrokes == 0) return std::nullopt;
+    RunRecord record = log.record;
+    record.ending = RunEnding::Farewell;
+    record.endedAt = console.platform.localTime();
+    record.drillSeconds = static_cast<double>(drillMicros(log, console.platform.monotonicMicros())) / 1e6;
+    record.keystrokes = static_cast<std::int64_t>(state.keystrokes);
+    record.errors = static_cast<std::int64_t>(state.errors);
+    record.accuracy = record.lines > 0 ? state.accuracy : 100.0f;
+    record.wordsPerMinute = state.wordsPerMinute;
+    return record;
 }
 
 }  // namespace
 
-int runKeylark(Platform& platform, const DrillSettings& settings) {
+int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath) {
+    std::optional<RunRecord> record;
+    return runKeylark(platform, record, settings, lessonPath);
+}
+
+int runKeylark(Platform& platform, std::optional<RunRecord>& record, const DrillSettings& settings,
+               const std::optional<std::string>& lessonPath) {
     Console console(platform);
     DrillState state;
     state.settings = settings;
     state.colors = drillColors(settings);
+    state.chosenLessonPath = lessonPath;
+    nameLesson(state.runLog, state);
     try {
         try {
             startConsole(console);
             try {
                 runDrill(console, state);
             } catch (const QuitRequest&) {
+                logDrillEnd(state.runLog, console.platform.monotonicMicros());
             }
             // ESC on the quit screen starts it over; each run replaces the
             // last, so nothing piles up however often it comes.
@@ -51,10 +93,15 @@ int runKeylark(Platform& platform, const DrillSettings& settings) {
                 }
             }
         } catch (const FatalError& error) {
+            state.runLog.failed = true;
             fatalStop(console, error.what());
         }
     } catch (const ProgramEnd& end) {
+        record = recordOfRun(console, state);
         return end.exitStatus;
+    } catch (...) {
+        record = recordOfRun(console, state);
+        throw;
     }
 }
 

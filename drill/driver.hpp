@@ -2,15 +2,19 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "console/console.hpp"
 #include "console/number_text.hpp"
 #include "drill/lesson_file.hpp"
+#include "drill/run_log.hpp"
+#include "progress/run_record.hpp"
 
 namespace keylark {
 
-// Fixed at build time; nothing reads them from outside.
+// Fixed at build time, but for errorBeepOff, which the command line's
+// --no-beep can switch on.
 struct DrillSettings {
     int normalForeground = 7;
     int normalBackground = 0;
@@ -78,6 +82,9 @@ struct DrillState {
     std::array<std::string, 2> lessonNames{"keylrk.dta  ", ""};
     int lastLessonIndex = 0;
     std::array<std::string, 2> lessonPaths;
+    // A file chosen by its host path, drilled instead of searching the
+    // table's names on the drives.
+    std::optional<std::string> chosenLessonPath;
     bool lessonMissing = false;
     LessonReader lesson;
 
@@ -87,13 +94,27 @@ struct DrillState {
     float column = 0;
     bool inWord = false;
     std::string expected;
+
+    // What the history keeps of the run, gathered as it goes.
+    RunLog runLog;
 };
 
 // Thrown by the key reader when ESC is pressed: every wait and its callers are
 // abandoned, and the driver runs the quit screen.
 struct QuitRequest {};
 
-// Runs the whole program on a platform and returns the exit status.
-int runKeylark(Platform& platform, const DrillSettings& settings = drillSettings);
+// Runs the whole program on a platform and returns the exit status. With a
+// lesson path the run drills that file instead of searching the drives for
+// the lesson; it should have been surveyed first (surveyLessonFile).
+int runKeylark(Platform& platform, const DrillSettings& settings = drillSettings,
+               const std::optional<std::string>& lessonPath = std::nullopt);
+// The same, leaving in record what the history keeps of the run as control
+// leaves the drill, however it leaves: an exception of the platform (the
+// terminal gone, a signal) passes on through with the record made. Its
+// ending says farewell; the caller knows better when the drill did not
+// return. No record is made of a run without a judged key, nor of one ended
+// by the fatal stop.
+int runKeylark(Platform& platform, std::optional<RunRecord>& record, const DrillSettings& settings = drillSettings,
+               const std::optional<std::string>& lessonPath = std::nullopt);
 
 }  // namespace keylark

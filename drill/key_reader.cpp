@@ -6,16 +6,11 @@
 
 #include "drill/diagnostics.hpp"
 #include "drill/drill_clock.hpp"
+#include "drill/screen_places.hpp"
 
 namespace keylark {
 
 namespace {
-
-// The panel clock and the "F1" of the key legend.
-constexpr int clockRow = 22;
-constexpr int clockColumn = 37;
-constexpr int f1Row = 20;
-constexpr int f1Column = 34;
 
 // The lowest and highest character codes a caller receives besides Enter.
 constexpr std::uint8_t firstPrintable = 32;
@@ -43,7 +38,7 @@ std::int64_t microsUntilClockChange(const LocalTime& time) {
 LocalTime rewriteClock(Console& console, const DrillState& state) {
     LocalTime now = console.platform.localTime();
     setColors(console.screen, state.colors.reverseColors);
-    moveTo(console.screen, clockRow, clockColumn);
+    moveTo(console.screen, clockPlace);
     writeText(console.screen, clockText(now), false);
     return now;
 }
@@ -60,7 +55,7 @@ void sleepUntilDue(Console& console, const LocalTime& shown) {
     std::int64_t now = console.platform.monotonicMicros();
     for (std::optional<std::int64_t> deadline : {decoderDeadline(console.keys), playerDeadline(console)})
         if (deadline) timeout = std::min(timeout, std::max<std::int64_t>(*deadline - now, 0));
-    console.platform.waitForInput(timeout + wakeMarginMicros);
+    sleepForInput(console, timeout + wakeMarginMicros);
 }
 
 // One empty poll: the clock is rewritten and the wait sleeps until due.
@@ -70,7 +65,7 @@ void idle(Console& console, const DrillState& state) {
 
 // Draws the "F1" of the key legend in the given colours.
 void drawF1(Console& console, ColorPair colors) {
-    moveTo(console.screen, f1Row, f1Column);
+    moveTo(console.screen, legendF1KeyPlace);
     setColors(console.screen, colors);
     writeText(console.screen, f1Text, false);
 }
@@ -106,6 +101,7 @@ KeyText waitForKey(Console& console, DrillState& state) {
 // without effect. The drill's start is then moved later by the pause.
 void pauseDrill(Console& console, DrillState& state) {
     markPauseStart(console, state);
+    logPauseStart(state.runLog, console.platform.monotonicMicros());
     drawF1(console, state.colors.blinkingReverseColors);
     showPause(console, state);
     for (;;) {
@@ -114,6 +110,7 @@ void pauseDrill(Console& console, DrillState& state) {
         if (state.key.empty()) idle(console, state);
     }
     markPauseEnd(console, state);
+    logPauseEnd(state.runLog, console.platform.monotonicMicros());
     showResume(console, state);
     moveStartByPause(state);
     drawF1(console, state.colors.reverseColors);

@@ -1,6 +1,7 @@
 #include "drill/lesson_file.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "drill/driver.hpp"
@@ -40,9 +41,11 @@ std::optional<bool> carriageReturnFirst(const char* first, const char* last) {
 // return before its Ctrl-Z or its end is a Unix text file, whose lines end at
 // the line feed. Usually the first buffer decides and stays as read; when the
 // file is longer than the buffer and it has not decided, the rest is scanned
-// and the file opened again at its first byte.
-FileOpenResult openReader(Console& console, LessonReader& reader, char drive, std::string_view name) {
-    FileOpenResult opened = openConsoleFile(console, drive, name);
+// and the file opened again at its first byte. open opens the file through
+// the console, by a name on a drive or by a host path.
+using LessonOpener = std::function<FileOpenResult()>;
+FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOpener& open) {
+    FileOpenResult opened = open();
     if (!opened.ok()) return opened;
     reader = LessonReader{};
     reader.handle = opened.handle;
@@ -63,7 +66,7 @@ FileOpenResult openReader(Console& console, LessonReader& reader, char drive, st
     }
     bool lineFeedEnds = !crFirst.value_or(false);
     closeReader(console, reader);
-    opened = openConsoleFile(console, drive, name);
+    opened = open();
     if (!opened.ok()) return opened;
     reader.handle = opened.handle;
     reader.lineFeedEnds = lineFeedEnds;
@@ -96,11 +99,11 @@ bool isEndOfFile(Console& console, LessonReader& reader) {
 // directly follows such a line feed. Bytes 0 are passed over as if absent. A
 // line is complete at 255 characters; the rest of the text line comes next.
 // In a file without carriage returns the line feed ends the line instead.
-// The line feed that lets a carriage return through must be in the same
-// line: a line cut at 255 characters starts the next one afresh.
+// The line feed that lets a carriage return through may end a line cut at
+// 255 characters: the carriage return that begins the next one is then a
+// character too.
 std::string readLine(Console& console, LessonReader& reader) {
     std::string line;
-    bool afterLineFeed = false;
     while (line.size() < longestLessonLine) {
         std::optional<char> next = peekByte(console, reader);
         if (!next) break;
@@ -111,33 +114,38 @@ std::string readLine(Console& console, LessonReader& reader) {
             reader.afterLineEnd = false;
             if (byte == '\n') continue;
         }
-        if (reader.lineFeedEnds ? byte == '\n' : byte == '\r' && !afterLineFeed) {
+        if (reader.lineFeedEnds ? byte == '\n' : byte == '\r' && !reader.afterLineFeed) {
             reader.afterLineEnd = !reader.lineFeedEnds;
             break;
         }
         line += byte;
-        afterLineFeed = byte == '\n';
+        reader.afterLineFeed = byte == '\n';
     }
     return line;
 }
 
-// Whether the file holds a line to drill; the probe reads until it finds one.
-bool holdsLessonLine(Console& console, LessonReader& reader) {
-    while (!isEndOfFile(console, reader))
-        if (!readLine(console, reader).empty()) return true;
-    return false;
+// The lines the file drills from where the reader stands, counted up to
+// stopAt: the reading stops there.
+std::size_t countLines(Console& console, LessonReader& reader, std::size_t stopAt) {
+    std::size_t lines = 0;
+    while (lines < stopAt && !isEndOfFile(console, reader))
+        if (!readLine(console, reader).empty()) ++lines;
+    return lines;
 }
 
-// Tries a path on one drive for the search: any failure, a read failure or a
-// file without a line to drill just means the lesson is not on that drive.
-// The probe's file is closed before returning.
+// Tries a path on one drive for the search: a failed open or a file without
+// a line to drill means the lesson is not on that drive. A file that opens
+// but cannot be read is taken: it is the lesson, and the drill's own read of
+// it stops the program with the file system's message. The probe's file is
+// closed before returning.
 bool isLessonOnDrive(Console& console, char drive, std::string_view name) {
     LessonReader probe;
     bool found = false;
     try {
-        found = openReader(console, probe, drive, name).ok() && holdsLessonLine(console, probe);
+        found = openReader(console, probe, [&] { return openConsoleFile(console, drive, name); }).ok() &&
+                countLines(console, probe, 1) == 1;
     } catch (const FatalError&) {
-        found = false;
+        found = true;
     }
     closeReader(console, probe);
     return found;
@@ -169,9 +177,29 @@ std::string_view fileSystemName(std::string_view entry) {
     return last == std::string_view::npos ? std::string_view{} : entry.substr(0, last + 1);
 }
 
+LessonFileSurvey surveyLessonFile(Console& console, std::string_view path, std::size_t stopAt) {
+    LessonReader reader;
+    LessonFileSurvey survey;
+    try {
+        FileOpenResult opened = openReader(console, reader, [&] { return openConsolePath(console, path); });
+        if (opened.ok())
+            survey.lines = countLines(console, reader, stopAt);
+        else
+            survey.problem = opened.error;
+    } catch (const FatalError& error) {
+        survey.problem = error.what();
+    }
+    closeReader(console, reader);
+    if (survey.problem.empty() && survey.lines == 0) survey.problem = "No line to drill";
+    return survey;
+}
+
 // Looks for every name of the table on drives a: to h:, in that order, and
-// remembers the first drive on which each one holds a lesson.
+// remembers the first drive on which each one holds a lesson. A file chosen
+// by its path is not searched for: it was surveyed before the screen was
+// drawn.
 void findLessonFiles(Console& console, DrillState& state) {
+    if (state.chosenLessonPath) return;
     for (int i = 0; i <= state.lastLessonIndex; ++i) {
         const std::string& entry = state.lessonNames[i];
         state.lessonPaths[i].clear();
@@ -185,13 +213,17 @@ void findLessonFiles(Console& console, DrillState& state) {
     reportMissingFiles(console, state);
 }
 
-// Opens the path found for the first name, from its first byte.
+// Opens the chosen file, or else the path found for the first name, from its
+// first byte.
 void openLessonFile(Console& console, DrillState& state) {
     closeLessonFile(console, state);
-    const std::string& path = state.lessonPaths[0];
-    if (path.size() < 3 || path[1] != ':') throw FatalError("Bad file name");
-    FileOpenResult opened =
-        openReader(console, state.lesson, path[0], fileSystemName(std::string_view(path).substr(2)));
+    const std::string& path = state.chosenLessonPath.value_or(state.lessonPaths[0]);
+    LessonOpener open = [&] { return openConsolePath(console, path); };
+    if (!state.chosenLessonPath) {
+        if (path.size() < 3 || path[1] != ':') throw FatalError("Bad file name");
+        open = [&] { return openConsoleFile(console, path[0], fileSystemName(std::string_view(path).substr(2))); };
+    }
+    FileOpenResult opened = openReader(console, state.lesson, open);
     if (!opened.ok()) throw FatalError(opened.error);
 }
 
@@ -217,6 +249,22 @@ std::string nextLessonLine(Console& console, DrillState& state) {
 
 void closeLessonFile(Console& console, DrillState& state) {
     closeReader(console, state.lesson);
+}
+
+std::uint64_t lessonFileHash(Console& console, const DrillState& state) {
+    std::string_view path = state.lessonPaths[0];
+    std::uint64_t hash = fnvOffsetBasis;
+    if (path.size() < 3 || path[1] != ':') return hash;
+    FileOpenResult opened = openConsoleFile(console, path[0], fileSystemName(path.substr(2)));
+    if (!opened.ok()) return hash;
+    std::array<char, 4096> buffer;
+    for (;;) {
+        FileReadResult read = console.platform.readFile(opened.handle, buffer.data(), buffer.size());
+        if (!read.ok() || read.count == 0) break;
+        hash = fnv1a64(std::string_view(buffer.data(), read.count), hash);
+    }
+    closeConsoleFile(console, opened.handle);
+    return hash;
 }
 
 }  // namespace keylark

@@ -1,9 +1,10 @@
-// The lesson file: found once on drives a: to h:, then read a line at a time,
-// from the top again at its end.
+// The lesson file: found once on drives a: to h:, or chosen by its path,
+// then read a line at a time, from the top again at its end.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,19 +26,34 @@ struct LessonReader {
     bool endOfData = false;     // nothing more to read from the file, or Ctrl-Z reached
     bool lineFeedEnds = false;  // a file without any carriage return
     bool afterLineEnd = false;  // the last line ended with a carriage return
+    bool afterLineFeed = false; // the last byte taken was a line feed of the line
     bool lineSinceOpen = false; // a non-empty line was delivered since the last open
 };
 
 // Searches every name of the lesson table; on a miss writes the report and
-// ends the program. A file with no line to drill counts as missing.
+// ends the program. A file with no line to drill counts as missing. Does
+// nothing when the run drills a file chosen by its path.
 void findLessonFiles(Console& console, DrillState& state);
-// Opens the file found for the first name at its first byte; a failure is a
-// FatalError with the file system's message.
+// Opens the chosen file, or the file found for the first name, at its first
+// byte; a failure is a FatalError with the file system's message.
 void openLessonFile(Console& console, DrillState& state);
 // The next non-empty line, 1-255 characters; wraps to the top at the end.
 std::string nextLessonLine(Console& console, DrillState& state);
 // Closes the lesson file if it is open; does nothing otherwise.
 void closeLessonFile(Console& console, DrillState& state);
+// FNV-1a 64 of every byte of the file found for the first name, read through
+// once on its own handle; the hash of the bytes read so far when a read fails.
+std::uint64_t lessonFileHash(Console& console, const DrillState& state);
+
+// What one reading of a file chosen by its path finds: the lines it drills
+// (as nextLessonLine delivers them), counted up to stopAt, and why it
+// cannot be drilled: the file system's reason it does not open or read, or
+// "No line to drill"; empty when it can be. The file is closed again.
+struct LessonFileSurvey {
+    std::size_t lines = 0;
+    std::string problem;
+};
+LessonFileSurvey surveyLessonFile(Console& console, std::string_view path, std::size_t stopAt = SIZE_MAX);
 
 // The name the file system sees for a lesson table entry: the blanks after
 // the extension are not part of it ("keylrk.dta  " opens "keylrk.dta").

@@ -7,6 +7,7 @@
 #include "drill/diagnostics.hpp"
 #include "drill/drill_clock.hpp"
 #include "drill/key_reader.hpp"
+#include "drill/screen_places.hpp"
 
 namespace keylark {
 
@@ -15,10 +16,6 @@ namespace {
 // The widest piece of a lesson line that fits the screen: 80 characters start
 // at column 41 - 40 = 1 and end in column 80.
 constexpr std::size_t widestPiece = screenColumns;
-
-// Row of the lesson line and row of the typed keys under it.
-constexpr int lessonRow = 14;
-constexpr int typedRow = 16;
 
 // Whether a lesson character belongs to a word: the ASCII letters and digits
 // only, whatever the locale says about other bytes.
@@ -37,7 +34,7 @@ std::size_t pieceLength(std::string_view rest) {
     return blank == std::string_view::npos ? widestPiece : blank + 1;
 }
 
-// Shows a line centred on row 14 with a fresh typed row under it and the
+// Shows a line centred on the lesson row with a fresh typed row under it and the
 // cursor mark under its first character.
 void showLine(Console& console, DrillState& state) {
     TextScreen& screen = console.screen;
@@ -50,14 +47,14 @@ void showLine(Console& console, DrillState& state) {
     // The lesson line goes out as glyphs: a tab, form feed or bell in the
     // lesson text is shown as its picture in one cell instead of moving the
     // print position, clearing the screen or beeping.
+    // Both rows are blanked over all 80 columns: a key judged in column 80
+    // must not stay under the lines after it.
     setColors(screen, colors.brightColors);
-    moveTo(screen, lessonRow, 1);
-    writeText(screen, std::string(79, ' '), true);
+    blankRow(screen, lessonRow);
     moveTo(screen, lessonRow, firstColumn);
     writeGlyphs(screen, state.currentLine, true);
 
-    moveTo(screen, typedRow, 1);
-    writeText(screen, std::string(79, ' '), true);
+    blankRow(screen, typedRow);
     moveTo(screen, typedRow, firstColumn);
     writeText(screen, std::string(1, cursorMark), true);
 
@@ -65,10 +62,10 @@ void showLine(Console& console, DrillState& state) {
     state.column = state.column - 1.0f;
 }
 
-// Rewrites one counter of the status panel in place, at column 11 of its row.
-void writeCounter(Console& console, const DrillState& state, int row, float count) {
+// Rewrites one counter of the status panel in place.
+void writeCounter(Console& console, const DrillState& state, ScreenPlace place, float count) {
     setColors(console.screen, state.colors.reverseColors);
-    moveTo(console.screen, row, 11);
+    moveTo(console.screen, place);
     writeField(console.screen, formatField(countTemplate, count), true);
 }
 
@@ -84,6 +81,7 @@ void judgeKey(Console& console, DrillState& state, KeyText key) {
     state.expected = index < state.currentLine.size() ? state.currentLine.substr(index, 1) : std::string();
     std::string typed(1, static_cast<char>(key.codes[0]));
     bool right = state.expected == typed;
+    logKey(state.runLog, state.expected, typed[0]);
 
     // A key beyond column 80 has no cell to land in; it is still judged and
     // counted, but neither it nor the mark after it is drawn.
@@ -95,7 +93,7 @@ void judgeKey(Console& console, DrillState& state, KeyText key) {
     }
     if (!right) {
         state.errors = state.errors + 1.0f;
-        writeCounter(console, state, 23, state.errors);
+        writeCounter(console, state, errorsPlace, state.errors);
         if (!state.settings.errorBeepOff) beep(console);
     }
 
@@ -107,7 +105,7 @@ void judgeKey(Console& console, DrillState& state, KeyText key) {
     }
 
     state.keystrokes = state.keystrokes + 1.0f;
-    writeCounter(console, state, 22, state.keystrokes);
+    writeCounter(console, state, keystrokesPlace, state.keystrokes);
 
     // Words are counted from the lesson text, not from what was typed: the
     // key that lands on the first letter or digit of a run starts a word.
@@ -131,6 +129,7 @@ void drillPiece(Console& console, DrillState& state) {
         state.column = state.column + 1.0f;
         KeyText key = waitForKey(console, state);
         if (key.isCharacter(enterCode)) {
+            logLine(state.runLog);
             updateStatistics(console, state);
             return;
         }

@@ -5,6 +5,7 @@
 
 #include "drill/key_reader.hpp"
 #include "drill/lesson_file.hpp"
+#include "drill/screen_places.hpp"
 
 namespace keylark {
 
@@ -82,7 +83,7 @@ void runQuitScreen(Console& console, DrillState& state) {
     state.drillStarted = false;
 
     setColors(screen, state.colors.normalColors);
-    for (int row = 2; row <= 21; ++row) writeAt(screen, row, 1, blanks(79), true);
+    for (int row = titleRow + 1; row < panelTopRow; ++row) writeAt(screen, row, 1, blanks(79), true);
     placePrompt(screen);
     moveTo(screen, std::nullopt, std::nullopt, false);
     setColors(screen, state.colors.blinkingReverseColors);
@@ -98,7 +99,7 @@ void runQuitScreen(Console& console, DrillState& state) {
     // 1-24 up one, and endProgram's own line end one more, which leaves the
     // two status lines on rows 1 and 2.
     setColors(screen, state.colors.normalColors);
-    moveTo(screen, 23, 1);
+    moveTo(screen, panelBottomRow, 1);
     emptyLines(screen, 21);
     endProgram(console);
 }

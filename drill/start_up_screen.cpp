@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "drill/key_reader.hpp"
+#include "drill/screen_places.hpp"
 
 namespace keylark {
 
@@ -17,10 +18,6 @@ constexpr std::string_view instructionText = "TYPE THE FOLLOWING LINE EXACTLY AS
 // Background notes, staccato, a sixty-fourth note long unless told otherwise.
 constexpr std::string_view soundMode = "mb ms l64";
 
-constexpr int instructionRow = 12;
-constexpr int instructionColumn = 21;
-constexpr int promptColumn = 33;
-
 // A run of count blanks, written as one item.
 std::string blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
@@ -31,9 +28,9 @@ void blankRow(TextScreen& screen, const DrillState& state, int row) {
     writeText(screen, blanks(79), true);
 }
 
-// The reverse-video title bar on row 1: a run of 37 dashes, then the title.
+// The reverse-video title bar: a run of 37 dashes, then the title.
 void drawTitleBar(TextScreen& screen) {
-    moveTo(screen, 1, 1, false);
+    moveTo(screen, titleRow, 1, false);
     writeText(screen, "---------", false);
     writeText(screen, std::string(28, '-'), false);
     writeText(screen, titleText, true);
@@ -43,17 +40,17 @@ void drawTitleBar(TextScreen& screen) {
 // and the date.
 void drawStatusPanel(Console& console) {
     TextScreen& screen = console.screen;
-    moveTo(screen, 22, 1);
+    moveTo(screen, panelTopRow, 1);
     writeText(screen, "Keystrokes     0", false);
     writeText(screen, blanks(42), false);
     writeText(screen, "Accuracy     100.00 %", true);
-    moveTo(screen, 23, 1);
+    moveTo(screen, panelBottomRow, 1);
     writeText(screen, "Errors         0", false);
     writeText(screen, blanks(42), false);
     writeText(screen, "Words/Minute   0.00  ", true);
-    moveTo(screen, 22, 37);
+    moveTo(screen, clockPlace);
     writeText(screen, clockText(console.platform), true);
-    moveTo(screen, 23, 36);
+    moveTo(screen, datePlace);
     writeText(screen, dateText(console.platform), true);
 }
 
@@ -69,14 +66,14 @@ void writeLegendEntry(TextScreen& screen, const DrillState& state, std::string_v
     writeText(screen, action, endOfLine);
 }
 
-// The key legend on row 20; it ends in normal colours.
+// The key legend; it ends in normal colours.
 void drawKeyLegend(TextScreen& screen, const DrillState& state) {
     setColors(screen, state.colors.normalColors);
-    moveTo(screen, 20, 1);
+    moveTo(screen, legendRow, legendEnterColumn);
     writeLegendEntry(screen, state, enterGlyph, toBeginText, false);
-    moveTo(screen, std::nullopt, 30);
+    moveTo(screen, std::nullopt, legendF1Column);
     writeLegendEntry(screen, state, f1Text, " to Stop/Restart", false);
-    moveTo(screen, std::nullopt, 65);
+    moveTo(screen, std::nullopt, legendEscColumn);
     writeLegendEntry(screen, state, escText, " to Quit", true);
 }
 
@@ -135,8 +132,8 @@ void beginPrompt(Console& console, DrillState& state) {
 // line; leaves the print position at row 13, column 1.
 void drawInstruction(Console& console, DrillState& state) {
     TextScreen& screen = console.screen;
-    blankRow(screen, state, 13);
-    moveTo(screen, instructionRow, instructionColumn);
+    blankRow(screen, state, belowInstructionRow);
+    moveTo(screen, instructionPlace);
     writeText(screen, instructionText, true);
 }
 

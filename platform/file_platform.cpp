@@ -55,7 +55,7 @@ bool isEntryName(std::string_view name) {
 }
 
 // How opening one entry went: the descriptor, or errno, or the entry exists
-// but is not a regular file.
+// but is not a regular file (errno ENOENT with it: a link that leads nowhere).
 struct EntryOpen {
     int fd = -1;
     int error = 0;
@@ -72,7 +72,7 @@ EntryOpen openRegularFile(const std::string& path) {
         int error = errno;
         // A link that leads nowhere is an entry of that name all the same,
         // only not a file.
-        if (error == ENOENT && lstat(path.c_str(), &status) == 0) return {-1, 0, true};
+        if (error == ENOENT && lstat(path.c_str(), &status) == 0) return {-1, ENOENT, true};
         return {-1, error, false};
     }
     if (!S_ISREG(status.st_mode)) return {-1, 0, true};
@@ -137,6 +137,17 @@ FileOpenResult openOnDrive(const DriveFolders& folders, char drive, std::string_
     return openResult(openRegularFile(folder + "/" + *entry));
 }
 
+// Opens a host path as it was given, relative to the working folder or
+// absolute; unlike a name on a drive, an entry that is not a regular file
+// says so.
+FileOpenResult openHostPath(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) return {-1, "Bad file name"};
+    EntryOpen entry = openRegularFile(std::string(path));
+    if (entry.notRegular && entry.error == 0) return {-1, "Not a regular file"};
+    if (entry.notRegular) return {-1, fileErrorText(entry.error, FileStep::Open)};
+    return openResult(entry);
+}
+
 // Reads what is there, up to capacity bytes; 0 at the end of the data.
 FileReadResult readOpenFile(int fd, char* buffer, std::size_t capacity) {
     ssize_t count;
@@ -147,8 +158,8 @@ FileReadResult readOpenFile(int fd, char* buffer, std::size_t capacity) {
     return {static_cast<std::size_t>(count), ""};
 }
 
-// The user's home folder from the password database; the environment is not
-// consulted.
+}  // namespace
+
 std::optional<std::string> homeFolder() {
     long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
@@ -164,8 +175,6 @@ std::optional<std::string> homeFolder() {
         return std::string(record.pw_dir);
     }
 }
-
-}  // namespace
 
 HostFolders hostFolders() {
     HostFolders host;
@@ -207,12 +216,18 @@ void installFilePlatform(Platform& platform, DriveFolders folders) {
     platform.openFile = [folders = std::move(folders)](char drive, std::string_view name) {
         return openOnDrive(folders, drive, name);
     };
+    platform.openPath = openHostPath;
     platform.readFile = readOpenFile;
     platform.closeFile = [](int fd) { close(fd); };
 }
 
 void installFilePlatform(Platform& platform) {
     installFilePlatform(platform, driveFolders(buildDriveMap, hostFolders()));
+}
+
+std::optional<std::string> driveFolder(char drive) {
+    if (drive < 'a' || drive > 'h') return std::nullopt;
+    return driveFolders(buildDriveMap, hostFolders())[drive - 'a'];
 }
 
 }  // namespace keylark

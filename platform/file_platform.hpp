@@ -32,12 +32,15 @@ inline constexpr std::string_view defaultDriveMap =
 
 // The host folders of this process, read once.
 HostFolders hostFolders();
+// The user's home folder from the password database; none when it has no
+// entry for this user. The environment is not consulted.
+std::optional<std::string> homeFolder();
 // The folders a drive map names. Entries that are not of the form above, and
 // those whose host folder is unknown, leave their drive without a place.
 DriveFolders driveFolders(std::string_view map, const HostFolders& host);
 
-// Fills the platform's openFile, readFile and closeFile with the real file
-// system over the given drive folders. A name is matched exactly first and,
+// Fills the platform's openFile, openPath, readFile and closeFile with the
+// real file system over the given drive folders. A name is matched exactly first and,
 // when no entry has that exact name, as the first entry of the folder equal
 // to it ignoring letter case. Only a regular file opens; opening never blocks.
 // The name arrives as the file system sees it: the drill has already dropped
@@ -45,5 +48,8 @@ DriveFolders driveFolders(std::string_view map, const HostFolders& host);
 void installFilePlatform(Platform& platform, DriveFolders folders);
 // The same over the build's drive map and this process's host folders.
 void installFilePlatform(Platform& platform);
+// The folder of one drive, 'a' to 'h', in the build's drive map for this
+// process; none for a drive with no place.
+std::optional<std::string> driveFolder(char drive);
 
 }  // namespace keylark

@@ -23,7 +23,7 @@ enum class HistoryStatus {
 
 struct HistoryReport {
     HistoryStatus status = HistoryStatus::Empty;
-    std::string error;  // for Damaged: one line, without the path
+    std::string error;  // for Damaged: one line, "PATH: reason"
     ProgressReport report;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/terminal_platform.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -12,21 +11,18 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <iterator>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 
 #include "console/cp437.hpp"
 #include "platform/file_platform.hpp"
+#include "platform/signals.hpp"
 #include "platform/sound_platform.hpp"
-#include "platform/terminal_output.hpp"
+#include "platform/terminal_encoder.hpp"
 
 namespace keylark {
 
@@ -35,140 +31,6 @@ namespace {
 // The tone the console's beep uses: the one the terminal bell stands in for
 // while there is no tone output.
 constexpr int beepToneHz = 800;
-
-// Signals that end the program: sent from outside (with ISIG off the keyboard
-// sends none of them), or raised by a crash.
-constexpr std::array endingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-constexpr std::array externalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-// Signals the program goes on after: a new window size, a suspension sent
-// from outside (Ctrl-Z itself is only a key in raw mode), the return from
-// one. Their handlers only note them; the program's own thread acts on them.
-constexpr std::array eventSignals = {SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::size_t handledSignalCount = endingSignals.size() + eventSignals.size();
-
-// What the signal handlers share with the program. A handler can reach
-// only globals and may only call async-signal-safe functions (write,
-// tcsetattr, sigaction, raise), so the bytes and the saved settings are
-// prepared here before the terminal is changed at all.
-struct SignalRestore {
-    std::array<char, 512> bytes{};
-    std::size_t length = 0;
-    termios saved{};
-    volatile std::sig_atomic_t armed = 0;
-    std::array<int, handledSignalCount> numbers{};
-    std::array<struct sigaction, handledSignalCount> previous{};
-    std::array<bool, handledSignalCount> installed{};
-
-    // The event signals that came, and the pipe whose byte wakes the
-    // program's sleep for them (a flag alone could be set just before the
-    // sleep begins, and then wait for the next key).
-    volatile std::sig_atomic_t resized = 0;
-    volatile std::sig_atomic_t suspendRequested = 0;
-    volatile std::sig_atomic_t continued = 0;
-    int wakeRead = -1;
-    int wakeWrite = -1;
-};
-
-SignalRestore signalRestore;
-
-// Sends the restore bytes and the saved settings, once.
-void putTerminalBack() {
-    if (!signalRestore.armed) return;
-    signalRestore.armed = 0;
-    writeAll(STDOUT_FILENO, std::string_view(signalRestore.bytes.data(), signalRestore.length));
-    tcsetattr(STDIN_FILENO, TCSANOW, &signalRestore.saved);
-}
-
-// Puts the terminal back, then lets the signal do what it would have done
-// without us: the previous disposition (the default action, for keylark
-// itself) takes it as soon as this handler returns. There is no time to
-// stop the audio thread; the process ends with it.
-void restoreAndReraise(int signalNumber) {
-    int savedErrno = errno;
-    putTerminalBack();
-    for (std::size_t i = 0; i < handledSignalCount; ++i)
-        if (signalRestore.numbers[i] == signalNumber) sigaction(signalNumber, &signalRestore.previous[i], nullptr);
-    raise(signalNumber);
-    errno = savedErrno;
-}
-
-// Notes an event signal and wakes the program's sleep.
-void noteEvent(int signalNumber) {
-    int savedErrno = errno;
-    if (signalNumber == SIGWINCH) signalRestore.resized = 1;
-    if (signalNumber == SIGTSTP) signalRestore.suspendRequested = 1;
-    if (signalNumber == SIGCONT) signalRestore.continued = 1;
-    if (signalRestore.wakeWrite >= 0) {
-        char byte = 0;
-        ssize_t ignored = ::write(signalRestore.wakeWrite, &byte, 1);  // a full pipe wakes already
-        (void)ignored;
-    }
-    errno = savedErrno;
-}
-
-// Empties the wake pipe.
-void drainWakePipe() {
-    char bytes[64];
-    while (::read(signalRestore.wakeRead, bytes, sizeof bytes) > 0) {
-    }
-}
-
-// A signal the shell set to be ignored (nohup, a shell without job control)
-// stays so; only the window size and the return from a suspension are
-// always watched, as ignoring them means nothing.
-void installSignalHandlers() {
-    struct sigaction ending {};
-    ending.sa_handler = restoreAndReraise;
-    sigfillset(&ending.sa_mask);
-    struct sigaction event {};
-    event.sa_handler = noteEvent;
-    event.sa_flags = SA_RESTART;
-    sigfillset(&event.sa_mask);
-    for (std::size_t i = 0; i < handledSignalCount; ++i) {
-        bool isEnding = i < endingSignals.size();
-        int number = isEnding ? endingSignals[i] : eventSignals[i - endingSignals.size()];
-        signalRestore.numbers[i] = number;
-        sigaction(number, nullptr, &signalRestore.previous[i]);
-        bool alwaysWatched = number == SIGWINCH || number == SIGCONT;
-        signalRestore.installed[i] = alwaysWatched || signalRestore.previous[i].sa_handler != SIG_IGN;
-        if (signalRestore.installed[i]) sigaction(number, isEnding ? &ending : &event, nullptr);
-    }
-}
-
-// Gives the handled signals back their dispositions from before the run.
-void removeSignalHandlers() {
-    for (std::size_t i = 0; i < handledSignalCount; ++i)
-        if (signalRestore.installed[i]) sigaction(signalRestore.numbers[i], &signalRestore.previous[i], nullptr);
-}
-
-// The signals that come from outside, to hold back while the terminal is
-// being put back or a thread is started that must never take them.
-sigset_t outsideSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int signalNumber : externalSignals) sigaddset(&signals, signalNumber);
-    for (int signalNumber : eventSignals) sigaddset(&signals, signalNumber);
-    return signals;
-}
-
-// The wake pipe, both ends non-blocking and closed on exec.
-bool openWakePipe() {
-    int ends[2];
-    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-    signalRestore.wakeRead = ends[0];
-    signalRestore.wakeWrite = ends[1];
-    return true;
-}
-
-void closeWakePipe() {
-    for (int* end : {&signalRestore.wakeRead, &signalRestore.wakeWrite}) {
-        if (*end >= 0) ::close(*end);
-        *end = -1;
-    }
-    signalRestore.resized = 0;
-    signalRestore.suspendRequested = 0;
-    signalRestore.continued = 0;
-}
 
 // Raw input: every byte as typed, no echo, no line editing, no signals from
 // Ctrl-C, Ctrl-Z or Ctrl-\ (they arrive as bytes 3, 26 and 28), no CR to LF
@@ -208,11 +70,14 @@ winsize terminalSize() {
 
 // What the platform's callbacks share for the run.
 struct TerminalSession {
-    TerminalOutput output;
+    TerminalEncoder encoder;
     std::vector<KeyString> keyStrings;
     std::unique_ptr<SoundOutput> sound = std::make_unique<SoundOutput>();
     int toneHz = 0;          // the tone the program wants, 0 for silence
     bool inputReady = false; // the last wait found the terminal readable
+    // The terminal was cleared for a new size or after a suspension, and the
+    // program has not yet been told to paint it again.
+    bool repaintNeeded = false;
 };
 
 // Thrown when the terminal has hung up or fails: the run ends at once and
@@ -222,8 +87,8 @@ struct TerminalGone {};
 // Sends the pending bytes in one write loop; a terminal that takes no more
 // output ends the run.
 void sendPending(TerminalSession& session) {
-    bool written = writeAll(STDOUT_FILENO, session.output.pending);
-    session.output.pending.clear();
+    bool written = writeAll(STDOUT_FILENO, session.encoder.pending);
+    session.encoder.pending.clear();
     if (!written) throw TerminalGone{};
 }
 
@@ -233,49 +98,43 @@ void sendPending(TerminalSession& session) {
 void suspend(TerminalSession& session) {
     sigset_t held = outsideSignals(), previous;
     pthread_sigmask(SIG_BLOCK, &held, &previous);
-    session.output.pending.clear();
-    parkCursor(session.output);
-    session.output.pending += restoreBytes(session.output.capabilities);
-    writeAll(STDOUT_FILENO, session.output.pending);
-    session.output.pending.clear();
-    tcsetattr(STDIN_FILENO, TCSANOW, &signalRestore.saved);
-    signalRestore.armed = 0;
+    session.encoder.pending.clear();
+    parkCursor(session.encoder);
+    session.encoder.pending += restoreBytes(session.encoder.capabilities);
+    writeAll(STDOUT_FILENO, session.encoder.pending);
+    session.encoder.pending.clear();
+    putSettingsBack();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     raise(SIGSTOP);
 }
 
 // Acts on the event signals that came since the last look: a suspension,
-// the return from one (raw mode, keypad, hidden cursor and a full repaint),
-// a new size (a full repaint, or the notice). The bytes are left pending.
+// the return from one (raw mode, keypad, the screen cleared), a new size (the
+// screen cleared, or the notice). A cleared screen waits for the program to
+// paint it again. The bytes are left pending.
 void handleTerminalEvents(TerminalSession& session) {
-    if (!signalRestore.resized && !signalRestore.suspendRequested && !signalRestore.continued) return;
+    if (!anySignalNoted()) return;
     drainWakePipe();
-    if (signalRestore.suspendRequested) {
-        signalRestore.suspendRequested = 0;
-        suspend(session);
-    }
-    bool resumed = signalRestore.continued != 0;
-    bool resized = signalRestore.resized != 0;
-    signalRestore.continued = 0;
-    signalRestore.resized = 0;
+    if (takeSignal(NotedSignal::SuspendRequested)) suspend(session);
+    bool resumed = takeSignal(NotedSignal::Continued);
+    bool resized = takeSignal(NotedSignal::Resized);
     winsize size = terminalSize();
     if (resumed) {
         // The shell may have read what was waiting, or set its own modes.
         session.inputReady = false;
-        termios raw = rawSettings(signalRestore.saved);
+        termios raw = rawSettings(savedSettings());
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-        signalRestore.armed = 1;
-        resumeTerminalOutput(session.output, size.ws_row, size.ws_col);
+        rearmRestore();
+        session.repaintNeeded = resumeTerminal(session.encoder, size.ws_row, size.ws_col);
     } else if (resized) {
-        resizeTerminal(session.output, size.ws_row, size.ws_col);
+        session.repaintNeeded = resizeTerminal(session.encoder, size.ws_row, size.ws_col);
     }
 }
 
-// Sends the frame; events that came meanwhile come first, as a repaint
-// replaces the frame.
+// Sends the frame. Event signals wait for the next wait for input: a frame
+// that goes out meanwhile is painted over by the repaint that follows.
 void flushOutput(TerminalSession& session) {
-    handleTerminalEvents(session);
-    finishFrame(session.output);
+    finishFrame(session.encoder);
     sendPending(session);
 }
 
@@ -300,23 +159,33 @@ std::size_t readInput(TerminalSession& session, char* buffer, std::size_t capaci
 }
 
 // Sleeps until a byte is typed, an event signal comes or the timeout
-// (microseconds) has passed, acting on the events before and after.
-void waitForInput(TerminalSession& session, std::int64_t timeoutMicros) {
+// (microseconds) has passed, acting on the events before and after. A
+// terminal that must be painted again ends the wait at once; the clearing
+// bytes stay pending, so that they go out in one write with the program's
+// repaint.
+WaitResult waitForInput(TerminalSession& session, std::int64_t timeoutMicros) {
     handleTerminalEvents(session);
-    if (!session.output.pending.empty()) flushOutput(session);
-    if (timeoutMicros < 0) timeoutMicros = 0;
-    timespec timeout{static_cast<time_t>(timeoutMicros / 1'000'000),
-                     static_cast<long>(timeoutMicros % 1'000'000) * 1000};
-    std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signalRestore.wakeRead, POLLIN, 0}};
-    int ready = ::ppoll(watched.data(), watched.size(), &timeout, nullptr);
-    // A hung-up terminal is readable for ever (and reads nothing): it would
-    // wake every wait at once and spin.
-    if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) throw TerminalGone{};
-    session.inputReady = ready > 0 && (watched[0].revents & POLLIN);
-    // A byte whose signal was already acted on must not wake the next wait.
-    if (ready > 0 && (watched[1].revents & POLLIN)) drainWakePipe();
-    handleTerminalEvents(session);
-    if (!session.output.pending.empty()) flushOutput(session);
+    if (!session.repaintNeeded) {
+        if (!session.encoder.pending.empty()) flushOutput(session);
+        if (timeoutMicros < 0) timeoutMicros = 0;
+        timespec timeout{static_cast<time_t>(timeoutMicros / 1'000'000),
+                         static_cast<long>(timeoutMicros % 1'000'000) * 1000};
+        std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wakePipeReadEnd(), POLLIN, 0}};
+        int ready = ::ppoll(watched.data(), watched.size(), &timeout, nullptr);
+        // A hung-up terminal is readable for ever (and reads nothing): it
+        // would wake every wait at once and spin.
+        if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) throw TerminalGone{};
+        session.inputReady = ready > 0 && (watched[0].revents & POLLIN);
+        // A byte whose signal was already acted on must not wake the next wait.
+        if (ready > 0 && (watched[1].revents & POLLIN)) drainWakePipe();
+        handleTerminalEvents(session);
+    }
+    if (session.repaintNeeded) {
+        session.repaintNeeded = false;
+        return WaitResult::RepaintNeeded;
+    }
+    if (!session.encoder.pending.empty()) flushOutput(session);
+    return WaitResult::Unchanged;
 }
 
 // The wall clock in local time, to the microsecond.
@@ -333,6 +202,7 @@ LocalTime localTime() {
     time.minute = local.tm_min;
     time.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second
     time.microsecond = static_cast<int>(now.tv_nsec / 1000);
+    time.utcOffsetSeconds = static_cast<int>(local.tm_gmtoff);
     return time;
 }
 
@@ -350,8 +220,7 @@ void startTone(TerminalSession& session, int toneHz) {
     if (session.sound->state == SoundState::Ready) {
         setSoundTone(*session.sound, toneHz);
     } else if (toneHz == beepToneHz && session.toneHz == 0) {
-        handleTerminalEvents(session);
-        ringTerminalBell(session.output);
+        ringTerminalBell(session.encoder);
         flushOutput(session);
     }
     session.toneHz = toneHz;
@@ -366,21 +235,20 @@ void stopTone(TerminalSession& session) {
 Platform terminalPlatform(TerminalSession& session) {
     Platform platform;
     platform.drawRun = [&session](int row, int column, std::span<const Cell> cells) {
-        drawCells(session.output, row, column, cells);
+        drawCells(session.encoder, row, column, cells);
     };
     platform.placeCursor = [&session](bool visible, int row, int column) {
-        placeTerminalCursor(session.output, visible, row, column);
+        placeTerminalCursor(session.encoder, visible, row, column);
     };
     platform.ringBell = [&session] {
-        handleTerminalEvents(session);
-        ringTerminalBell(session.output);
+        ringTerminalBell(session.encoder);
         flushOutput(session);
     };
     platform.flush = [&session] { flushOutput(session); };
     platform.readInput = [&session](char* buffer, std::size_t capacity) {
         return readInput(session, buffer, capacity);
     };
-    platform.waitForInput = [&session](std::int64_t timeoutMicros) { waitForInput(session, timeoutMicros); };
+    platform.waitForInput = [&session](std::int64_t timeoutMicros) { return waitForInput(session, timeoutMicros); };
     platform.keyStrings = [&session] { return session.keyStrings; };
     platform.localTime = localTime;
     platform.monotonicMicros = monotonicMicros;
@@ -425,10 +293,10 @@ void endSound(TerminalSession& session) {
 void restoreTerminal(TerminalSession& session) {
     sigset_t held = outsideSignals(), previous;
     pthread_sigmask(SIG_BLOCK, &held, &previous);
-    if (terminalTooSmall(session.output)) parkCursor(session.output);
-    finishFrame(session.output);
-    writeAll(STDOUT_FILENO, session.output.pending);
-    session.output.pending.clear();
+    if (terminalTooSmall(session.encoder)) parkCursor(session.encoder);
+    finishFrame(session.encoder);
+    writeAll(STDOUT_FILENO, session.encoder.pending);
+    session.encoder.pending.clear();
     putTerminalBack();
     removeSignalHandlers();
     closeWakePipe();
@@ -439,7 +307,7 @@ void restoreTerminal(TerminalSession& session) {
 // goes to column 1 of the last row of the drill's area, where the message
 // that follows stays clear of the screen's text.
 void restoreAfterFailure(TerminalSession& session) {
-    placeTerminalCursor(session.output, true, std::min(areaRows, session.output.capabilities.terminalRows), 1);
+    placeTerminalCursor(session.encoder, true, std::min(areaRows, session.encoder.capabilities.terminalRows), 1);
     restoreTerminal(session);
 }
 
@@ -460,9 +328,9 @@ int runOnTerminal(const std::function<int(Platform&)>& program) {
 
     winsize size = terminalSize();
     TerminalSession session;
-    session.output.capabilities = readCapabilities(size.ws_row, size.ws_col, utf8);
+    session.encoder.capabilities = readCapabilities(size.ws_row, size.ws_col, utf8);
     session.keyStrings = readKeyStrings();
-    if (session.output.capabilities.cursorAddress.front().empty()) {
+    if (session.encoder.capabilities.cursorAddress.front().empty()) {
         const char* term = std::getenv("TERM");
         return reportFailure("the terminal type \"" + std::string(term ? term : "") + "\" cannot move the cursor");
     }
@@ -470,11 +338,7 @@ int runOnTerminal(const std::function<int(Platform&)>& program) {
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return reportFailure("cannot read the terminal settings");
     if (!openWakePipe()) return reportFailure("cannot make a pipe");
 
-    std::string restore = restoreBytes(session.output.capabilities);
-    signalRestore.length = std::min(restore.size(), signalRestore.bytes.size());
-    std::memcpy(signalRestore.bytes.data(), restore.data(), signalRestore.length);
-    signalRestore.saved = saved;
-    signalRestore.armed = 1;
+    prepareRestore(restoreBytes(session.encoder.capabilities), saved);
     installSignalHandlers();
     termios raw = rawSettings(saved);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
@@ -484,7 +348,7 @@ int runOnTerminal(const std::function<int(Platform&)>& program) {
 
     int status = 1;
     try {
-        startTerminalOutput(session.output);
+        startTerminal(session.encoder);
         flushOutput(session);
         Platform platform = terminalPlatform(session);
         status = program(platform);

@@ -20,9 +20,10 @@ namespace keylark {
 // Meanwhile the platform opens the tone output on a thread of its own (the
 // terminal bell stands in for the beep until it is open, or when there is
 // none), shows a notice instead of the drill while the terminal is smaller
-// than 80x25 and repaints it all when it is large enough again, and gives
-// the terminal back to the shell for a SIGTSTP from outside, taking it again
-// on SIGCONT.
+// than 80x25, and gives the terminal back to the shell for a SIGTSTP from
+// outside, taking it again on SIGCONT. When the terminal is large enough
+// again, or taken back, it is cleared and waitForInput tells the program to
+// paint it again.
 int runOnTerminal(const std::function<int(Platform&)>& program);
 
 }  // namespace keylark

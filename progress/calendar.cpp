@@ -44,7 +44,7 @@ std::optional<std::int64_t> dayNumber(std::string_view localDay) {
     return daysFromCivil(year, month, day);
 }
 
-std::string localDayText(std::int64_t dayNumber) {
+std::string dayText(std::int64_t dayNumber) {
     // The inverse of daysFromCivil.
     const std::int64_t z = dayNumber + 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -63,7 +63,7 @@ std::string localDayText(std::int64_t dayNumber) {
 std::string shiftedDay(std::string_view localDay, int offset) {
     const auto number = dayNumber(localDay);
     if (!number) return std::string(localDay);
-    return localDayText(*number + offset);
+    return dayText(*number + offset);
 }
 
 }  // namespace keylark

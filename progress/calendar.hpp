@@ -13,7 +13,7 @@ namespace keylark {
 // when the text is not such a date.
 std::optional<std::int64_t> dayNumber(std::string_view localDay);
 // The date "YYYY-MM-DD" of a day number (years 0-9999).
-std::string localDayText(std::int64_t dayNumber);
+std::string dayText(std::int64_t dayNumber);
 // The day offset days after localDay (before it when negative); the text
 // itself when it is not a date.
 std::string shiftedDay(std::string_view localDay, int offset);

@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace keylark {
+#include "progress/run_record.hpp"
 
-// The expected characters the history counts: the printable ASCII codes.
-inline constexpr int firstCountedCharacter = 32;
-inline constexpr int countedCharacters = 95;  // 32-126
+namespace keylark {
 
 // The practice days the chart covers, today and the 29 before it.
 inline constexpr int chartDays = 30;
@@ -78,12 +76,9 @@ struct PracticeDay {
     double accuracy = 0;
 };
 
-// How often one expected character was asked for and missed.
-struct KeyCount {
-    std::int64_t asked = 0;
-    std::int64_t missed = 0;
-};
-using KeyCounts = std::array<KeyCount, countedCharacters>;  // index: code - 32
+// How often each expected character was asked for and missed, by its code
+// less firstKeyCode.
+using KeyCounts = std::array<KeyCount, keyCodeCount>;
 
 // What was typed instead of an expected character, and how often.
 struct Confusion {

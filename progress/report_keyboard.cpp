@@ -38,8 +38,8 @@ constexpr std::array<const char*, missLevels> levelNames = {"no misses or not ty
                                                              "10% or more"};
 
 KeyCount countOf(const KeyCounts& keys, char character) {
-    const int index = static_cast<unsigned char>(character) - firstCountedCharacter;
-    return index >= 0 && index < countedCharacters ? keys[static_cast<std::size_t>(index)] : KeyCount{};
+    const int index = static_cast<unsigned char>(character) - firstKeyCode;
+    return index >= 0 && index < static_cast<int>(keyCodeCount) ? keys[static_cast<std::size_t>(index)] : KeyCount{};
 }
 
 // A key drawn columns wide with its label, by the level of its misses.

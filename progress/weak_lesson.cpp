@@ -141,10 +141,10 @@ std::size_t SplitMix64::below(std::size_t count) { return static_cast<std::size_
 
 std::vector<WeakKey> weakKeys(const KeyCounts& keys, const std::vector<Confusion>& confusions) {
     std::vector<WeakKey> weak;
-    for (int index = 0; index < countedCharacters; ++index) {
+    for (int index = 0; index < static_cast<int>(keyCodeCount); ++index) {
         const KeyCount& count = keys[static_cast<std::size_t>(index)];
         if (count.asked < weakKeyMinimumAsked || count.missed < weakKeyMinimumMissed) continue;
-        weak.push_back({static_cast<char>(firstCountedCharacter + index), count.asked, count.missed, std::nullopt});
+        weak.push_back({static_cast<char>(firstKeyCode + index), count.asked, count.missed, std::nullopt});
     }
     std::sort(weak.begin(), weak.end(), missedMoreOften);
     if (weak.size() > static_cast<std::size_t>(weakKeysDrilled)) weak.resize(weakKeysDrilled);

@@ -11,26 +11,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "raw_terminal.hpp"
 
 namespace {
 
-constexpr char endByte = 4;  // Ctrl-D
+using keylark::bench::writeAll;
 
-// Writes all of the bytes to standard output, resuming after interruptions.
-bool writeAll(const char* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t written = write(STDOUT_FILENO, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
+constexpr char endByte = 4;  // Ctrl-D
 
 // Echoes input until Ctrl-D, a hang-up or an error.
 void echoKeys() {
@@ -55,18 +44,7 @@ void echoKeys() {
 
 int main() {
     termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) {
-        std::fputs("raw_echo: standard input must be a terminal\n", stderr);
-        return 1;
-    }
-    termios raw = saved;
-    cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-        std::fputs("raw_echo: cannot set raw mode\n", stderr);
-        return 1;
-    }
+    if (!keylark::bench::enterRawMode("raw_echo", saved)) return 1;
     static const char ready[] = "ready\r\n";
     if (writeAll(ready, sizeof ready - 1)) echoKeys();
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/note_player.hpp"
 #include "fakes/fake_platform.hpp"
 
 namespace keylark {
@@ -51,7 +52,7 @@ struct PlayerFixture : ::testing::Test {
     void playToTheEnd() {
         updatePlayer(console);
         while (auto deadline = playerDeadline(console)) {
-            console.platform.waitForInput(*deadline - fake.now());
+            sleepForInput(console, *deadline - fake.now());
             updatePlayer(console);
         }
     }

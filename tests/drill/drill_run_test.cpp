@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard_sound.hpp"
+#include "console/note_player.hpp"
 #include "drill/driver.hpp"
+#include "drill/screen_places.hpp"
 #include "fakes/fake_platform.hpp"
 
 namespace keylark {
@@ -27,6 +28,7 @@ struct DrillRun {
     std::size_t scripted = 0;          // scripted entries so far
     std::vector<std::size_t> lookAt;   // entry before whose arrival to look
     std::vector<FakeTerminal> looks;
+    std::size_t loseScreenAt = SIZE_MAX;  // entry at whose arrival the terminal loses its screen
     int status = -1;
 };
 
@@ -64,6 +66,7 @@ void finishRun(DrillRun& run, const DrillSettings& settings = drillSettings) {
     run.fake.onArrive = [&run, &arrived](const std::string&) {
         while (run.looks.size() < run.lookAt.size() && run.lookAt[run.looks.size()] == arrived)
             run.looks.push_back(run.fake.terminal);
+        if (arrived == run.loseScreenAt) run.fake.loseScreen();
         arrived++;
     };
     run.status = runKeylark(run.fake.platform(), settings);
@@ -129,17 +132,16 @@ TEST(DrillRun, TypedLineLayout) {
         EXPECT_EQ(run.status, 0);
         const FakeTerminal& t = run.looks[0];
 
-        // The 79 blanks and the line are bright; column 80 is never written.
-        EXPECT_EQ(rowText(t, 14), placed(c.lineColumn, c.line));
+        // The row is blanked in bright over all 80 columns, then the line.
+        EXPECT_EQ(rowText(t, lessonRow), placed(c.lineColumn, c.line));
         std::vector<int> lineAttributes(80, 0x0F);
-        lineAttributes[79] = 0x07;
-        EXPECT_EQ(rowAttributes(t, 14), attributeText(lineAttributes));
+        EXPECT_EQ(rowAttributes(t, lessonRow), attributeText(lineAttributes));
 
         // Every key stands under the character it answers, the mark after it.
-        EXPECT_EQ(rowText(t, 16), placed(c.lineColumn, c.keys + "_"));
+        EXPECT_EQ(rowText(t, typedRow), placed(c.lineColumn, c.keys + "_"));
         std::vector<int> typedAttributes = lineAttributes;
         for (int column : c.wrongColumns) typedAttributes[column - 1] = 0xF0;
-        EXPECT_EQ(rowAttributes(t, 16), attributeText(typedAttributes));
+        EXPECT_EQ(rowAttributes(t, typedRow), attributeText(typedAttributes));
 
         EXPECT_EQ(rowText(t, 22, 11, 16), c.keystrokes);
         EXPECT_EQ(rowText(t, 23, 11, 16), c.errors);
@@ -157,16 +159,37 @@ TEST(DrillRun, EnterAsFirstKeyCountsNothingAndShowsTheNextLine) {
     finishRun(run);
 
     const FakeTerminal& shown = run.looks[before];
-    EXPECT_EQ(rowText(shown, 14), placed(40, "abc"));
-    EXPECT_EQ(rowText(shown, 16), placed(40, "_"));
+    EXPECT_EQ(rowText(shown, lessonRow), placed(40, "abc"));
+    EXPECT_EQ(rowText(shown, typedRow), placed(40, "_"));
 
     const FakeTerminal& next = run.looks[after];
-    EXPECT_EQ(rowText(next, 14), placed(39, "defg"));
-    EXPECT_EQ(rowText(next, 16), placed(39, "_"));
+    EXPECT_EQ(rowText(next, lessonRow), placed(39, "defg"));
+    EXPECT_EQ(rowText(next, typedRow), placed(39, "_"));
     EXPECT_EQ(rowText(next, 22, 11, 16), "     0");
     EXPECT_EQ(rowText(next, 23, 11, 16), "     0");
     // No keystroke yet, so the accuracy is not computed and shows the 0 it holds.
     EXPECT_EQ(rowText(next, 22, 72, 77), "  0.00");
+}
+
+// A terminal that loses what it shows (resized, or given back after a
+// suspension) is painted again from the console's record, and the run looks
+// as if nothing had happened.
+TEST(DrillRun, ALostScreenIsPaintedAgainFromTheConsolesRecord) {
+    std::vector<FakeTerminal> shown;
+    for (bool lose : {false, true}) {
+        SCOPED_TRACE(lose ? "Lost" : "Kept");
+        DrillRun run;
+        beginRun(run, "the quick brown fox\r\n");
+        type(run, "th");
+        if (lose) run.loseScreenAt = run.scripted;
+        type(run, "x");
+        std::size_t after = look(run);
+        finishRun(run);
+        shown.push_back(run.looks[after]);
+    }
+    EXPECT_EQ(rowText(shown[1], 16), placed(32, "thx_"));
+    EXPECT_EQ(shown[1].grid, shown[0].grid);
+    EXPECT_EQ(shown[1].cursorVisible, shown[0].cursorVisible);
 }
 
 TEST(DrillRun, EnterUpdatesAccuracyAndWordsPerMinute) {
@@ -180,8 +203,8 @@ TEST(DrillRun, EnterUpdatesAccuracyAndWordsPerMinute) {
     const FakeTerminal& t = run.looks[after];
     EXPECT_EQ(rowText(t, 22, 72, 77), " 75.00");  // 4 keystrokes, 1 error
     EXPECT_EQ(rowText(t, 23, 72, 77), "  2.00");  // 1 word in half a minute
-    EXPECT_EQ(rowText(t, 14), placed(39, "abcd"));  // the file starts over
-    EXPECT_EQ(rowText(t, 16), placed(39, "_"));
+    EXPECT_EQ(rowText(t, lessonRow), placed(39, "abcd"));  // the file starts over
+    EXPECT_EQ(rowText(t, typedRow), placed(39, "_"));
 }
 
 TEST(DrillRun, CountersGrowAcrossLinesAndTheWrapToTheFileStart) {
@@ -207,7 +230,7 @@ TEST(DrillRun, CountersGrowAcrossLinesAndTheWrapToTheFileStart) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(steps[i].keys);
         const FakeTerminal& t = run.looks[i];
-        EXPECT_EQ(rowText(t, 14), placed(steps[i].lineColumn, steps[i].shownLine));
+        EXPECT_EQ(rowText(t, lessonRow), placed(steps[i].lineColumn, steps[i].shownLine));
         EXPECT_EQ(rowText(t, 22, 11, 16), steps[i].keystrokes);
         EXPECT_EQ(rowText(t, 23, 11, 16), steps[i].errors);
     }
@@ -255,9 +278,9 @@ TEST(DrillRun, ControlBytesInALessonLineAreShownAsGlyphs) {
     finishRun(run);
 
     const FakeTerminal& t = run.looks[shown];
-    EXPECT_EQ(rowText(t, 14), placed(37, line));
+    EXPECT_EQ(rowText(t, lessonRow), placed(37, line));
     EXPECT_EQ(rowText(t, 15), std::string(80, ' '));
-    EXPECT_EQ(rowText(t, 16), placed(37, "_"));
+    EXPECT_EQ(rowText(t, typedRow), placed(37, "_"));
     // The form feed did not clear the screen: the title bar stands.
     EXPECT_EQ(rowText(t, 1, 1, 37), std::string(37, '-'));
     EXPECT_EQ(rowAttributes(t, 1, 1, 1), "70");
@@ -280,19 +303,39 @@ TEST(DrillRun, LongLineIsDrilledInPiecesAndKeysPastColumn80AreCounted) {
     EXPECT_EQ(run.status, 0);
 
     const FakeTerminal& t = run.looks[typed];
-    EXPECT_EQ(rowText(t, 14), line.substr(0, 80));
-    EXPECT_EQ(rowText(t, 16), line.substr(0, 80));  // no mark after column 80
-    EXPECT_EQ(rowAttributes(t, 16), attributeText(std::vector<int>(80, 0x0F)));
+    EXPECT_EQ(rowText(t, lessonRow), line.substr(0, 80));
+    EXPECT_EQ(rowText(t, typedRow), line.substr(0, 80));  // no mark after column 80
+    EXPECT_EQ(rowAttributes(t, typedRow), attributeText(std::vector<int>(80, 0x0F)));
     EXPECT_EQ(rowText(t, 17), std::string(80, ' '));
     EXPECT_EQ(rowText(t, 22, 11, 16), "    82");
     EXPECT_EQ(rowText(t, 23, 11, 16), "     2");
 
-    // The second piece, 20 characters, is centred on its own; column 80 keeps
-    // what the first piece left there, as the 79 blanks never reach it.
+    // The second piece, 20 characters, is centred on its own; nothing of the
+    // first piece is left in column 80.
     const FakeTerminal& n = run.looks[next];
-    EXPECT_EQ(rowText(n, 14, 1, 79), placed(31, line.substr(80)).substr(0, 79));
-    EXPECT_EQ(rowText(n, 16, 1, 79), placed(31, "_").substr(0, 79));
+    EXPECT_EQ(rowText(n, lessonRow), placed(31, line.substr(80)));
+    EXPECT_EQ(rowText(n, typedRow), placed(31, "_"));
     EXPECT_EQ(rowText(n, 22, 72, 77), " 97.56");  // 80 of 82 keys right
+}
+
+TEST(DrillRun, WrongKeyInColumn80IsGoneWithTheNextLine) {
+    const std::string line = std::string(79, 'a') + "b";
+    DrillRun run;
+    beginRun(run, line + "\r\nnext\r\n");
+    type(run, std::string(79, 'a') + "x");
+    std::size_t typed = look(run);
+    type(run, "\r");
+    std::size_t next = look(run);
+    finishRun(run);
+
+    const FakeTerminal& t = run.looks[typed];
+    EXPECT_EQ(rowText(t, typedRow, 80, 80), "x");
+    EXPECT_EQ(rowAttributes(t, typedRow, 80, 80), "F0");  // blinking
+    const FakeTerminal& n = run.looks[next];
+    EXPECT_EQ(rowText(n, lessonRow), placed(39, "next"));
+    EXPECT_EQ(rowText(n, typedRow), placed(39, "_"));
+    EXPECT_EQ(rowAttributes(n, lessonRow), attributeText(std::vector<int>(80, 0x0F)));
+    EXPECT_EQ(rowAttributes(n, typedRow), attributeText(std::vector<int>(80, 0x0F)));
 }
 
 TEST(DrillRun, DiagnosticsFollowTheClockTheWordsAndTheMinutes) {

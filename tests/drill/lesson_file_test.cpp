@@ -75,8 +75,6 @@ TEST(LessonSearch, FirstDriveHoldingALessonIsUsed) {
         {"OnAAndC", {{'a', lesson}, {'c', lesson}}, "a:keylrk.dta  ", {"a:keylrk.dta"}},
         {"OpenFailsOnB", {{'b', file("x\r", "Disk not Ready")}, {'d', lesson}}, "d:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta"}},
-        {"UnreadableOnC", {{'c', file("x\r", "", "Disk Media Error")}, {'d', lesson}}, "d:keylrk.dta  ",
-         {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta"}},
         {"EmptyFileOnC", {{'c', file("")}, {'h', lesson}}, "h:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta", "e:keylrk.dta", "f:keylrk.dta",
           "g:keylrk.dta", "h:keylrk.dta"}},
@@ -101,6 +99,29 @@ TEST(LessonSearch, FirstDriveHoldingALessonIsUsed) {
         // The file found is the one drilled for the whole run.
         openLessonFile(rig.console, rig.state);
         EXPECT_EQ(nextLessonLine(rig.console, rig.state), "asdf jkl;");
+    }
+}
+
+// A file that opens is the lesson even when it cannot be read: the search
+// stops there, and reading it is the fatal stop with the file system's words.
+TEST(LessonSearch, UnreadableFileIsTakenAndItsReadFailureIsFatal) {
+    for (const char* readError : {"Disk Media Error", "Disk not Ready"}) {
+        SCOPED_TRACE(readError);
+        LessonRig rig;
+        rig.fake.drives['c']["keylrk.dta"] = file("x\r", "", readError);
+        rig.fake.drives['d']["keylrk.dta"] = file("asdf jkl;\r\n");
+        findLessonFiles(rig.console, rig.state);
+        EXPECT_EQ(rig.state.lessonPaths[0], "c:keylrk.dta  ");
+        EXPECT_FALSE(rig.state.lessonMissing);
+        EXPECT_EQ(rig.fake.openedPaths, (std::vector<std::string>{"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta"}));
+        EXPECT_EQ(rig.fake.openFileCount(), 0);
+        try {
+            openLessonFile(rig.console, rig.state);
+            nextLessonLine(rig.console, rig.state);
+            ADD_FAILURE() << "no fatal error";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(std::string(error.what()), readError);
+        }
     }
 }
 
@@ -163,6 +184,10 @@ TEST(LessonLines, ByteRules) {
         {"OtherBytesUnchanged", "a\tb\x07\x80\xff\r\n", {"a\tb\x07\x80\xff", "a\tb\x07\x80\xff"}},
         {"ThreeHundredCharacters", a255 + std::string(45, 'b') + "\r\n", {a255, std::string(45, 'b'), a255}},
         {"ExactlyTwoHundredFiftyFive", a255 + "\r\ncd\r\n", {a255, "cd", a255}},
+        // The line feed that ends a line cut at 255 still lets the carriage
+        // return after it through, at the start of the next line.
+        {"CrAfterLineFeedAcrossTheSplit", std::string(254, 'a') + "\n\rcd\r\nef\r",
+         {std::string(254, 'a') + "\n", "\rcd", "ef", std::string(254, 'a') + "\n"}},
         {"LineFeedFile", "ab\ncd\n\n\nef", {"ab", "cd", "ef", "ab"}},
         {"LineFeedFileSplitAt255", a255 + "bc\n", {a255, "bc", a255}},
         // A carriage return after the Ctrl-Z is never read, so line feeds end lines.
@@ -283,6 +308,60 @@ TEST(LessonLines, CloseOnlyWhatIsOpen) {
     closeLessonFile(rig.console, rig.state);
     EXPECT_EQ(rig.fake.openFileCount(), 0);
     EXPECT_TRUE(rig.console.openFiles.empty());
+}
+
+TEST(ChosenLesson, FileChosenByPathIsDrilledWithoutTheSearch) {
+    LessonRig rig;
+    rig.fake.drives['a']["keylrk.dta"] = file("from the drive\r\n");
+    rig.fake.hostFiles["../notes.txt"] = file("ab\n\n" + std::string(300, 'c') + "\ndd");
+    rig.state.chosenLessonPath = "../notes.txt";
+    // A line feed file, with its long line in pieces, read from the top again
+    // at its end.
+    EXPECT_EQ(readLines(rig, 5),
+              (std::vector<std::string>{"ab", std::string(255, 'c'), std::string(45, 'c'), "dd", "ab"}));
+    EXPECT_EQ(rig.fake.openedPaths, (std::vector<std::string>{"../notes.txt", "../notes.txt"}));
+    EXPECT_FALSE(rig.state.lessonMissing);
+    // After the begin prompt a failure is fatal, as for a file found on a drive.
+    rig.fake.hostFiles.clear();
+    closeLessonFile(rig.console, rig.state);
+    try {
+        openLessonFile(rig.console, rig.state);
+        ADD_FAILURE() << "no fatal error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(std::string(error.what()), "File not found");
+    }
+}
+
+TEST(ChosenLesson, SurveyCountsLinesOrSaysWhyNot) {
+    struct SurveyCase {
+        const char* name;
+        FakeFile served;
+        std::size_t stopAt;
+        std::size_t expectedLines;
+        std::string expectedProblem;
+    };
+    const std::vector<SurveyCase> cases = {
+        {"Lines", file("ab\r\n\r\ncd\r\n" + std::string(300, 'e') + "\r\n"), SIZE_MAX, 4, ""},
+        {"StopsAtTheFirst", file("ab\r\ncd\r\n"), 1, 1, ""},
+        {"CtrlZEndsTheCount", file("ab\r\n\x1a" "cd\r\n"), SIZE_MAX, 1, ""},
+        {"Empty", file(""), SIZE_MAX, 0, "No line to drill"},
+        {"OnlyLineEnds", file(bytes("\r\n\0\r\n")), 1, 0, "No line to drill"},
+        {"CtrlZFirst", file("\x1a" "ab\r\n"), 1, 0, "No line to drill"},
+        {"DoesNotOpen", file("ab\r\n", "Permission denied"), 1, 0, "Permission denied"},
+        {"DoesNotRead", file("ab\r\n", "", "Disk Media Error"), 1, 0, "Disk Media Error"},
+    };
+    for (const SurveyCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        LessonRig rig;
+        rig.fake.hostFiles["notes.txt"] = row.served;
+        LessonFileSurvey survey = surveyLessonFile(rig.console, "notes.txt", row.stopAt);
+        EXPECT_EQ(survey.lines, row.expectedLines);
+        EXPECT_EQ(survey.problem, row.expectedProblem);
+        EXPECT_EQ(rig.fake.openFileCount(), 0);
+        EXPECT_TRUE(rig.console.openFiles.empty());
+    }
+    LessonRig rig;
+    EXPECT_EQ(surveyLessonFile(rig.console, "absent.txt").problem, "File not found");
 }
 
 TEST(LessonNames, BlanksAfterTheExtensionAreDropped) {

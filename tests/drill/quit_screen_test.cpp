@@ -123,6 +123,8 @@ TEST(QuitScreen, EveryCellWhileItWaits) {
     expected.put(10, 67, "/", 0x07);
     expected.put(10, 69, "\\", 0x07);
     expected.put(14, 80, "k", 0x0F);
+    // The typed row was blanked in bright over all 80 columns for the line.
+    expected.put(16, 80, " ", 0x0F);
     expected.put(19, 62, "HIT", 0x07);
     expected.put(19, 66, glyph, 0xF0);
     // Two keys, one wrong; no line ended, so accuracy and speed stay as drawn.

@@ -15,46 +15,12 @@
 
 #include "platform/terminal_platform.hpp"
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_checks.hpp"
 
 namespace keylark::e2e {
 namespace {
 
 const std::string titleText = " KEYLARK TRAINER - a line-at-a-time drill ";
-
-// How a PC attribute should look on a terminal type: colours 8-15 where it
-// has sixteen, bold where it has eight, reverse for a background where it
-// has none.
-struct Look {
-    int foreground;
-    int background;
-    bool bold;
-    bool blink;
-    bool reverse;
-};
-
-Look expectedLook(const std::string& term, std::uint8_t attribute) {
-    static constexpr int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    int foreground = attribute & 0x0F;
-    int background = (attribute >> 4) & 0x07;
-    bool blink = (attribute & 0x80) != 0;
-    bool bright = (foreground & 8) != 0;
-    if (term == "vt100") return {-1, -1, bright, blink, background != 0};
-    bool sixteen = term.find("256color") != std::string::npos;
-    int shownForeground = ansiOfPc[foreground & 7] + (bright && sixteen ? 8 : 0);
-    return {shownForeground, ansiOfPc[background], bright && !sixteen, blink, false};
-}
-
-void expectLook(const PtyTerminal& terminal, const std::string& term, int row, int column,
-                std::uint8_t attribute) {
-    SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
-    ScreenCell cell = terminal.cell(row, column);
-    Look look = expectedLook(term, attribute);
-    EXPECT_EQ(cell.foreground, look.foreground);
-    EXPECT_EQ(cell.background, look.background);
-    EXPECT_EQ(cell.bold, look.bold);
-    EXPECT_EQ(cell.blink, look.blink);
-    EXPECT_EQ(cell.reverse, look.reverse);
-}
 
 void expectRestored(const PtyTerminal& terminal) {
     EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))

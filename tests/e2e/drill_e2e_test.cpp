@@ -12,6 +12,7 @@
 #include <string>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_checks.hpp"
 
 namespace keylark::e2e {
 namespace {
@@ -32,17 +33,9 @@ struct LessonFolder {
     ~LessonFolder() { std::filesystem::remove_all(path); }
 };
 
-// How a PC attribute looks on xterm-256color: the PC colour order mapped to
-// the ANSI one, bright foregrounds as colours 8-15, blinking as blink.
+// The drill's looks on its terminal type.
 void expectAttribute(const PtyTerminal& terminal, int row, int column, std::uint8_t attribute) {
-    static constexpr int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
-    ScreenCell cell = terminal.cell(row, column);
-    EXPECT_EQ(cell.foreground, ansiOfPc[attribute & 7] + (attribute & 8));
-    EXPECT_EQ(cell.background, ansiOfPc[(attribute >> 4) & 7]);
-    EXPECT_EQ(cell.blink, (attribute & 0x80) != 0);
-    EXPECT_FALSE(cell.reverse);
-    EXPECT_FALSE(cell.bold);
+    expectLook(terminal, "xterm-256color", row, column, attribute);
 }
 
 bool cellHas(const PtyTerminal& terminal, int row, int column, const std::string& text, bool blink) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_checks.hpp"
 #include "fakes/recorded_sound.hpp"
 
 namespace keylark::e2e {
@@ -85,19 +86,6 @@ void quitDrill(PtyTerminal& terminal) {
     expectRestored(terminal);
 }
 
-// A wrong key is blinking black on white: blinking and reverse without
-// colours, blinking colour 0 on colour 7 with them.
-void expectWrongKeyLook(const PtyTerminal& terminal, const std::string& term, int row, int column) {
-    ScreenCell cell = terminal.cell(row, column);
-    EXPECT_TRUE(cell.blink);
-    if (term == "vt100") {
-        EXPECT_TRUE(cell.reverse);
-    } else {
-        EXPECT_EQ(cell.foreground, 0);
-        EXPECT_EQ(cell.background, 7);
-    }
-}
-
 class OnEachTerminalType : public testing::TestWithParam<std::string> {};
 
 INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalType, testing::ValuesIn(terminalTypes),
@@ -139,7 +127,7 @@ TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
     EXPECT_EQ(terminal.rowText(lessonRow, lineColumn, 50), "the quick brown fox");
     EXPECT_EQ(terminal.rowText(keystrokesRow, 1, 16), "Keystrokes     2");
     EXPECT_EQ(terminal.rowText(10), std::string(80, ' '));
-    expectWrongKeyLook(terminal, term, typedRow, lineColumn + 1);
+    expectLook(terminal, term, typedRow, lineColumn + 1, 0xF0);  // the wrong key: blinking black on white
 
     // Larger: the drill stays in the top-left corner and leaves the rest.
     terminal.resize(30, 100);

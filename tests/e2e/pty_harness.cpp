@@ -73,8 +73,11 @@ const VTermScreenCallbacks screenCallbacks = {
 }  // namespace
 
 PtyTerminal::PtyTerminal(const std::string& binaryPath, const PtyOptions& options) {
-    start([&binaryPath] {
-        execl(binaryPath.c_str(), binaryPath.c_str(), static_cast<char*>(nullptr));
+    start([&binaryPath, &options] {
+        std::vector<char*> argv{const_cast<char*>(binaryPath.c_str())};
+        for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(binaryPath.c_str(), argv.data());
         std::perror("exec");
         _exit(127);
     }, options);
@@ -106,6 +109,9 @@ void PtyTerminal::open(const PtyOptions& options) {
         throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    // The child takes the terminal as its standard files; no other program
+    // started from here keeps this one open.
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
     ::tcgetattr(slave_, &termiosBefore_);
 
     vterm_ = vterm_new(rows_, columns_);
@@ -128,7 +134,10 @@ void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& 
         int devNull = ::open("/dev/null", O_RDWR);
         ::dup2(options.stdinFromDevNull ? devNull : slave_, STDIN_FILENO);
         ::dup2(options.stdoutToDevNull ? devNull : slave_, STDOUT_FILENO);
-        ::dup2(slave_, STDERR_FILENO);
+        int errorFile = options.stderrPath.empty()
+                            ? slave_
+                            : ::open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(errorFile, STDERR_FILENO);
         if (devNull > STDERR_FILENO) ::close(devNull);
         if (slave_ > STDERR_FILENO) ::close(slave_);
         ::close(master_);
@@ -195,6 +204,7 @@ bool PtyTerminal::stopped() const {
 
 // Keeps the child's bytes and shows them on the emulated screen.
 void PtyTerminal::feed(std::string_view bytes) {
+    if (watcher_) watcher_(bytes);
     output_.append(bytes);
     vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
@@ -259,9 +269,15 @@ bool PtyTerminal::waitUntil(const std::function<bool(const PtyTerminal&)>& condi
     for (;;) {
         if (condition(*this)) return true;
         if (!running_ || Clock::now() >= deadline) return false;
-        readAvailable(std::min(remainingMs(deadline), 20));
-        checkChild();
+        readOutput(std::chrono::milliseconds(std::min(remainingMs(deadline), 20)));
     }
+}
+
+bool PtyTerminal::readOutput(std::chrono::milliseconds timeout) {
+    if (!running_) return false;
+    readAvailable(static_cast<int>(timeout.count()));
+    checkChild();
+    return running_;
 }
 
 bool PtyTerminal::waitForText(int row, int column, std::string_view text, std::chrono::milliseconds timeout) {

@@ -44,6 +44,8 @@ struct PtyOptions {
     bool stdoutToDevNull = false;            // standard output not a terminal
     bool ignoreHangup = false;               // started with SIGHUP ignored, as by nohup
     std::vector<std::string> environment;    // more NAME=value entries for the program
+    std::vector<std::string> arguments;      // the program's arguments after its name
+    std::string stderrPath;                  // standard error to this file; empty: the terminal
 };
 
 // One cell as the terminal shows it.
@@ -64,7 +66,8 @@ struct ExitStatus {
 
 class PtyTerminal {
 public:
-    // Starts the program at binaryPath (no arguments) in a new pseudo-terminal.
+    // Starts the program at binaryPath, with the options' arguments, in a new
+    // pseudo-terminal.
     explicit PtyTerminal(const std::string& binaryPath, const PtyOptions& options = {});
     // Runs child in a forked process on a new pseudo-terminal, instead of a
     // program; its result is the exit status.
@@ -90,6 +93,12 @@ public:
     // Whether the child is stopped (by SIGSTOP, SIGTSTP and the like).
     bool stopped() const;
 
+    // Calls watcher with every piece of the child's output as it is read,
+    // before the emulated screen takes it (a benchmark times the pieces).
+    void watchOutput(std::function<void(std::string_view)> watcher) { watcher_ = std::move(watcher); }
+    // Waits up to timeout for output and reads all there is; false once the
+    // child has ended and all of its output is read.
+    bool readOutput(std::chrono::milliseconds timeout);
     // Reads output until condition holds (true) or the child has ended and
     // all of its output is read, or the timeout passes (then the condition
     // decides once more).
@@ -115,6 +124,8 @@ public:
     const std::string& output() const { return output_; }
 
     bool running() const { return running_; }
+    // The child's process id, for readings from /proc.
+    pid_t pid() const { return child_; }
     const ExitStatus& exitStatus() const { return exitStatus_; }
 
     // The terminal settings before the child started, and as they are now
@@ -143,6 +154,7 @@ private:
     bool cursorVisible_ = true;
     int bells_ = 0;
     std::string output_;
+    std::function<void(std::string_view)> watcher_;
 
     friend struct PtyCallbacks;
 };

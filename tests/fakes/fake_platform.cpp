@@ -51,8 +51,12 @@ FakePlatform::FakePlatform() {
     };
     p.waitForInput = [this](std::int64_t timeoutMicros) {
         waits++;
+        if (screenLost_) {
+            screenLost_ = false;
+            return WaitResult::RepaintNeeded;
+        }
         arrive();
-        if (!arrived_.empty()) return;
+        if (!arrived_.empty()) return WaitResult::Unchanged;
         std::int64_t wakeAt = nowMicros_ + std::max<std::int64_t>(timeoutMicros, 0);
         if (!script_.empty()) wakeAt = std::min(wakeAt, script_.front().atMicros);
         nowMicros_ = std::max(nowMicros_, wakeAt);
@@ -60,6 +64,7 @@ FakePlatform::FakePlatform() {
             if (idleSince_ < 0) idleSince_ = nowMicros_;
             if (nowMicros_ - idleSince_ > idleLimitMicros) throw ScriptExhausted();
         }
+        return WaitResult::Unchanged;
     };
     p.keyStrings = [] {
         return std::vector<KeyString>{
@@ -82,10 +87,13 @@ FakePlatform::FakePlatform() {
             found = std::find_if(onDrive->second.begin(), onDrive->second.end(),
                                  [&](const auto& entry) { return sameIgnoringCase(entry.first, name); });
         if (found == onDrive->second.end()) return {-1, "File not found"};
-        if (!found->second.openError.empty()) return {-1, found->second.openError};
-        int handle = nextHandle_++;
-        openFiles_[handle] = {&found->second, 0};
-        return {handle, ""};
+        return openServed(found->second);
+    };
+    p.openPath = [this](std::string_view path) -> FileOpenResult {
+        openedPaths.push_back(std::string(path));
+        auto found = hostFiles.find(std::string(path));
+        if (found == hostFiles.end()) return {-1, "File not found"};
+        return openServed(found->second);
     };
     p.readFile = [this](int handle, char* buffer, std::size_t capacity) -> FileReadResult {
         auto open = openFiles_.find(handle);
@@ -102,6 +110,13 @@ FakePlatform::FakePlatform() {
     };
 }
 
+FileOpenResult FakePlatform::openServed(const FakeFile& file) {
+    if (!file.openError.empty()) return {-1, file.openError};
+    int handle = nextHandle_++;
+    openFiles_[handle] = {&file, 0};
+    return {handle, ""};
+}
+
 LocalTime FakePlatform::localTimeAt(std::int64_t micros) const {
     using namespace std::chrono;
     const LocalTime& s = startTime_;
@@ -113,6 +128,7 @@ LocalTime FakePlatform::localTimeAt(std::int64_t micros) const {
     std::int64_t ofDay = total % dayMicros;
     year_month_day date{startDay + std::chrono::days{days}};
     LocalTime t;
+    t.utcOffsetSeconds = s.utcOffsetSeconds;
     t.year = static_cast<int>(date.year());
     t.month = static_cast<int>(static_cast<unsigned>(date.month()));
     t.day = static_cast<int>(static_cast<unsigned>(date.day()));
@@ -122,6 +138,11 @@ LocalTime FakePlatform::localTimeAt(std::int64_t micros) const {
     t.minute = static_cast<int>(seconds / 60 % 60);
     t.hour = static_cast<int>(seconds / 3600);
     return t;
+}
+
+void FakePlatform::loseScreen() {
+    for (auto& row : terminal.grid) row.fill(Cell{});
+    screenLost_ = true;
 }
 
 void FakePlatform::bytesAt(std::int64_t atMicros, std::string bytes) {

@@ -76,12 +76,20 @@ public:
     std::int64_t lastScriptedMicros() const { return lastScripted_; }
     bool scriptDone() const { return script_.empty() && arrived_.empty(); }
 
-    // Files: drives['d']["keylrk.dta"] = {...}.
+    // Files: drives['d']["keylrk.dta"] = {...}, and by host path for
+    // openPath: hostFiles["/home/me/notes.txt"] = {...}.
     std::map<char, std::map<std::string, FakeFile>> drives;
-    std::vector<std::string> openedPaths;  // "d:keylrk.dta" for every open tried
+    std::map<std::string, FakeFile> hostFiles;
+    // "d:keylrk.dta" for every open of a name on a drive tried, the path
+    // for every open of a host path.
+    std::vector<std::string> openedPaths;
     int openFileCount() const { return static_cast<int>(openFiles_.size()); }
 
     FakeTerminal terminal;
+    // The terminal loses what it shows, as a real one does when it is
+    // resized or given back after a suspension: every cell goes blank and
+    // the next wait for input reports that it must be painted again.
+    void loseScreen();
     std::vector<ToneEvent> tones;
     // How long the program may wait past the end of the script.
     std::int64_t idleLimitMicros = 10LL * 60 * 1'000'000;
@@ -94,6 +102,7 @@ public:
 
 private:
     void arrive();
+    FileOpenResult openServed(const FakeFile& file);
 
     Platform platform_;
     LocalTime startTime_{2024, 12, 21, 9, 5, 7, 0};
@@ -104,6 +113,7 @@ private:
     std::int64_t idleSince_ = -1;
     std::size_t readsWithoutTime_ = 0;
     std::int64_t lastReadMicros_ = -1;
+    bool screenLost_ = false;
     struct OpenFile {
         const FakeFile* file;
         std::size_t offset;

@@ -1,99 +1,16 @@
 #include "fakes/history_fixture.hpp"
 
-#include <sqlite3.h>
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/history_store.hpp"
+#include "platform/sqlite.hpp"
 #include "progress/calendar.hpp"
 
 namespace keylark::fakes {
 
-const char* const historySchemaSql = R"sql(
-PRAGMA user_version = 1;
-CREATE TABLE runs (
-  id               INTEGER PRIMARY KEY,
-  started_at       TEXT    NOT NULL,
-  ended_at         TEXT    NOT NULL,
-  local_day        TEXT    NOT NULL,
-  started_unix     INTEGER NOT NULL,
-  drill_seconds    REAL    NOT NULL,
-  ending           TEXT    NOT NULL,
-  lesson_kind      TEXT    NOT NULL,
-  lesson_number    INTEGER,
-  lesson_name      TEXT    NOT NULL,
-  lesson_hash      TEXT    NOT NULL,
-  lines            INTEGER NOT NULL,
-  keystrokes       INTEGER NOT NULL,
-  errors           INTEGER NOT NULL,
-  accuracy         REAL    NOT NULL,
-  words_per_minute REAL    NOT NULL
-);
-CREATE INDEX runs_by_day ON runs(local_day);
-CREATE TABLE key_counts (
-  run_id   INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE,
-  expected INTEGER NOT NULL,
-  asked    INTEGER NOT NULL,
-  missed   INTEGER NOT NULL,
-  PRIMARY KEY (run_id, expected)
-) WITHOUT ROWID;
-CREATE TABLE confusions (
-  run_id   INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE,
-  expected INTEGER NOT NULL,
-  typed    INTEGER NOT NULL,
-  count    INTEGER NOT NULL,
-  PRIMARY KEY (run_id, expected, typed)
-) WITHOUT ROWID;
-)sql";
-
 namespace {
-
-struct Connection {
-    explicit Connection(const std::filesystem::path& path) {
-        if (sqlite3_open(path.c_str(), &database) != SQLITE_OK) fail("open");
-    }
-    ~Connection() { sqlite3_close(database); }
-    [[noreturn]] void fail(const std::string& what) {
-        throw std::runtime_error("fixture history: " + what + ": " + sqlite3_errmsg(database));
-    }
-    void run(const std::string& sql) {
-        if (sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql.substr(0, 40));
-    }
-    sqlite3* database = nullptr;
-};
-
-struct Insert {
-    Insert(Connection& connection, const char* sql) : connection(connection) {
-        if (sqlite3_prepare_v2(connection.database, sql, -1, &statement, nullptr) != SQLITE_OK)
-            connection.fail("prepare");
-    }
-    ~Insert() { sqlite3_finalize(statement); }
-    Insert& text(int index, const std::string& value) {
-        sqlite3_bind_text(statement, index, value.c_str(), -1, SQLITE_TRANSIENT);
-        return *this;
-    }
-    Insert& integer(int index, std::int64_t value) {
-        sqlite3_bind_int64(statement, index, value);
-        return *this;
-    }
-    Insert& real(int index, double value) {
-        sqlite3_bind_double(statement, index, value);
-        return *this;
-    }
-    Insert& null(int index) {
-        sqlite3_bind_null(statement, index);
-        return *this;
-    }
-    void done() {
-        if (sqlite3_step(statement) != SQLITE_DONE) connection.fail("insert");
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-    }
-    Connection& connection;
-    sqlite3_stmt* statement = nullptr;
-};
 
 // The accuracy the drill shows: every step rounded to single precision.
 float drillAccuracy(std::int64_t keystrokes, std::int64_t errors) {
@@ -105,34 +22,53 @@ float drillAccuracy(std::int64_t keystrokes, std::int64_t errors) {
 
 }  // namespace
 
-void runSql(const std::filesystem::path& path, const std::string& sql) { Connection(path).run(sql); }
+void runSql(const std::filesystem::path& path, const std::string& sql) {
+    sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadWriteCreate);
+    sqlite::execute(database, sql);
+}
 
 void writeHistory(const std::filesystem::path& path, const std::vector<FixtureRun>& runs) {
-    Connection connection(path);
-    connection.run("BEGIN");
-    connection.run(historySchemaSql);
-    Insert run(connection,
-               "INSERT INTO runs VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
-    Insert key(connection, "INSERT INTO key_counts VALUES (?1, ?2, ?3, ?4)");
-    Insert confusion(connection, "INSERT INTO confusions VALUES (?1, ?2, ?3, ?4)");
+    HistoryOpen history = openHistory(path.string(), HistoryMode::ReadWrite);
+    if (!history.ok()) throw std::runtime_error("fixture history: " + history.error);
+    sqlite::Database& database = *history.database;
+    sqlite::Transaction transaction = sqlite::begin(database);
+    sqlite::Statement run = sqlite::prepare(
+        database, "INSERT INTO runs VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
+    sqlite::Statement key = sqlite::prepare(database, "INSERT INTO key_counts VALUES (?1, ?2, ?3, ?4)");
+    sqlite::Statement confusion = sqlite::prepare(database, "INSERT INTO confusions VALUES (?1, ?2, ?3, ?4)");
+    const auto insert = [](sqlite::Statement& statement, std::initializer_list<std::int64_t> values) {
+        int index = 0;
+        for (std::int64_t value : values) sqlite::bindInteger(statement, ++index, value);
+        sqlite::step(statement);
+        sqlite::reset(statement);
+    };
     for (const FixtureRun& fixture : runs) {
         const RunRow& row = fixture.run;
-        if (row.id != 0) run.integer(1, row.id);
-        else run.null(1);
-        run.text(2, row.startedAt).text(3, row.endedAt).text(4, row.localDay).integer(5, row.startedUnix);
-        run.real(6, row.drillSeconds).text(7, row.ending).text(8, row.lessonKind);
-        if (row.lessonNumber) run.integer(9, *row.lessonNumber);
-        else run.null(9);
-        run.text(10, row.lessonName).text(11, row.lessonHash).integer(12, row.lines);
-        run.integer(13, row.keystrokes).integer(14, row.errors).real(15, row.accuracy).real(16, row.wordsPerMinute);
-        run.done();
-        const std::int64_t id = sqlite3_last_insert_rowid(connection.database);
-        for (const FixtureKey& count : fixture.keys)
-            key.integer(1, id).integer(2, count.expected).integer(3, count.asked).integer(4, count.missed).done();
-        for (const Confusion& pair : fixture.confusions)
-            confusion.integer(1, id).integer(2, pair.expected).integer(3, pair.typed).integer(4, pair.count).done();
+        if (row.id != 0) sqlite::bindInteger(run, 1, row.id);
+        else sqlite::bindNull(run, 1);
+        sqlite::bindText(run, 2, row.startedAt);
+        sqlite::bindText(run, 3, row.endedAt);
+        sqlite::bindText(run, 4, row.localDay);
+        sqlite::bindInteger(run, 5, row.startedUnix);
+        sqlite::bindReal(run, 6, row.drillSeconds);
+        sqlite::bindText(run, 7, row.ending);
+        sqlite::bindText(run, 8, row.lessonKind);
+        if (row.lessonNumber) sqlite::bindInteger(run, 9, *row.lessonNumber);
+        else sqlite::bindNull(run, 9);
+        sqlite::bindText(run, 10, row.lessonName);
+        sqlite::bindText(run, 11, row.lessonHash);
+        sqlite::bindInteger(run, 12, row.lines);
+        sqlite::bindInteger(run, 13, row.keystrokes);
+        sqlite::bindInteger(run, 14, row.errors);
+        sqlite::bindReal(run, 15, row.accuracy);
+        sqlite::bindReal(run, 16, row.wordsPerMinute);
+        sqlite::step(run);
+        sqlite::reset(run);
+        const std::int64_t id = sqlite::lastInsertId(database);
+        for (const FixtureKey& count : fixture.keys) insert(key, {id, count.expected, count.asked, count.missed});
+        for (const Confusion& pair : fixture.confusions) insert(confusion, {id, pair.expected, pair.typed, pair.count});
     }
-    connection.run("COMMIT");
+    sqlite::commit(transaction);
 }
 
 RunRow sampleRun(int offset, int hour, int minute, double drillSeconds, std::int64_t keystrokes,
@@ -226,18 +162,6 @@ std::vector<FixtureRun> sampleHistory() {
         ++index;
     }
     return runs;
-}
-
-TemporaryFolder::TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "keylark-history-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path, ignored);
 }
 
 }  // namespace keylark::fakes

@@ -1,6 +1,7 @@
-// Histories of runs written into real SQLite files for the tests: the schema
-// the program records into, made with plain SQL, and a small fixed history
-// of a learner's last six weeks that the report's pictures are drawn from.
+// Histories of runs written into real SQLite files for the tests: the
+// program's own schema with rows of the test's choosing, and a small fixed
+// history of a learner's last six weeks that the report's pictures are drawn
+// from.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +26,8 @@ struct FixtureRun {
     std::vector<Confusion> confusions;
 };
 
-// The history's tables, version 1, in SQL.
-extern const char* const historySchemaSql;
-
-// Creates the history at path with the schema and the runs, in one
-// transaction. The runs' ids are kept when set (non-zero).
+// Creates the history at path as the program does, and writes the runs into
+// it in one transaction, their fields exactly as given (ids kept when set).
 void writeHistory(const std::filesystem::path& path, const std::vector<FixtureRun>& runs);
 // Runs SQL on the database at path (creating it if need be).
 void runSql(const std::filesystem::path& path, const std::string& sql);
@@ -45,15 +43,5 @@ std::vector<FixtureRun> sampleHistory();
 // (UTC+1), with the given figures; the other fields plausible.
 RunRow sampleRun(int offset, int hour, int minute, double drillSeconds, std::int64_t keystrokes,
                  std::int64_t errors, float wordsPerMinute);
-
-// A folder of its own under the system's temporary folder, removed with all
-// it holds when the test ends.
-struct TemporaryFolder {
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    std::filesystem::path path;
-};
 
 }  // namespace keylark::fakes

@@ -25,16 +25,17 @@ constexpr char ctrlZ = 26;
 // The lines of a lesson file worked out on their own, in one pass over the
 // bytes: the file ends at its first Ctrl-Z; NULs are passed over; a file
 // without any carriage return ends its lines at the line feed; otherwise a
-// carriage return ends the line unless the character before it in the line
-// is a line feed, and a line feed right after a line-ending carriage return
-// belongs to that line end. A line is complete at 255 characters, and empty
-// lines are dropped.
+// carriage return ends the line unless the character taken just before it
+// is a line feed (also when that line feed completed a line of 255), and a
+// line feed right after a line-ending carriage return belongs to that line
+// end. A line is complete at 255 characters, and empty lines are dropped.
 std::vector<std::string> expectedLines(std::string_view file) {
     file = file.substr(0, file.find(ctrlZ));
     const bool lineFeedEnds = file.find('\r') == std::string_view::npos;
     std::vector<std::string> lines;
     std::string line;
     bool afterLineEnd = false;
+    bool afterLineFeed = false;
     auto finishLine = [&] {
         if (!line.empty()) lines.push_back(line);
         line.clear();
@@ -48,12 +49,13 @@ std::vector<std::string> expectedLines(std::string_view file) {
             continue;
         }
         if (!lineFeedEnds && byte == '\n' && followsLineEnd) continue;
-        if (!lineFeedEnds && byte == '\r' && (line.empty() || line.back() != '\n')) {
+        if (!lineFeedEnds && byte == '\r' && !afterLineFeed) {
             finishLine();
             afterLineEnd = true;
             continue;
         }
         line += byte;
+        afterLineFeed = byte == '\n';
         if (line.size() == longestLessonLine) finishLine();
     }
     finishLine();
@@ -67,14 +69,16 @@ std::string screenRow(const TextScreen& screen, int row) {
     return text;
 }
 
-// The promises every delivered line keeps, whatever the file holds.
-void checkLine(const std::string& line, bool lineFeedEnds) {
+// The promises every delivered line keeps, whatever the file holds. A CR
+// at the start of a line may only follow a line cut at 255 after its LF.
+void checkLine(const std::string& line, const std::string& before, bool lineFeedEnds) {
     check(!line.empty() && line.size() <= longestLessonLine, "a line holds 1-255 characters");
     check(line.find('\0') == std::string::npos, "a line holds no NUL");
     check(line.find(ctrlZ) == std::string::npos, "a line holds no Ctrl-Z");
     if (lineFeedEnds) check(line.find('\n') == std::string::npos, "a line of a file without CR holds no LF");
     for (std::size_t at = line.find('\r'); at != std::string::npos; at = line.find('\r', at + 1))
-        check(at > 0 && line[at - 1] == '\n', "a CR in a line follows an LF of that line");
+        check(at > 0 ? line[at - 1] == '\n' : before.size() == longestLessonLine && before.back() == '\n',
+              "a CR in a line follows an LF");
 }
 
 }  // namespace
@@ -124,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t opensBefore = fake.openedPaths.size();
         lines.push_back(nextLessonLine(console, state));
         if (fake.openedPaths.size() != opensBefore && firstPass == 0) firstPass = index;
-        checkLine(lines.back(), lineFeedEnds);
+        checkLine(lines.back(), index > 0 ? lines[index - 1] : std::string(), lineFeedEnds);
         check(fake.openFileCount() == 1, "exactly the lesson file is open while reading");
     }
     check(firstPass == expected.size(), "the file is opened again after its last line");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/temp_folder.hpp"
 #include "platform/file_platform.hpp"
 #include "drill/driver.hpp"
 #include "drill/lesson_file.hpp"
@@ -18,25 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-struct TempFolder {
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "keylark-files-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    void write(const std::string& name, const std::string& content) const {
-        std::ofstream(path / name, std::ios::binary) << content;
-    }
-    fs::path path;
-};
+using fakes::TempFolder;
 
 // Opens name on a drive and reads it whole in pieces of capacity bytes; the
 // error text when the open fails.
@@ -46,9 +29,8 @@ struct ReadBack {
     int reads = 0;
 };
 
-ReadBack readWhole(Platform& platform, char drive, std::string_view name, std::size_t capacity = 4096) {
+ReadBack readOpened(Platform& platform, FileOpenResult opened, std::size_t capacity = 4096) {
     ReadBack back;
-    FileOpenResult opened = platform.openFile(drive, name);
     if (!opened.ok()) {
         back.error = opened.error;
         return back;
@@ -66,6 +48,10 @@ ReadBack readWhole(Platform& platform, char drive, std::string_view name, std::s
     }
     platform.closeFile(opened.handle);
     return back;
+}
+
+ReadBack readWhole(Platform& platform, char drive, std::string_view name, std::size_t capacity = 4096) {
+    return readOpened(platform, platform.openFile(drive, name), capacity);
 }
 
 TEST(DriveMap, FoldersFromTheMapText) {
@@ -162,6 +148,51 @@ TEST(FilePlatform, OnlyARegularFileOfThatNameOpens) {
         EXPECT_EQ(back.content, row.expectedContent);
         EXPECT_EQ(back.error, row.expectedError);
     }
+}
+
+TEST(FilePlatform, PathOpensOnlyARegularFile) {
+    struct PathCase {
+        const char* name;
+        std::string path;  // under the folder, or absolute
+        std::string expectedContent;
+        std::string expectedError;
+    };
+    TempFolder folder;
+    folder.write("notes.txt", "own text\r\n");
+    fs::create_directory(folder.path / "sub");
+    ASSERT_EQ(mkfifo((folder.path / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("notes.txt", folder.path / "link");
+    fs::create_symlink("absent.txt", folder.path / "broken");
+    const std::vector<PathCase> cases = {
+        {"RegularFile", "notes.txt", "own text\r\n", ""},
+        {"LinkToFile", "link", "own text\r\n", ""},
+        // The name is taken as it is: no other letter case is tried.
+        {"OtherCase", "NOTES.TXT", "", "File not found"},
+        {"Absent", "absent.txt", "", "File not found"},
+        {"BrokenLink", "broken", "", "File not found"},
+        {"UnderAFile", "notes.txt/x", "", "Path not found"},
+        {"Folder", "sub", "", "Not a regular file"},
+        // Opening a FIFO for reading would wait for a writer.
+        {"Fifo", "pipe", "", "Not a regular file"},
+        {"Device", "/dev/null", "", "Not a regular file"},
+        {"Empty", "", "", "File not found"},
+        {"Nul", std::string("notes.txt\0x", 11), "", "Bad file name"},
+    };
+    Platform platform;
+    installFilePlatform(platform, {});
+    for (const PathCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::string path = row.path.empty() || row.path[0] == '/' ? row.path : (folder.path / row.path).string();
+        ReadBack back = readOpened(platform, platform.openPath(path));
+        EXPECT_EQ(back.content, row.expectedContent);
+        EXPECT_EQ(back.error, row.expectedError);
+    }
+    // A relative path starts from the working folder.
+    fs::path before = fs::current_path();
+    fs::current_path(folder.path);
+    ReadBack relative = readOpened(platform, platform.openPath("notes.txt"));
+    fs::current_path(before);
+    EXPECT_EQ(relative.content, "own text\r\n");
 }
 
 TEST(FilePlatform, DriveWithoutAPlace) {

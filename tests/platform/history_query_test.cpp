@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "fakes/docs_pictures.hpp"  // fileText
 #include "fakes/history_fixture.hpp"
+#include "fakes/temp_folder.hpp"
 #include "platform/history_query.hpp"
 
 namespace keylark {
@@ -16,7 +16,7 @@ namespace {
 using fakes::FixtureRun;
 
 struct HistoryQuery : testing::Test {
-    fakes::TemporaryFolder folder;
+    fakes::TempFolder folder;
     std::filesystem::path path = folder.path / "history.sqlite3";
 };
 
@@ -70,8 +70,8 @@ TEST_F(HistoryQuery, ReportOfTheSampleHistory) {
         for (const auto& key : fixture.keys)
             if (key.expected == 't') t = {t.asked + key.asked, t.missed + key.missed};
     EXPECT_EQ(report.keyRuns, 22);
-    EXPECT_EQ(report.keys['t' - firstCountedCharacter].asked, t.asked);
-    EXPECT_EQ(report.keys['t' - firstCountedCharacter].missed, t.missed);
+    EXPECT_EQ(report.keys['t' - firstKeyCode].asked, t.asked);
+    EXPECT_EQ(report.keys['t' - firstKeyCode].missed, t.missed);
     ASSERT_EQ(report.confusions.size(), 10u);
     EXPECT_EQ(report.confusions[0].expected, 't');
     EXPECT_EQ(report.confusions[0].typed, 'r');
@@ -101,15 +101,15 @@ TEST_F(HistoryQuery, KeysOfTheLastHundredRuns) {
     const HistoryKeys keys = readRecentKeys(path.string());
     ASSERT_EQ(keys.status, HistoryStatus::Read) << keys.error;
     EXPECT_EQ(keys.runs, 105);
-    EXPECT_EQ(keys.keys['a' - firstCountedCharacter].asked, 9500);
-    EXPECT_EQ(keys.keys['z' - firstCountedCharacter].asked, 500);
-    EXPECT_EQ(keys.keys['z' - firstCountedCharacter].missed, 0);
+    EXPECT_EQ(keys.keys['a' - firstKeyCode].asked, 9500);
+    EXPECT_EQ(keys.keys['z' - firstKeyCode].asked, 500);
+    EXPECT_EQ(keys.keys['z' - firstKeyCode].missed, 0);
     ASSERT_EQ(keys.confusions.size(), 1u);
     EXPECT_EQ(keys.confusions[0].count, 100);
 
     const HistoryReport read = readProgressReport(path.string(), fakes::sampleToday);
     EXPECT_EQ(read.report.keyRuns, 100);
-    EXPECT_EQ(read.report.keys['z' - firstCountedCharacter].missed, 0);
+    EXPECT_EQ(read.report.keys['z' - firstKeyCode].missed, 0);
 }
 
 TEST_F(HistoryQuery, EveryRunInTheOrderRecorded) {
@@ -163,13 +163,13 @@ TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
              fakes::writeHistory(p, {});
              fakes::runSql(p, "PRAGMA user_version = 2");
          },
-         HistoryStatus::Damaged, "written by a newer keylark (schema 2, this one reads 1)"},
+         HistoryStatus::Damaged, "written by a newer keylark (history version 2)"},
         {"TableMissing",
          [](const auto& p) {
              fakes::writeHistory(p, {});
              fakes::runSql(p, "DROP TABLE confusions");
          },
-         HistoryStatus::Damaged, "tables are missing"},
+         HistoryStatus::Damaged, "tables of the history are missing"},
         {"ColumnMissing",
          [](const auto& p) {
              fakes::runSql(p, "PRAGMA user_version = 1; CREATE TABLE runs (id INTEGER PRIMARY KEY);"
@@ -179,17 +179,18 @@ TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
          HistoryStatus::Damaged, "no such column"},
         {"SomeoneElsesDatabase", [](const auto& p) { fakes::runSql(p, "CREATE TABLE notes (text)"); },
          HistoryStatus::Damaged, "not a keylark history"},
-        {"Folder", [](const auto& p) { std::filesystem::create_directory(p); }, HistoryStatus::Damaged, "not a file"},
+        {"Folder", [](const auto& p) { std::filesystem::create_directory(p); }, HistoryStatus::Damaged,
+         "Is a directory"},
         {"WalHistory", walHistory, HistoryStatus::Read, ""},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::TemporaryFolder own;
+        fakes::TempFolder own;
         const auto at = std::string(c.name) == "NoFolder" ? own.path / "state" / "keylark" / "history.sqlite3"
                                                           : own.path / "history.sqlite3";
         c.make(at);
         const bool exists = std::filesystem::exists(at);
-        const std::string before = exists && std::filesystem::is_regular_file(at) ? fakes::fileText(at) : "";
+        const std::string before = exists && std::filesystem::is_regular_file(at) ? fakes::fileBytes(at) : "";
 
         const HistoryReport report = readProgressReport(at.string(), fakes::sampleToday);
         EXPECT_EQ(report.status, c.status);
@@ -204,7 +205,7 @@ TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
 
         EXPECT_EQ(std::filesystem::exists(at), exists) << "reading never creates a file";
         if (exists && std::filesystem::is_regular_file(at)) {
-            EXPECT_EQ(fakes::fileText(at), before) << "nor changes one";
+            EXPECT_EQ(fakes::fileBytes(at), before) << "nor changes one";
         }
     }
 }

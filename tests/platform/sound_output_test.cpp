@@ -1,13 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 #include <vector>
 
-#include "console/keyboard_sound.hpp"
 #include "platform/sound_platform.hpp"
 #include "platform/tone_synth.hpp"
 #include "fakes/recorded_sound.hpp"
@@ -86,15 +89,62 @@ TEST(SoundOutput, PlaysTheToneThroughAlsa) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(SoundOutput, MissingDeviceIsUnavailableAtOnce) {
+TEST(SoundOutput, MissingDeviceIsUnavailable) {
     SoundOutput sound;
     sound.device = "hw:97,0";
     startSoundOutput(sound);
-    for (int i = 0; i < 500 && sound.state == SoundState::Opening; ++i)
+    // A failure guard, not a timing: the state settles as soon as the open fails.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sound.state == SoundState::Opening && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(sound.state, SoundState::Unavailable);
     setSoundTone(sound, 800);  // must neither block nor fail
     stopSoundOutput(sound);
+}
+
+// A device whose opening waits: the file plugin writes to a FIFO that nobody
+// reads yet, and opening a FIFO for writing waits for a reader. Starting the
+// output and setting tones must return while the device is still opening.
+// Should a call wait for the opening, a reader comes after 10 s and the
+// opening finishes, and the state after the calls shows it.
+TEST(SoundOutput, SlowDeviceHoldsUpNoCall) {
+#ifdef KEYLARK_NO_SOUND
+    GTEST_SKIP() << "built without a tone output";
+#endif
+    auto dir = std::filesystem::temp_directory_path() / ("keylark-alsa-slow-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto fifo = dir / "tone.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        std::ofstream conf(dir / "asound.conf");
+        conf << "pcm.keylarkslow { type file slave.pcm \"keylarknull\" file \"" << fifo.string()
+             << "\" format \"raw\" }\npcm.keylarknull { type null }\n";
+    }
+    ::setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
+
+    std::promise<void> callsReturned;
+    int reader = -1;
+    std::thread release([&reader, &fifo, returned = callsReturned.get_future()] {
+        returned.wait_for(std::chrono::seconds(10));
+        reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    });
+    SoundOutput sound;
+    sound.device = "keylarkslow";
+    startSoundOutput(sound);
+    setSoundTone(sound, 800);
+    setSoundTone(sound, 0);
+    EXPECT_EQ(sound.state, SoundState::Opening);
+    callsReturned.set_value();
+    release.join();
+
+    // With a reader the opening finishes, and the output is ready.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sound.state == SoundState::Opening && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(sound.state, SoundState::Ready);
+    stopSoundOutput(sound);
+    ::close(reader);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -95,9 +95,9 @@ TEST(ReportKeyboard, ShiftedCharactersCountForTheirKey) {
     ProgressReport report;
     report.keyRuns = 1;
     // 'A' missed 10 in 10, 'a' never: the a key is 10 in 20, shaded fully.
-    report.keys['A' - firstCountedCharacter] = {10, 10};
-    report.keys['a' - firstCountedCharacter] = {10, 0};
-    report.keys['!' - firstCountedCharacter] = {100, 1};
+    report.keys['A' - firstKeyCode] = {10, 10};
+    report.keys['a' - firstKeyCode] = {10, 0};
+    report.keys['!' - firstKeyCode] = {100, 1};
     const auto lines = keyboardLines(report, ReportStyle{80, false, false}, 80);
     EXPECT_NE(lines[3].find("a@@ s  "), std::string::npos) << lines[3];
     EXPECT_NE(lines[1].find("1:: 2  "), std::string::npos) << lines[1];

@@ -11,7 +11,7 @@ namespace {
 
 KeyCounts countsOf(std::initializer_list<std::tuple<char, std::int64_t, std::int64_t>> keys) {
     KeyCounts counts{};
-    for (auto [character, asked, missed] : keys) counts[character - firstCountedCharacter] = {asked, missed};
+    for (auto [character, asked, missed] : keys) counts[character - firstKeyCode] = {asked, missed};
     return counts;
 }
 

@@ -1,14 +1,10 @@
-#include "fakes/docs_pictures.hpp"
+#include "readme_block.hpp"
 
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
-namespace keylark::fakes {
-
-std::filesystem::path docsFolder() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "docs";
-}
+namespace keylark::docs {
 
 std::string fileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -17,9 +13,12 @@ std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-bool writingDocs() {
-    const char* write = std::getenv("KEYLARK_WRITE_DOCS");
-    return write != nullptr && std::string_view(write) == "1";
+bool writeFile(const std::filesystem::path& path, const std::string& text, std::string_view tool) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (out.flush()) return true;
+    std::fprintf(stderr, "%.*s: cannot write %s\n", static_cast<int>(tool.size()), tool.data(), path.c_str());
+    return false;
 }
 
 std::string readmePicture(const std::string& lines) {
@@ -42,4 +41,4 @@ std::string readmeWithPicture(const std::string& readme, std::string_view marker
     return readme.substr(0, start) + picture + readme.substr(end);
 }
 
-}  // namespace keylark::fakes
+}  // namespace keylark::docs

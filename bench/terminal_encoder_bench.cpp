@@ -3,54 +3,51 @@
 // the time, each benchmark reports the bytes of terminal output per frame:
 // the keystroke of a right key, that of a wrong key, and the clock rewrite of
 // an empty key poll, which must cost no bytes at all.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
-#include "platform/terminal_output.hpp"
 #include "drill_frames.hpp"
+#include "fakes/terminfo_entries.hpp"
+#include "platform/terminal_encoder.hpp"
 
 namespace keylark {
 namespace {
 
-// A terminal in memory: the encoder's output is counted at each flush.
+// A terminal in memory: the encoder's bytes are counted at each flush.
 struct MemoryTerminal {
-    TerminalOutput output;
+    TerminalEncoder encoder;
     std::size_t bytes = 0;
     std::size_t flushes = 0;
 };
 
 bool openTerminal(MemoryTerminal& terminal, const char* term, benchmark::State& state) {
-    int devNull = open("/dev/null", O_RDWR);
     std::string error;
-    bool loaded = loadTerminfo(term, devNull, error);
-    close(devNull);
-    if (!loaded) {
+    std::optional<TerminalCapabilities> capabilities = fakes::capabilitiesFor(term, error);
+    if (!capabilities) {
         state.SkipWithError(error.c_str());
         return false;
     }
-    terminal.output.capabilities = readCapabilities(areaRows, areaColumns, true);
-    startTerminalOutput(terminal.output);
-    terminal.output.pending.clear();
+    terminal.encoder.capabilities = *capabilities;
+    startTerminal(terminal.encoder);
+    terminal.encoder.pending.clear();
     return true;
 }
 
 Platform memoryPlatform(MemoryTerminal& terminal) {
     Platform platform;
     platform.drawRun = [&terminal](int row, int column, std::span<const Cell> cells) {
-        drawCells(terminal.output, row, column, cells);
+        drawCells(terminal.encoder, row, column, cells);
     };
     platform.placeCursor = [&terminal](bool visible, int row, int column) {
-        placeTerminalCursor(terminal.output, visible, row, column);
+        placeTerminalCursor(terminal.encoder, visible, row, column);
     };
     platform.flush = [&terminal] {
-        finishFrame(terminal.output);
-        terminal.bytes += terminal.output.pending.size();
-        terminal.output.pending.clear();
+        finishFrame(terminal.encoder);
+        terminal.bytes += terminal.encoder.pending.size();
+        terminal.encoder.pending.clear();
         ++terminal.flushes;
     };
     return platform;

@@ -1,13 +1,11 @@
-// The keyboard poll, the function-key texts, the beep, the note player and the
-// ways the program ends. The data types and pure steps are here; the
-// operations that need the whole console are declared in console.hpp.
+// The keys of the keyboard: what one poll returns, and the decoder that turns
+// the bytes a terminal sends into those keys.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,13 +43,23 @@ inline constexpr std::uint8_t scanRight = 77;
 inline constexpr std::int64_t escapeWaitMicros = 25'000;
 static_assert(escapeWaitMicros <= 30'000);
 
+// When a run of fed bytes arrived: endCount counts the bytes ever fed up to
+// the end of the run.
+struct ByteArrival {
+    std::uint64_t endCount = 0;
+    std::int64_t micros = 0;
+};
+
 // Turns the bytes the terminal sends into KeyText values. Bytes are fed with
 // the time they arrived; the decoder never reads a clock itself.
 struct KeyDecoder {
     std::vector<KeyString> keyStrings;  // the terminal's, then common alternates
     std::deque<std::uint8_t> pending;   // bytes not yet decoded, in order
+    std::deque<ByteArrival> arrivals;   // when the pending bytes came, oldest first
+    std::uint64_t decodedCount = 0;     // bytes ever taken off the front of pending
     std::int64_t lastArrivalMicros = 0;  // when the newest pending byte came
     bool afterCarriageReturn = false;    // the last decoded byte was CR
+    bool inControlString = false;        // the pending bytes go on a control string
 };
 
 // Fills the table from the terminal's own key strings and the usual alternates.
@@ -66,46 +74,5 @@ KeyText decodeKey(KeyDecoder& decoder, std::int64_t nowMicros);
 // sequence will be given up, a time already past when a whole key waits, and
 // none when nothing is pending.
 std::optional<std::int64_t> decoderDeadline(const KeyDecoder& decoder);
-
-// Texts of F1-F10 and the one being delivered a character per poll.
-struct FunctionKeys {
-    std::array<std::string, 10> texts;
-    std::string delivering;  // what is left of a text being delivered
-    bool keyLineShown = false;
-};
-
-// One entry of the note queue: a duration in player ticks and a tone in whole
-// hertz, 0 meaning silence.
-struct NoteEntry {
-    std::uint16_t ticks = 0;
-    int toneHz = 0;
-    friend bool operator==(const NoteEntry&, const NoteEntry&) = default;
-};
-
-enum class Articulation { Normal, Staccato };
-
-inline constexpr std::size_t backgroundQueueCapacity = 256;
-inline constexpr std::size_t foregroundQueueCapacity = 1;
-
-// The tone player. It runs on its own clock of player ticks (2048/1193182 s):
-// each entry starts the moment the one before it ends.
-struct NotePlayer {
-    bool background = false;
-    Articulation articulation = Articulation::Normal;
-    int tempo = 120;
-    int defaultLength = 4;
-    std::deque<NoteEntry> noteQueue;        // waiting entries, in order
-    std::optional<NoteEntry> playing;       // the entry now sounding
-    std::int64_t playingEndTick = 0;        // player tick at which it ends
-    bool toneOn = false;                    // whether the tone output sounds
-    int soundingHz = 0;                     // what it sounds, 0 when silent
-};
-
-// Player ticks elapsed for a steady-clock reading in microseconds.
-std::int64_t playerTicks(std::int64_t micros);
-// The steady-clock time in microseconds at which player tick `tick` begins.
-std::int64_t tickStartMicros(std::int64_t tick);
-// Frequency in whole hertz of note 1-84 (note 49 is C at 1047 Hz).
-int noteFrequency(int note);
 
 }  // namespace keylark

@@ -1,0 +1,177 @@
+// pty_bench: measures the real keylark binary the way a learner meets it, in
+// an 80x25 pseudo-terminal: how fast it starts, how quiet it is while it
+// waits, what one keystroke costs in bytes and time, and how much memory it
+// holds. Two tiny programs started in the same way give the floors: raw_echo
+// for the keystroke times, clock_floor for the processor time while waiting.
+//
+// This is a measurement, never a test: it prints a table with PASS/MISS
+// beside each target and writes the same figures as JSON, and it exits 0
+// whatever the figures are. It exits 1 only when the binary cannot be run at
+// all, 2 on a bad option.
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "measure.hpp"
+#include "report.hpp"
+
+namespace {
+
+using namespace keylark::bench;
+
+// The lesson drilled during the measurement: DOS text lines of 30-60
+// characters, as keylark's own lessons are written.
+const char* const lessonText =
+    "The quick brown fox jumps over the lazy dog.\r\n"
+    "Pack my box with five dozen liquor jugs.\r\n"
+    "Sphinx of black quartz, judge my vow: 1234567890.\r\n"
+    "How vexingly quick daft zebras jump!\r\n";
+
+// The directory that holds this tool's own binary.
+std::string ownDirectory() {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return ".";
+    std::string text(path, static_cast<size_t>(length));
+    size_t slash = text.rfind('/');
+    return slash == std::string::npos ? "." : text.substr(0, slash);
+}
+
+// The path made absolute; unchanged when it cannot be resolved.
+std::string absolutePath(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string absolute = resolved;
+    std::free(resolved);
+    return absolute;
+}
+
+// Makes a temporary directory holding the lesson file; empty on failure.
+std::string makeLessonDirectory() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pty_bench.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) return {};
+    std::string directory = name.data();
+    std::ofstream lesson(directory + "/keylrk.dta", std::ios::binary);
+    lesson << lessonText;
+    if (!lesson.flush()) return {};
+    return directory;
+}
+
+// Removes the lesson directory again.
+void removeLessonDirectory(const std::string& directory) {
+    unlink((directory + "/keylrk.dta").c_str());
+    rmdir(directory.c_str());
+}
+
+// Prints the usage text.
+void printUsage() {
+    std::puts(
+        "usage: pty_bench [--runs N] [--idle-seconds S] [--keys N] [--quick] [--json PATH]\n"
+        "                 [--binary PATH] [--echo PATH] [--clock-floor PATH] [--trace]\n"
+        "  --runs N            runs of keylark (default 5); figures are medians over the runs\n"
+        "  --idle-seconds S    seconds of each idle window (default 10)\n"
+        "  --keys N            right keys and wrong keys typed in each run (default 200 each)\n"
+        "  --quick             smoke run: 2 runs, 1 s idle, 50 keys of each kind\n"
+        "  --json PATH         where the JSON goes (default pty_bench.json beside this tool)\n"
+        "  --binary PATH       the keylark to measure (default the one built with this tool)\n"
+        "  --echo PATH         the raw_echo floor program (default the one beside this tool)\n"
+        "  --clock-floor PATH  the clock_floor program (default the one beside this tool)\n"
+        "  --trace             also show the bytes of a clock change and of a typical answer");
+}
+
+// Reads the command line into the options; false on a mistake.
+bool parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string flag = argv[i];
+        auto value = [&](double low, double high, double& out) {
+            if (i + 1 >= argc) return false;
+            char* end = nullptr;
+            out = std::strtod(argv[++i], &end);
+            return end && *end == '\0' && out >= low && out <= high;
+        };
+        double number = 0;
+        if (flag == "--quick") {
+            options.runs = 2;
+            options.idleSeconds = 1;
+            options.keysPerKind = 50;
+        } else if (flag == "--runs" && value(1, 1000, number)) {
+            options.runs = static_cast<int>(number);
+        } else if (flag == "--idle-seconds" && value(0.1, 3600, number)) {
+            options.idleSeconds = number;
+        } else if (flag == "--keys" && value(1, 100000, number)) {
+            options.keysPerKind = static_cast<int>(number);
+        } else if ((flag == "--json" || flag == "--binary" || flag == "--echo" || flag == "--clock-floor") &&
+                   i + 1 < argc) {
+            std::string& target = flag == "--json"     ? options.jsonPath
+                                  : flag == "--binary" ? options.binary
+                                  : flag == "--echo"   ? options.echoBinary
+                                                       : options.floorBinary;
+            target = argv[++i];
+        } else if (flag == "--trace") {
+            options.trace = true;
+        } else if (flag == "--help" || flag == "-h") {
+            printUsage();
+            std::exit(0);
+        } else {
+            std::fprintf(stderr, "pty_bench: bad option %s\n", flag.c_str());
+            printUsage();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string here = ownDirectory();
+    options.echoBinary = here + "/raw_echo";
+    options.floorBinary = here + "/clock_floor";
+    options.jsonPath = here + "/pty_bench.json";
+    if (!parseOptions(argc, argv, options)) return 2;
+    signal(SIGPIPE, SIG_IGN);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    if (access(options.binary.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "pty_bench: cannot run %s: %s\n", options.binary.c_str(), std::strerror(errno));
+        return 1;
+    }
+    // The programs start in the lesson directory, so their paths must not
+    // depend on this one's working directory.
+    options.binary = absolutePath(options.binary);
+    options.echoBinary = absolutePath(options.echoBinary);
+    options.floorBinary = absolutePath(options.floorBinary);
+    std::string lessonDirectory = makeLessonDirectory();
+    if (lessonDirectory.empty()) {
+        std::fprintf(stderr, "pty_bench: cannot make a lesson directory: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::vector<RunFigures> runs;
+    for (int run = 0; run < options.runs; ++run) {
+        runs.push_back(runKeylark(options, lessonDirectory));
+        // A drill that shows no prompt will not show one on the next run either.
+        if (!runs.back().promptShown) break;
+    }
+    removeLessonDirectory(lessonDirectory);
+
+    std::vector<Figure> figures = collectFigures(runs);
+    printTable(options, runs, figures);
+    if (options.trace && !runs.empty()) printTrace(runs.front());
+    if (writeJson(options.jsonPath, options, runs, figures))
+        std::printf("figures written to %s\n", options.jsonPath.c_str());
+    else
+        std::printf("could not write %s\n", options.jsonPath.c_str());
+    return 0;
+}

@@ -1,0 +1,302 @@
+#include "measure.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace keylark::bench {
+
+namespace {
+
+using e2e::PtyTerminal;
+
+// Keys are written at least this far apart.
+constexpr Nanos keyPacing = 5 * nanosPerMilli;
+// An answer to a key is complete once the output has been quiet this long.
+constexpr Nanos answerQuiet = 2 * nanosPerMilli;
+
+// Deadlines: failure guards only, never timings.
+constexpr Nanos startDeadline = 5 * nanosPerSecond;
+constexpr Nanos screenDeadline = 2 * nanosPerSecond;
+constexpr Nanos answerDeadline = 1 * nanosPerSecond;
+constexpr Nanos exitDeadline = 3 * nanosPerSecond;
+
+// The text without its leading and trailing blanks.
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Whether the start-up screen stands complete with the begin prompt on row 13.
+bool beginPromptShown(const PtyTerminal& screen) {
+    return screen.rowText(1, 38, 79) == " KEYLARK TRAINER - a line-at-a-time drill " &&
+           screen.rowText(13, 33, 36) == "Hit " && screen.rowText(13, 40, 48) == " to Begin" &&
+           trimmed(screen.rowText(13, 37, 39)).size() >= 3 && screen.rowText(20, 1, 4) == "Hit " &&
+           screen.rowText(22, 1, 10) == "Keystrokes" && screen.rowText(23, 1, 6) == "Errors";
+}
+
+// Whether a fresh lesson line is shown: its text on row 14 and on row 16
+// nothing but the cursor mark.
+bool freshLineShown(const PtyTerminal& screen) {
+    return !trimmed(screen.rowText(14)).empty() && trimmed(screen.rowText(16)) == "_";
+}
+
+// Whether the farewell screen waits for Enter.
+bool farewellShown(const PtyTerminal& screen) { return screen.rowText(19, 62, 64) == "HIT"; }
+
+// The number in a status panel counter field ("#####," with grouping commas),
+// or -1 when the field holds no number.
+long counterField(const PtyTerminal& screen, int row) {
+    std::string digits;
+    for (char c : screen.rowText(row, 11, 16))
+        if (c >= '0' && c <= '9') digits.push_back(c);
+    return digits.empty() ? -1 : std::stol(digits);
+}
+
+// The first lines of what the program showed, for a report of what went wrong.
+std::string screenExcerpt(const PtyTerminal& screen) {
+    std::string excerpt;
+    int shown = 0;
+    for (int row = 1; row <= 25 && shown < 3; ++row) {
+        std::string text = trimmed(screen.rowText(row));
+        if (text.empty()) continue;
+        excerpt += (shown++ ? " / " : "") + text;
+    }
+    return excerpt.empty() ? "nothing" : "\"" + excerpt + "\"";
+}
+
+// A share of one core over a span, in percent.
+double cpuPercent(const ProcessSample& before, const ProcessSample& after, double elapsedSeconds) {
+    return static_cast<double>(after.cpuNs - before.cpuNs) / (elapsedSeconds * nanosPerSecond) * 100.0;
+}
+
+// Watches the waiting program, and the clock floor when it runs, for the
+// given seconds. The window starts a quarter of a second past a whole second
+// of the wall clock, so that a whole number of seconds holds a whole number
+// of the clock's changes.
+IdleFigures measureIdle(Session& session, Session* floor, double seconds) {
+    IdleFigures figures;
+    sleepUntilPhase(250 * nanosPerMilli);
+    // Output that came while sleeping belongs before the window.
+    drainOutput(session);
+    ProcessSample before = sampleProcess(processId(session));
+    ProcessSample floorBefore = floor ? sampleProcess(processId(*floor)) : ProcessSample{};
+    long long bytesBefore = session.totalBytes;
+    long long burstsBefore = session.bursts;
+    Nanos start = monotonicNanos();
+    Nanos end = start + static_cast<Nanos>(seconds * nanosPerSecond);
+    session.capture = &figures.output;
+    for (Nanos now = start; now < end; now = monotonicNanos())
+        if (readOnce(session, end - now) < 0) break;
+    session.capture = nullptr;
+    if (!screen(session).running()) return figures;
+    ProcessSample after = sampleProcess(processId(session));
+    ProcessSample floorAfter = floor ? sampleProcess(processId(*floor)) : ProcessSample{};
+    double elapsed = static_cast<double>(monotonicNanos() - start) / nanosPerSecond;
+    if (floor) drainOutput(*floor);
+    if (!before.ok || !after.ok || elapsed <= 0) return figures;
+    figures.cpuPercent = cpuPercent(before, after, elapsed);
+    figures.bytesPerSecond = static_cast<double>(session.totalBytes - bytesBefore) / elapsed;
+    figures.burstsPerSecond = static_cast<double>(session.bursts - burstsBefore) / elapsed;
+    figures.wakeupsPerSecond = static_cast<double>(after.contextSwitches - before.contextSwitches) / elapsed;
+    if (floorBefore.ok && floorAfter.ok) {
+        figures.floorCpuPercent = cpuPercent(floorBefore, floorAfter, elapsed);
+        figures.floorWakeupsPerSecond =
+            static_cast<double>(floorAfter.contextSwitches - floorBefore.contextSwitches) / elapsed;
+    }
+    return figures;
+}
+
+// Writes one key and takes the answer until it goes quiet.
+void takeAnswer(Session& session, char key, Nanos& nextKeyAt, KeyAnswer& answer) {
+    long long bytesBefore = session.totalBytes;
+    long bellsBefore = screen(session).bells();
+    session.firstReadNs = -1;
+    Nanos written = monotonicNanos();
+    nextKeyAt = written + keyPacing;
+    sendBytes(session, std::string(1, key));
+    Nanos deadline = written + answerDeadline;
+    while (session.totalBytes == bytesBefore) {
+        Nanos left = deadline - monotonicNanos();
+        if (left <= 0 || readOnce(session, left) < 0) return;
+    }
+    answer.answered = true;
+    answer.latencyMicros = static_cast<double>(session.firstReadNs - written) / nanosPerMicro;
+    waitForQuiet(session, answerQuiet, written + answerDeadline);
+    answer.bytes = session.totalBytes - bytesBefore;
+    answer.bells = screen(session).bells() - bellsBefore;
+}
+
+// Writes one key and takes the whole answer, paced and kept clear of the
+// panel clock's changes.
+KeyAnswer measureKey(Session& session, char key, Nanos& nextKeyAt) {
+    KeyAnswer answer;
+    sleepFor(nextKeyAt - monotonicNanos());
+    avoidClockChange();
+    drainOutput(session);
+    session.capture = &answer.output;
+    takeAnswer(session, key, nextKeyAt, answer);
+    session.capture = nullptr;
+    return answer;
+}
+
+// The lesson line being typed, as the screen shows it, and the next place.
+struct LinePlace {
+    std::string text;
+    size_t next = 0;
+};
+
+// A printable key that differs from the expected character.
+char wrongKeyFor(char expected) { return expected == '#' ? '%' : '#'; }
+
+// Ends the current line with Enter and takes the next lesson line from the
+// screen; false when it does not appear.
+bool startNextLine(Session& session, LinePlace& place) {
+    sendBytes(session, "\r");
+    if (!waitForScreen(session, freshLineShown, monotonicNanos() + screenDeadline)) return false;
+    waitForQuiet(session, 20 * nanosPerMilli, monotonicNanos() + screenDeadline);
+    place.text = trimmed(screen(session).rowText(14));
+    place.next = 0;
+    return !place.text.empty();
+}
+
+// Starts one of the floor programs (raw_echo, clock_floor) and waits for its
+// "ready"; false, with a note, when it cannot be measured.
+bool startFloor(const std::string& path, const std::string& what, const std::string& workDirectory,
+                Session& floor, RunFigures& figures) {
+    if (access(path.c_str(), X_OK) != 0) {
+        figures.notes.push_back(what + " not measured: cannot run " + path);
+        return false;
+    }
+    startSession(floor, path, workDirectory);
+    auto ready = [](const PtyTerminal& screen) { return screen.rowText(1, 1, 5) == "ready"; };
+    if (!waitForScreen(floor, ready, floor.spawnNs + startDeadline)) {
+        figures.notes.push_back(what + " not measured: " + path + " did not start");
+        return false;
+    }
+    waitForQuiet(floor, 20 * nanosPerMilli, monotonicNanos() + screenDeadline);
+    return true;
+}
+
+// Ends a floor program with Ctrl-D.
+void endFloor(Session& floor) {
+    sendBytes(floor, "\x04");
+    waitForExit(floor, monotonicNanos() + exitDeadline);
+}
+
+// Types right and wrong keys in turn, keysPerKind of each, moving on to the
+// next lesson line with Enter whenever a line is used up. After each of
+// keylark's answers one key goes to raw_echo (when it runs), so the floor is
+// measured side by side with keylark, under the same load of the machine.
+void measureKeys(Session& session, Session* echo, LinePlace& place, int keysPerKind, RunFigures& figures,
+                 long& typed, long& wrong) {
+    Nanos nextKeyAt = monotonicNanos();
+    Nanos nextEchoAt = nextKeyAt;
+    int unanswered = 0;
+    while (static_cast<int>(figures.wrongKeys.size()) < keysPerKind && unanswered < 10) {
+        if (place.next >= place.text.size() && !startNextLine(session, place)) {
+            figures.notes.push_back("the next lesson line did not appear");
+            return;
+        }
+        bool right = figures.rightKeys.size() <= figures.wrongKeys.size();
+        char expected = place.text[place.next++];
+        KeyAnswer answer = measureKey(session, right ? expected : wrongKeyFor(expected), nextKeyAt);
+        ++typed;
+        if (!right) ++wrong;
+        if (!answer.answered) ++unanswered;
+        (right ? figures.rightKeys : figures.wrongKeys).push_back(std::move(answer));
+        if (echo) {
+            figures.echoKeys.push_back(measureKey(*echo, static_cast<char>('a' + typed % 26), nextEchoAt));
+            if (!figures.echoKeys.back().answered) {
+                figures.notes.push_back("raw_echo stopped answering");
+                echo = nullptr;
+            }
+        }
+    }
+    if (unanswered >= 10) figures.notes.push_back("keys stopped being answered");
+}
+
+// The idle windows: at the begin prompt, then after Enter and three right
+// keys of the first line ("mid-line"), each beside clock_floor.
+void measureIdleWindows(const Options& options, const std::string& lessonDirectory, Session& session,
+                        LinePlace& place, long& typed, RunFigures& figures) {
+    Session floor;
+    bool floorRuns = startFloor(options.floorBinary, "clock floor", lessonDirectory, floor, figures);
+    waitForQuiet(session, 200 * nanosPerMilli, monotonicNanos() + screenDeadline);
+    figures.promptIdle = measureIdle(session, floorRuns ? &floor : nullptr, options.idleSeconds);
+    if (!startNextLine(session, place)) {
+        figures.notes.push_back("no lesson line after Enter at the begin prompt");
+    } else {
+        Nanos nextKeyAt = monotonicNanos();
+        for (int i = 0; i < 3 && place.next < place.text.size(); ++i, ++typed)
+            measureKey(session, place.text[place.next++], nextKeyAt);
+        waitForQuiet(session, 200 * nanosPerMilli, monotonicNanos() + screenDeadline);
+        figures.lineIdle = measureIdle(session, floorRuns ? &floor : nullptr, options.idleSeconds);
+    }
+    if (floorRuns) endFloor(floor);
+}
+
+// Ends keylark the way a learner does: ESC, then Enter on the farewell screen.
+void endKeylark(Session& session, RunFigures& figures) {
+    sendBytes(session, "\x1b");
+    if (!waitForScreen(session, farewellShown, monotonicNanos() + exitDeadline))
+        figures.notes.push_back("no farewell screen after ESC");
+    sendBytes(session, "\r");
+    figures.endedCleanly = waitForExit(session, monotonicNanos() + exitDeadline);
+    const e2e::ExitStatus& status = screen(session).exitStatus();
+    if (!figures.endedCleanly)
+        figures.notes.push_back("keylark did not end within 3 s of Enter and was killed");
+    else if (!status.exited || status.code != 0)
+        figures.notes.push_back("keylark ended with " + exitText(session));
+}
+
+}  // namespace
+
+RunFigures runKeylark(const Options& options, const std::string& lessonDirectory) {
+    RunFigures figures;
+    Session session;
+    startSession(session, options.binary, lessonDirectory);
+    bool shown = waitForScreen(session, beginPromptShown, session.spawnNs + startDeadline);
+    if (session.firstReadNs >= 0)
+        figures.firstByteMs = static_cast<double>(session.firstReadNs - session.spawnNs) / nanosPerMilli;
+    if (!shown) {
+        // A program still running without its prompt is stopped here.
+        waitForExit(session, monotonicNanos());
+        figures.notes.push_back("no begin prompt within 5 s; keylark showed " + screenExcerpt(screen(session)) +
+                                " (" + exitText(session) + ")");
+        return figures;
+    }
+    figures.promptShown = true;
+    // The frame has settled when its burst of output ends.
+    waitForQuiet(session, burstGap, monotonicNanos() + screenDeadline);
+    figures.firstFrameMs = static_cast<double>(session.lastReadNs - session.spawnNs) / nanosPerMilli;
+
+    LinePlace place;
+    long typed = 0;
+    long wrong = 0;
+    measureIdleWindows(options, lessonDirectory, session, place, typed, figures);
+    if (!place.text.empty()) {
+        Session echo;
+        bool echoRuns = startFloor(options.echoBinary, "echo floor", lessonDirectory, echo, figures);
+        measureKeys(session, echoRuns ? &echo : nullptr, place, options.keysPerKind, figures, typed, wrong);
+        if (echoRuns) {
+            figures.echoPeakKiB = memoryKiB(processId(echo), "VmHWM:");
+            endFloor(echo);
+        }
+        waitForQuiet(session, 20 * nanosPerMilli, monotonicNanos() + screenDeadline);
+        long keystrokes = counterField(screen(session), 22);
+        long errors = counterField(screen(session), 23);
+        if (keystrokes != typed || errors != wrong)
+            figures.notes.push_back("the status panel counts " + std::to_string(keystrokes) + " keystrokes and " +
+                                    std::to_string(errors) + " errors, but " + std::to_string(typed) + " and " +
+                                    std::to_string(wrong) + " were typed");
+    }
+    figures.peakKiB = memoryKiB(processId(session), "VmHWM:");
+    figures.anonymousKiB = memoryKiB(processId(session), "RssAnon:");
+    endKeylark(session, figures);
+    return figures;
+}
+
+}  // namespace keylark::bench

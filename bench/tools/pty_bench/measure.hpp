@@ -1,0 +1,67 @@
+// The measurements of one run of keylark in its pseudo-terminal: start-up,
+// the quiet while it waits (beside clock_floor, the least a program with a
+// clock of seconds does), the answers to right and wrong keys (beside
+// raw_echo, the least a program that answers keys does), and its memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "session.hpp"
+
+#ifndef KEYLARK_BINARY
+#define KEYLARK_BINARY "keylark"
+#endif
+
+namespace keylark::bench {
+
+struct Options {
+    int runs = 5;
+    double idleSeconds = 10;
+    int keysPerKind = 200;
+    std::string binary = KEYLARK_BINARY;
+    std::string echoBinary;   // raw_echo
+    std::string floorBinary;  // clock_floor
+    std::string jsonPath;
+    bool trace = false;
+};
+
+struct IdleFigures {
+    double cpuPercent = notMeasured;
+    double bytesPerSecond = notMeasured;
+    double burstsPerSecond = notMeasured;
+    double wakeupsPerSecond = notMeasured;
+    double floorCpuPercent = notMeasured;      // clock_floor's, in the same window
+    double floorWakeupsPerSecond = notMeasured;
+    std::vector<std::string> output;  // the window's output, burst by burst
+};
+
+struct KeyAnswer {
+    bool answered = false;
+    double latencyMicros = notMeasured;  // key written to first byte read
+    long long bytes = 0;                 // the whole answer, bells included
+    long bells = 0;
+    std::vector<std::string> output;     // the answer, burst by burst
+};
+
+struct RunFigures {
+    bool promptShown = false;
+    double firstByteMs = notMeasured;
+    double firstFrameMs = notMeasured;  // the begin prompt drawn and the output settled
+    IdleFigures promptIdle;
+    IdleFigures lineIdle;
+    std::vector<KeyAnswer> rightKeys;
+    std::vector<KeyAnswer> wrongKeys;
+    std::vector<KeyAnswer> echoKeys;
+    double peakKiB = notMeasured;
+    double anonymousKiB = notMeasured;  // resident memory of its own, not of the libraries
+    double echoPeakKiB = notMeasured;
+    bool endedCleanly = false;
+    std::vector<std::string> notes;
+};
+
+// One run of keylark from start to end, with the lesson in lessonDirectory
+// (its working directory, drive a:).
+RunFigures runKeylark(const Options& options, const std::string& lessonDirectory);
+
+}  // namespace keylark::bench

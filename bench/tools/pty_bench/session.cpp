@@ -1,0 +1,173 @@
+#include "session.hpp"
+
+#include <dirent.h>
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace keylark::bench {
+
+namespace {
+
+// Nanoseconds since the last whole second of the wall clock; keylark's panel
+// clock changes at whole seconds of the local time.
+Nanos wallClockPhase() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_nsec;
+}
+
+// Notes the time of a read of output and whether it starts a burst.
+void noteRead(Session& session, std::string_view bytes) {
+    Nanos now = monotonicNanos();
+    bool newBurst = session.lastReadNs < 0 || now - session.lastReadNs >= burstGap;
+    if (newBurst) ++session.bursts;
+    if (session.capture) {
+        if (newBurst || session.capture->empty()) session.capture->emplace_back();
+        session.capture->back().append(bytes);
+    }
+    if (session.firstReadNs < 0) session.firstReadNs = now;
+    session.lastReadNs = now;
+    session.totalBytes += static_cast<long long>(bytes.size());
+}
+
+// The first line of a /proc file that starts with the label, after it.
+std::string procField(const std::string& path, const std::string& label) {
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line))
+        if (line.compare(0, label.size(), label) == 0) return line.substr(label.size());
+    return {};
+}
+
+}  // namespace
+
+Nanos monotonicNanos() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<Nanos>(now.tv_sec) * nanosPerSecond + now.tv_nsec;
+}
+
+void sleepFor(Nanos span) {
+    if (span <= 0) return;
+    Nanos until = monotonicNanos() + span;
+    timespec when{static_cast<time_t>(until / nanosPerSecond), static_cast<long>(until % nanosPerSecond)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
+    }
+}
+
+void sleepUntilPhase(Nanos phase) {
+    Nanos wait = phase - wallClockPhase();
+    if (wait < 0) wait += nanosPerSecond;
+    sleepFor(wait);
+}
+
+// The clock is about to change in the last 25 ms of a second and the first
+// 10 ms of the next.
+void avoidClockChange() {
+    Nanos phase = wallClockPhase();
+    if (phase >= nanosPerSecond - 25 * nanosPerMilli || phase < 10 * nanosPerMilli)
+        sleepUntilPhase(10 * nanosPerMilli);
+}
+
+void startSession(Session& session, const std::string& path, const std::string& workDirectory) {
+    e2e::PtyOptions options;
+    options.workingDirectory = workDirectory;
+    session.spawnNs = monotonicNanos();
+    session.terminal = std::make_unique<e2e::PtyTerminal>(path, options);
+    session.terminal->watchOutput([&session](std::string_view bytes) { noteRead(session, bytes); });
+}
+
+const e2e::PtyTerminal& screen(const Session& session) { return *session.terminal; }
+
+pid_t processId(const Session& session) { return session.terminal->pid(); }
+
+long long readOnce(Session& session, Nanos timeout) {
+    long long before = session.totalBytes;
+    // The harness waits in whole milliseconds; a wait never ends early.
+    std::chrono::milliseconds wait((std::max<Nanos>(timeout, 0) + nanosPerMilli - 1) / nanosPerMilli);
+    bool running = session.terminal->readOutput(wait);
+    long long got = session.totalBytes - before;
+    return got > 0 || running ? got : -1;
+}
+
+bool waitForScreen(Session& session, const std::function<bool(const e2e::PtyTerminal&)>& condition,
+                   Nanos deadline) {
+    while (!condition(screen(session))) {
+        Nanos left = deadline - monotonicNanos();
+        if (left <= 0) return false;
+        if (readOnce(session, std::min(left, 50 * nanosPerMilli)) < 0) return condition(screen(session));
+    }
+    return true;
+}
+
+// A program that never stops writing cannot hold the tool here.
+void drainOutput(Session& session) {
+    Nanos deadline = monotonicNanos() + 100 * nanosPerMilli;
+    while (monotonicNanos() < deadline && readOnce(session, 0) > 0) {
+    }
+}
+
+bool waitForQuiet(Session& session, Nanos quiet, Nanos deadline) {
+    for (;;) {
+        Nanos left = deadline - monotonicNanos();
+        if (left <= 0) return false;
+        long long got = readOnce(session, std::min(quiet, left));
+        if (got < 0) return true;
+        if (got == 0 && left >= quiet) return true;
+    }
+}
+
+void sendBytes(Session& session, std::string_view bytes) { session.terminal->send(bytes); }
+
+bool waitForExit(Session& session, Nanos deadline) {
+    Nanos left = std::max<Nanos>(deadline - monotonicNanos(), 0);
+    if (session.terminal->waitForExit(std::chrono::milliseconds(left / nanosPerMilli))) return true;
+    session.terminal->signal(SIGKILL);
+    session.terminal->waitForExit();
+    return false;
+}
+
+std::string exitText(const Session& session) {
+    const e2e::ExitStatus& status = session.terminal->exitStatus();
+    if (session.terminal->running()) return "still running";
+    if (status.exited) return "exit status " + std::to_string(status.code);
+    if (status.signal != 0) return std::string("killed by signal ") + strsignal(status.signal);
+    return "ended";
+}
+
+ProcessSample sampleProcess(pid_t pid) {
+    ProcessSample sample;
+    std::string taskDirectory = "/proc/" + std::to_string(pid) + "/task";
+    DIR* tasks = opendir(taskDirectory.c_str());
+    if (!tasks) return sample;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::string task = taskDirectory + "/" + entry->d_name;
+        std::ifstream schedstat(task + "/schedstat");
+        long long runNs = 0;
+        if (!(schedstat >> runNs)) continue;
+        std::string voluntary = procField(task + "/status", "voluntary_ctxt_switches:");
+        std::string involuntary = procField(task + "/status", "nonvoluntary_ctxt_switches:");
+        if (voluntary.empty() || involuntary.empty()) continue;
+        sample.cpuNs += runNs;
+        sample.contextSwitches += std::stoll(voluntary) + std::stoll(involuntary);
+        sample.ok = true;
+    }
+    closedir(tasks);
+    return sample;
+}
+
+double memoryKiB(pid_t pid, const std::string& label) {
+    std::string value = procField("/proc/" + std::to_string(pid) + "/status", label);
+    if (value.empty()) return notMeasured;
+    return std::strtod(value.c_str(), nullptr);
+}
+
+}  // namespace keylark::bench

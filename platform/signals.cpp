@@ -1,0 +1,206 @@
+#include "platform/signals.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace keylark {
+
+namespace {
+
+// Signals that end the program: sent from outside (with ISIG off the keyboard
+// sends none of them), or raised by a crash.
+constexpr std::array endingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+constexpr std::array externalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Signals the program goes on after: a new window size, a suspension sent
+// from outside (Ctrl-Z itself is only a key in raw mode), the return from
+// one. Their handlers only note them; the program's own thread acts on them.
+constexpr std::array eventSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr std::size_t handledSignalCount = endingSignals.size() + eventSignals.size();
+
+// What the signal handlers share with the program. A handler can reach
+// only globals and may only call async-signal-safe functions (write,
+// tcsetattr, sigaction, raise), so the bytes and the saved settings are
+// prepared here before the terminal is changed at all.
+struct SignalRestore {
+    std::array<char, 512> bytes{};
+    std::size_t length = 0;
+    termios saved{};
+    volatile std::sig_atomic_t armed = 0;
+    std::array<int, handledSignalCount> numbers{};
+    std::array<struct sigaction, handledSignalCount> previous{};
+    std::array<bool, handledSignalCount> installed{};
+
+    // The event signals that came, and the pipe whose byte wakes the
+    // program's sleep for them (a flag alone could be set just before the
+    // sleep begins, and then wait for the next key).
+    volatile std::sig_atomic_t resized = 0;
+    volatile std::sig_atomic_t suspendRequested = 0;
+    volatile std::sig_atomic_t continued = 0;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+};
+
+SignalRestore signalRestore;
+
+// Puts the terminal back, then lets the signal do what it would have done
+// without us: the previous disposition (the default action, for keylark
+// itself) takes it as soon as this handler returns. There is no time to
+// stop the audio thread; the process ends with it.
+void restoreAndReraise(int signalNumber) {
+    int savedErrno = errno;
+    putTerminalBack();
+    for (std::size_t i = 0; i < handledSignalCount; ++i)
+        if (signalRestore.numbers[i] == signalNumber) sigaction(signalNumber, &signalRestore.previous[i], nullptr);
+    raise(signalNumber);
+    errno = savedErrno;
+}
+
+// Notes an event signal and wakes the program's sleep.
+void noteEvent(int signalNumber) {
+    int savedErrno = errno;
+    if (signalNumber == SIGWINCH) signalRestore.resized = 1;
+    if (signalNumber == SIGTSTP) signalRestore.suspendRequested = 1;
+    if (signalNumber == SIGCONT) signalRestore.continued = 1;
+    if (signalRestore.wakeWrite >= 0) {
+        char byte = 0;
+        ssize_t ignored = ::write(signalRestore.wakeWrite, &byte, 1);  // a full pipe wakes already
+        (void)ignored;
+    }
+    errno = savedErrno;
+}
+
+volatile std::sig_atomic_t& notedFlag(NotedSignal signal) {
+    switch (signal) {
+    case NotedSignal::Resized: return signalRestore.resized;
+    case NotedSignal::SuspendRequested: return signalRestore.suspendRequested;
+    case NotedSignal::Continued: break;
+    }
+    return signalRestore.continued;
+}
+
+}  // namespace
+
+void prepareRestore(std::string_view bytes, const termios& saved) {
+    signalRestore.length = std::min(bytes.size(), signalRestore.bytes.size());
+    std::memcpy(signalRestore.bytes.data(), bytes.data(), signalRestore.length);
+    signalRestore.saved = saved;
+    signalRestore.armed = 1;
+}
+
+const termios& savedSettings() { return signalRestore.saved; }
+
+void putTerminalBack() {
+    if (!signalRestore.armed) return;
+    signalRestore.armed = 0;
+    writeAll(STDOUT_FILENO, std::string_view(signalRestore.bytes.data(), signalRestore.length));
+    tcsetattr(STDIN_FILENO, TCSANOW, &signalRestore.saved);
+}
+
+void putSettingsBack() {
+    tcsetattr(STDIN_FILENO, TCSANOW, &signalRestore.saved);
+    signalRestore.armed = 0;
+}
+
+void rearmRestore() { signalRestore.armed = 1; }
+
+void installSignalHandlers() {
+    struct sigaction ending {};
+    ending.sa_handler = restoreAndReraise;
+    sigfillset(&ending.sa_mask);
+    struct sigaction event {};
+    event.sa_handler = noteEvent;
+    event.sa_flags = SA_RESTART;
+    sigfillset(&event.sa_mask);
+    for (std::size_t i = 0; i < handledSignalCount; ++i) {
+        bool isEnding = i < endingSignals.size();
+        int number = isEnding ? endingSignals[i] : eventSignals[i - endingSignals.size()];
+        signalRestore.numbers[i] = number;
+        sigaction(number, nullptr, &signalRestore.previous[i]);
+        // Ignoring a new window size or a return from suspension means
+        // nothing, so those two are always watched.
+        bool alwaysWatched = number == SIGWINCH || number == SIGCONT;
+        signalRestore.installed[i] = alwaysWatched || signalRestore.previous[i].sa_handler != SIG_IGN;
+        if (signalRestore.installed[i]) sigaction(number, isEnding ? &ending : &event, nullptr);
+    }
+}
+
+void removeSignalHandlers() {
+    for (std::size_t i = 0; i < handledSignalCount; ++i)
+        if (signalRestore.installed[i]) sigaction(signalRestore.numbers[i], &signalRestore.previous[i], nullptr);
+}
+
+sigset_t outsideSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signalNumber : externalSignals) sigaddset(&signals, signalNumber);
+    for (int signalNumber : eventSignals) sigaddset(&signals, signalNumber);
+    return signals;
+}
+
+bool anySignalNoted() {
+    return signalRestore.resized || signalRestore.suspendRequested || signalRestore.continued;
+}
+
+bool takeSignal(NotedSignal signal) {
+    volatile std::sig_atomic_t& flag = notedFlag(signal);
+    bool came = flag != 0;
+    flag = 0;
+    return came;
+}
+
+bool openWakePipe() {
+    int ends[2];
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    signalRestore.wakeRead = ends[0];
+    signalRestore.wakeWrite = ends[1];
+    return true;
+}
+
+void closeWakePipe() {
+    for (int* end : {&signalRestore.wakeRead, &signalRestore.wakeWrite}) {
+        if (*end >= 0) ::close(*end);
+        *end = -1;
+    }
+    signalRestore.resized = 0;
+    signalRestore.suspendRequested = 0;
+    signalRestore.continued = 0;
+}
+
+int wakePipeReadEnd() { return signalRestore.wakeRead; }
+
+void drainWakePipe() {
+    char bytes[64];
+    while (::read(signalRestore.wakeRead, bytes, sizeof bytes) > 0) {
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The terminal is slower than we are: sleep until it has room.
+            pollfd room{fd, POLLOUT, 0};
+            int ready = ::poll(&room, 1, -1);
+            if (ready < 0 && errno != EINTR) return false;
+            if (ready > 0 && !(room.revents & POLLOUT) && (room.revents & (POLLERR | POLLHUP | POLLNVAL)))
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace keylark

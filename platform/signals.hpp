@@ -1,0 +1,64 @@
+// Signals while keylark has the terminal. Signals that end the program put
+// the terminal back first and then end it as they would have; the window
+// size, a suspension sent from outside and the return from one are only
+// noted, and a byte on the wake pipe interrupts the program's sleep so that
+// its own thread acts on them.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <string_view>
+
+namespace keylark {
+
+// What the handlers put back, prepared before the terminal is changed at
+// all: the bytes that restore it (keypad, attributes, cursor) and the
+// settings from before the run. From now on an ending signal restores them.
+void prepareRestore(std::string_view bytes, const termios& saved);
+// The settings from before the run.
+const termios& savedSettings();
+// Sends the restore bytes and the saved settings, unless that was done
+// already since the restore was last armed.
+void putTerminalBack();
+// The saved settings only, for a suspension whose bytes were just sent:
+// afterwards an ending signal has nothing more to restore.
+void putSettingsBack();
+// After the terminal is taken again: an ending signal restores it once more.
+void rearmRestore();
+
+// Installs the handlers: the ending signals (terminate, hang-up, interrupt,
+// quit and the crashes) and the noted ones (window size, suspension, return).
+// A signal the shell set to be ignored stays ignored, except the window size
+// and the return from a suspension.
+void installSignalHandlers();
+// Gives the handled signals back their dispositions from before the run.
+void removeSignalHandlers();
+// The signals that come from outside, to hold back while the terminal is
+// being put back or a thread is started that must never take them.
+sigset_t outsideSignals();
+
+// The signals that are only noted, until the program takes them.
+enum class NotedSignal { Resized, SuspendRequested, Continued };
+// Whether any noted signal waits to be taken.
+bool anySignalNoted();
+// Whether the signal came since it was last taken; takes it.
+bool takeSignal(NotedSignal signal);
+
+// The wake pipe, both ends non-blocking and closed on exec; false when no
+// pipe can be made.
+bool openWakePipe();
+// Closes it and forgets the signals not yet taken.
+void closeWakePipe();
+// The end to watch for a wake.
+int wakePipeReadEnd();
+// Empties the pipe, so that a wake already acted on does not wake the next
+// sleep.
+void drainWakePipe();
+
+// Writes all of bytes to fd: retries after EINTR, waits with poll for room
+// after EAGAIN, continues after a partial write. False on any other error.
+// It calls only write and poll, so the handlers use it too.
+bool writeAll(int fd, std::string_view bytes);
+
+}  // namespace keylark

@@ -1,0 +1,95 @@
+// Turns runs of screen cells and cursor placements into the bytes a terminal
+// understands. Everything the encoder sends was worked out from the terminfo
+// entry when the terminal was opened (TerminalCapabilities); the encoder then
+// remembers where it left the terminal's cursor and which attribute is in
+// effect, so it never sends a move or an attribute twice.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/platform.hpp"
+#include "platform/terminfo.hpp"
+
+namespace keylark {
+
+// The encoder: pending output and what it knows of the terminal's state.
+struct TerminalEncoder {
+    TerminalCapabilities capabilities;
+    std::string pending;  // bytes not yet written
+
+    bool positionKnown = false;
+    int row = 0;      // where the terminal's cursor stands, 1-based
+    int column = 0;
+    bool attributeKnown = false;
+    std::uint8_t attribute = 0;
+    bool cursorStateKnown = false;
+    bool cursorShown = false;
+
+    // Where the program wants the cursor, for the end of each frame.
+    bool cursorWanted = false;
+    int cursorRow = 1;
+    int cursorColumn = 1;
+
+    // The cell the terminal shows just left of its bottom-right corner,
+    // needed to fill the corner without scrolling (see drawCells). Apart
+    // from this one cell the encoder keeps no record of what the terminal
+    // shows: the program keeps that, and paints it all again when told.
+    std::optional<Cell> cornerNeighbour;
+};
+
+// Whether the terminal is too small for the drill's area. While it is, the
+// program's cells are dropped and its cursor only remembered, and the
+// terminal shows the notice of terminalTooSmallNotice instead.
+bool terminalTooSmall(const TerminalEncoder& encoder);
+
+// The lines that tell the learner how large the terminal must be and how
+// large it is: one line where it fits, else two, each cut to fit.
+std::vector<std::string> terminalTooSmallNotice(int terminalRows, int terminalColumns);
+
+// Keypad transmit on, attributes off, cursor hidden and the screen cleared;
+// on a terminal that is too small, the notice as well.
+void startTerminal(TerminalEncoder& encoder);
+
+// The terminal has a new size (rows or columns 0: unknown, kept as they
+// were). Output not yet sent is dropped. A terminal too small gets the
+// notice; one large enough is cleared, and then the program must paint
+// everything again: true.
+bool resizeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColumns);
+
+// Before a suspension, or an end while the terminal is too small: moves the
+// cursor to column 1 of the last row of the area the terminal shows, so that
+// what the shell writes next stays clear of the drill's text.
+void parkCursor(TerminalEncoder& encoder);
+
+// After a suspension, where the shell had the terminal, which may have a new
+// size meanwhile (0: unknown, kept): keypad transmit goes on again and the
+// terminal is taken as resized. True when the program must paint
+// everything again.
+bool resumeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColumns);
+
+// A run of cells on one row of the drill's area, from row and column
+// (1-based). Cells outside the terminal are left out, and while the terminal
+// is too small nothing is sent.
+void drawCells(TerminalEncoder& encoder, int row, int column, std::span<const Cell> cells);
+
+// Shows the cursor at row and column, or hides it; while the terminal is too
+// small, only remembers it.
+void placeTerminalCursor(TerminalEncoder& encoder, bool visible, int row, int column);
+
+// The terminal bell.
+void ringTerminalBell(TerminalEncoder& encoder);
+
+// Ends a frame: a shown cursor goes back to where the program wants it, as
+// drawing moves the terminal's cursor along. Called before pending is sent.
+void finishFrame(TerminalEncoder& encoder);
+
+// Forgets everything known about the terminal's state, so that the next
+// output sets it again (after a resize or a return from suspension).
+void forgetTerminalState(TerminalEncoder& encoder);
+
+}  // namespace keylark

@@ -1,0 +1,86 @@
+// The terminal's terminfo description: loading the entry, the strings and
+// numbers the encoder sends, the key strings and the bytes that give the
+// terminal back. This is the one file that includes <term.h>; everything
+// else works from the TerminalCapabilities read here once at the start.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/platform.hpp"
+
+namespace keylark {
+
+// The size of the drill's screen, drawn at the top-left of the terminal.
+inline constexpr int areaRows = 25;
+inline constexpr int areaColumns = 80;
+
+// How the terminal shows one PC text attribute.
+struct Rendition {
+    int foreground = -1;  // number for setaf (or setf); -1: no colours
+    int background = -1;  // number for setab (or setb); -1: no colours
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+    friend bool operator==(const Rendition&, const Rendition&) = default;
+};
+
+// The terminal's strings for everything the encoder sends, with terminfo
+// padding removed. Strings the terminal lacks are empty.
+struct TerminalCapabilities {
+    int terminalRows = areaRows;        // the terminal's own size
+    int terminalColumns = areaColumns;
+    bool utf8 = true;                   // glyphs as UTF-8, else ASCII stand-ins
+    bool autoMargins = true;            // am
+    bool eatNewlineGlitch = true;       // xenl
+    int colors = 0;
+
+    // cup for every cell of the drill's area: [(row - 1) * 80 + column - 1].
+    std::vector<std::string> cursorAddress;
+    std::string cursorAddressFormat;  // cup itself, for cells beyond the area
+    // What each attribute looks like on this terminal, and the bytes that set
+    // it from any state (sgr0 or sgr, then flags and both colours).
+    std::array<Rendition, 256> renditions{};
+    std::array<std::string, 256> fullAttribute;
+    std::array<std::string, 16> setForeground;  // by Rendition::foreground
+    std::array<std::string, 8> setBackground;   // by Rendition::background
+    std::string bold;
+    std::string blink;
+    std::string reverse;
+    std::string attributesOff;  // sgr0
+
+    std::string hideCursor;     // civis
+    std::string showCursor;     // cnorm
+    std::string keypadOn;       // smkx
+    std::string keypadOff;      // rmkx
+    std::string clearScreen;    // clear
+    std::string bell;           // bel
+    // Insertion for the bottom-right cell: smir/rmir, or ich1 (or ich 1).
+    std::string enterInsert;
+    std::string exitInsert;
+    std::string insertCharacter;
+};
+
+// Loads the terminfo entry of term (the TERM variable when term is null) for
+// the terminal on fd. On failure returns false with a one-line reason.
+bool loadTerminfo(const char* term, int fd, std::string& error);
+
+// Reads the capabilities of the entry loadTerminfo loaded, for a terminal of
+// the given size (rows or columns 0: take the entry's own lines and cols).
+TerminalCapabilities readCapabilities(int terminalRows, int terminalColumns, bool utf8);
+
+// The bytes that move the cursor to any cell of the terminal (1-based),
+// inside the drill's area or beyond it.
+std::string cursorAddressAnywhere(const TerminalCapabilities& capabilities, int row, int column);
+
+// The key strings of F1-F10 and the cursor keys in the loaded entry, with
+// their PC scan codes (59-68, 72, 80, 75, 77). Keys it lacks are left out.
+std::vector<KeyString> readKeyStrings();
+
+// The bytes that give the terminal back as it was for the shell: keypad
+// transmit off, attributes off, cursor shown. The cursor is not moved.
+std::string restoreBytes(const TerminalCapabilities& capabilities);
+
+}  // namespace keylark

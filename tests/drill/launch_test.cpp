@@ -1,0 +1,156 @@
+// The command line as the program acts on it: what is printed, the exit
+// status, and the drill that runs, over the fake platform.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drill/launch.hpp"
+#include "fakes/fake_platform.hpp"
+
+namespace keylark {
+namespace {
+
+using fakes::FakePlatform;
+using fakes::rowAttributes;
+using fakes::rowText;
+
+const std::string courseFolder = "/usr/share/keylark/course/";
+
+// Files a launch may be asked about, and a course of three lessons beside
+// the bundled lesson.
+void serveFiles(FakePlatform& fake) {
+    fake.hostFiles["notes.txt"].content = "my own line\r\n";
+    fake.hostFiles["empty.txt"].content = "\r\n\r\n";
+    fake.hostFiles["locked.txt"] = {"x\r\n", "Permission denied", ""};
+    fake.hostFiles["bad.txt"] = {"x\r\n", "", "Disk Media Error"};
+    fake.hostFiles[courseFolder + "index.tsv"].content =
+        "# a course for the tests\r\n01-home-row-f-j.dta\tfj\r\n02-home-row-d-k.dta\tdk\r\n03-top-row-r-u.dta\tru\r\n";
+    fake.hostFiles[courseFolder + "01-home-row-f-j.dta"].content = "fff jjj\r\n\r\nfj jf\r\n";
+    fake.hostFiles[courseFolder + "02-home-row-d-k.dta"].content = "ddd kkk\r\n";
+    fake.hostFiles[courseFolder + "03-top-row-r-u.dta"].content = "rrr uuu\r\n" + std::string(300, 'r') + "\r\n";
+}
+
+LaunchPlan plan(FakePlatform& fake, const std::vector<std::string>& arguments) {
+    return planLaunch(parseCommandLine(arguments), fake.platform(), "/usr/share/keylark");
+}
+
+TEST(Launch, PrintsAndEnds) {
+    struct PrintCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string standardOutput;
+        std::string standardError;
+        int exitStatus;
+        std::string removed = "";  // a file taken away first
+    };
+    // The listing, with the lines lesson 3 drills.
+    auto listing = [](const char* thirdLines) {
+        return std::string(" No  Lesson        Lines  Keys it adds\n"
+                           "  1  home-row-f-j      2  fj\n"
+                           "  2  home-row-d-k      1  dk\n"
+                           "  3  top-row-r-u       ") +
+               thirdLines + "  ru\n\nDrill one with 'keylark --lesson=N', N its number or the start of its name.\n";
+    };
+    const std::string seeList = "See the lessons with 'keylark --list'.\n";
+    const std::vector<PrintCase> cases = {
+        {"List", {"--list"}, listing("3"), "", 0},
+        {"ListWithALessonMissing", {"--list"}, listing("0"),
+         "keylark: " + courseFolder + "03-top-row-r-u.dta: File not found\n", 1, courseFolder + "03-top-row-r-u.dta"},
+        {"ListWithoutTheCourse", {"--list"}, "", "keylark: " + courseFolder + "index.tsv: File not found\n", 1,
+         courseFolder + "index.tsv"},
+        {"LessonOutOfRange", {"--lesson=4"}, "",
+         "keylark: --lesson=4: there is no lesson 4; the course has lessons 1 to 3\n" + seeList, 2},
+        {"LessonAmbiguous", {"-l", "home"}, "",
+         "keylark: --lesson=home: 'home' begins the names of 2 lessons: home-row-f-j, home-row-d-k\n" + seeList, 2},
+        {"LessonUnknownName", {"-l", "bottom"}, "",
+         "keylark: --lesson=bottom: no lesson name begins with 'bottom'\n" + seeList, 2},
+        {"LessonFileMissing", {"-l", "2"}, "", "keylark: " + courseFolder + "02-home-row-d-k.dta: File not found\n", 1,
+         courseFolder + "02-home-row-d-k.dta"},
+        {"Help", {"--help"}, usageText(), "", 0},
+        {"Version", {"-V"}, "keylark " KEYLARK_VERSION "\n", "", 0},
+        {"UnknownOption", {"-x", "notes.txt"}, "", "keylark: unknown option '-x'\nTry 'keylark --help'.\n", 2},
+        {"StrayArgument", {"notes.txt", "more.txt"}, "",
+         "keylark: unexpected argument 'more.txt'\nTry 'keylark --help'.\n", 2},
+        {"FileMissing", {"absent.txt"}, "", "keylark: absent.txt: File not found\n", 1},
+        {"FileWithoutALine", {"empty.txt"}, "", "keylark: empty.txt: No line to drill\n", 1},
+        {"FileDoesNotOpen", {"--no-beep", "locked.txt"}, "", "keylark: locked.txt: Permission denied\n", 1},
+        {"FileDoesNotRead", {"bad.txt"}, "", "keylark: bad.txt: Disk Media Error\n", 1},
+    };
+    for (const PrintCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        FakePlatform fake;
+        serveFiles(fake);
+        fake.hostFiles.erase(row.removed);
+        LaunchPlan launch = plan(fake, row.arguments);
+        EXPECT_EQ(launch.standardOutput, row.standardOutput);
+        EXPECT_EQ(launch.standardError, row.standardError);
+        EXPECT_EQ(launch.exitStatus, row.exitStatus);
+        EXPECT_FALSE(launch.runsDrill);
+        EXPECT_EQ(fake.openFileCount(), 0);
+        // Nothing reaches the terminal.
+        EXPECT_EQ(fake.terminal.flushes, 0);
+        EXPECT_EQ(fake.terminal.runsDrawn, 0u);
+    }
+}
+
+TEST(Launch, DrillsWhatWasChosen) {
+    struct DrillCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::optional<std::string> lessonPath;
+        bool errorBeepOff;
+        std::vector<std::string> opened;
+    };
+    const std::vector<DrillCase> cases = {
+        // No arguments: the drive search, left to the drill; nothing opened.
+        {"Nothing", {}, std::nullopt, false, {}},
+        {"File", {"notes.txt"}, "notes.txt", false, {"notes.txt"}},
+        {"NoBeep", {"--no-beep"}, std::nullopt, true, {}},
+        {"FileAfterDoubleDash", {"--no-beep", "--", "notes.txt"}, "notes.txt", true, {"notes.txt"}},
+        {"CourseLessonByNumber", {"-l", "02"}, courseFolder + "02-home-row-d-k.dta", false,
+         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"}},
+        {"CourseLessonByName", {"--no-beep", "--lesson=TOP"}, courseFolder + "03-top-row-r-u.dta", true,
+         {courseFolder + "index.tsv", courseFolder + "03-top-row-r-u.dta"}},
+    };
+    for (const DrillCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        FakePlatform fake;
+        serveFiles(fake);
+        LaunchPlan launch = plan(fake, row.arguments);
+        EXPECT_TRUE(launch.runsDrill);
+        EXPECT_EQ(launch.standardOutput + launch.standardError, "");
+        EXPECT_EQ(launch.lessonPath, row.lessonPath);
+        EXPECT_EQ(launch.settings.errorBeepOff, row.errorBeepOff);
+        EXPECT_EQ(fake.openedPaths, row.opened);
+        EXPECT_EQ(fake.openFileCount(), 0);
+    }
+}
+
+// The plan run as main runs it: the file's first line after the begin
+// prompt; with --no-beep a wrong key is silent but still blinks.
+TEST(Launch, RunsTheChosenFileWithItsSettings) {
+    FakePlatform fake;
+    serveFiles(fake);
+    fake.drives['a']["keylrk.dta"].content = "from the drive\r\n";
+    LaunchPlan launch = plan(fake, {"--no-beep", "notes.txt"});
+    ASSERT_TRUE(launch.runsDrill);
+    fake.type("\rmx");
+    fakes::FakeTerminal typed;
+    int arrived = 0;
+    fake.onArrive = [&](const std::string&) {
+        if (++arrived == 4) typed = fake.terminal;
+    };
+    fake.type("\x1b\r");
+    EXPECT_EQ(runKeylark(fake.platform(), launch.settings, launch.lessonPath), 0);
+    EXPECT_EQ(rowText(typed, 14, 36, 46), "my own line");
+    EXPECT_EQ(rowText(typed, 16, 36, 38), "mx_");
+    EXPECT_EQ(rowAttributes(typed, 16, 37, 37), "F0");
+    EXPECT_TRUE(fake.tones.empty());
+    EXPECT_EQ(fake.terminal.bells, 0);
+    for (const std::string& path : fake.openedPaths) EXPECT_EQ(path, "notes.txt");
+}
+
+}  // namespace
+}  // namespace keylark

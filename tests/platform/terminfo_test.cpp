@@ -1,0 +1,71 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fakes/terminfo_entries.hpp"
+#include "platform/terminfo.hpp"
+
+namespace keylark {
+namespace {
+
+using fakes::visibleBytes;
+
+TEST(Terminfo, RestoreBytesLeaveTheCursorWhereItIs) {
+    struct RestoreCase {
+        const char* term;
+        std::string bytes;  // rmkx, sgr0, cnorm
+    };
+    const RestoreCase cases[] = {
+        {"xterm-256color", "\x1b[?1l\x1b>\x1b(B\x1b[m\x1b[?12l\x1b[?25h"},
+        {"linux", "\x1b[m\x0f\x1b[?25h\x1b[?0c"},
+        {"vt100", "\x1b[?1l\x1b>\x1b[m\x0f"},
+    };
+    for (const RestoreCase& row : cases) {
+        SCOPED_TRACE(row.term);
+        std::string error;
+        std::optional<TerminalCapabilities> capabilities = fakes::capabilitiesFor(row.term, error);
+        ASSERT_TRUE(capabilities) << error;
+        EXPECT_EQ(visibleBytes(restoreBytes(*capabilities)), visibleBytes(row.bytes));
+    }
+}
+
+TEST(Terminfo, UnknownTerminalTypeIsReported) {
+    int devNull = open("/dev/null", O_RDWR);
+    std::string error;
+    EXPECT_FALSE(loadTerminfo("keylark-no-such-terminal", devNull, error));
+    close(devNull);
+    EXPECT_EQ(error, "unknown terminal type \"keylark-no-such-terminal\"");
+}
+
+TEST(Terminfo, KeyStringsCarryPcScanCodes) {
+    struct KeyCase {
+        const char* term;
+        std::vector<KeyString> expected;
+    };
+    const KeyCase cases[] = {
+        {"xterm-256color", {{"\x1bOP", 59}, {"\x1b[21~", 68}, {"\x1bOA", 72}, {"\x1bOB", 80}, {"\x1bOD", 75}, {"\x1bOC", 77}}},
+        {"linux", {{"\x1b[[A", 59}, {"\x1b[[E", 63}, {"\x1b[A", 72}}},
+    };
+    for (const KeyCase& row : cases) {
+        SCOPED_TRACE(row.term);
+        std::string error;
+        ASSERT_TRUE(fakes::capabilitiesFor(row.term, error)) << error;
+        std::vector<KeyString> strings = readKeyStrings();
+        EXPECT_EQ(strings.size(), 14u);
+        for (const KeyString& key : row.expected) {
+            SCOPED_TRACE(visibleBytes(key.bytes));
+            bool found = false;
+            for (const KeyString& string : strings)
+                found = found || (string.bytes == key.bytes && string.scanCode == key.scanCode);
+            EXPECT_TRUE(found);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace keylark
