@@ -30,8 +30,7 @@ void recordInHistory(std::optional<RunRecord>& record, const TerminalRun& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Platform files;
-    installFilePlatform(files);
+    Platform files = filesOnlyPlatform(diskFiles());
     LaunchPlan plan = planLaunch(parseCommandLine(argc, argv), files, driveFolder('d'));
     std::fputs(plan.standardOutput.c_str(), stdout);
     std::fputs(plan.standardError.c_str(), stderr);

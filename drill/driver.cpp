@@ -23,7 +23,7 @@ namespace {
     state.drillStarted = true;
     drawInstruction(console, state);
     startDrillClock(console, state);
-    logDrillStart(state.runLog, console.platform.localTime(), console.platform.monotonicMicros());
+    logDrillStart(state.runLog, console.platform.clock.localTime(), console.platform.clock.monotonicMicros());
     showStart(console, state);
     openLessonFile(console, state);
     state.runLog.record.lessonHash = lessonFileHash(console, state);
@@ -38,15 +38,16 @@ void nameLesson(RunLog& log, const LessonIdentity& lesson) {
 
 // What the history keeps of the run as it ends now; none when no key was
 // judged or the fatal stop ended it. The counters are the panel's; the
-// accuracy and the words per minute are the values it last showed, and
-// until the first line ends it shows the start-up screen's 100.00 %.
+// accuracy and the words per minute are the values it last showed (a words
+// per minute of 10,000 or more at its true figure, not the 9999.99 shown),
+// and until the first line ends it shows the start-up screen's 100.00 %.
 std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) {
     const RunLog& log = state.runLog;
     if (!log.began || log.failed || state.keystrokes == 0) return std::nullopt;
     RunRecord record = log.record;
     record.ending = RunEnding::Farewell;
-    record.endedAt = console.platform.localTime();
-    record.drillSeconds = static_cast<double>(drillMicros(log, console.platform.monotonicMicros())) / 1e6;
+    record.endedAt = console.platform.clock.localTime();
+    record.drillSeconds = static_cast<double>(drillMicros(log, console.platform.clock.monotonicMicros())) / 1e6;
     record.keystrokes = static_cast<std::int64_t>(state.keystrokes);
     record.errors = static_cast<std::int64_t>(state.errors);
     record.accuracy = record.lines > 0 ? state.accuracy : 100.0f;
@@ -75,7 +76,7 @@ int runKeylark(Platform& platform, const DrillSettings& settings, const std::opt
             try {
                 runDrill(console, state);
             } catch (const QuitRequest&) {
-                logDrillEnd(state.runLog, console.platform.monotonicMicros());
+                logDrillEnd(state.runLog, console.platform.clock.monotonicMicros());
             }
             // ESC on the quit screen starts it over; each run replaces the
             // last, so nothing piles up however often it comes.

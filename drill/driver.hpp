@@ -9,6 +9,7 @@
 #include "console/number_text.hpp"
 #include "drill/lesson_file.hpp"
 #include "drill/run_log.hpp"
+#include "drill/status_panel.hpp"
 #include "progress/run_record.hpp"
 
 namespace keylark {
@@ -77,6 +78,7 @@ struct DrillState {
     float words = 0;
 
     int promptRow = 0;
+    PanelWidths panelWidths = startingPanelWidths;
 
     // Lesson file.
     std::array<std::string, 2> lessonNames{"keylrk.dta  ", ""};

@@ -54,7 +54,7 @@ std::string readWholeFile(Console& console, const std::string& path, std::string
     std::array<char, 4096> buffer;
     std::string problem;
     for (;;) {
-        FileReadResult read = console.platform.readFile(opened.handle, buffer.data(), buffer.size());
+        FileReadResult read = console.platform.files.readFile(opened.handle, buffer.data(), buffer.size());
         if (!read.ok()) problem = read.error;
         if (!read.ok() || read.count == 0) break;
         text.append(buffer.data(), read.count);
@@ -102,7 +102,7 @@ std::string rightAligned(const std::string& text, std::size_t width) {
 }
 
 // The listing of --list: each lesson's number, name, the lines it drills and
-// the keys it adds, in columns. A lesson file that cannot be drilled says so
+// the keys it adds ("(none)" for a lesson that only practises), in columns. A lesson file that cannot be drilled says so
 // on standard error, and the listing then ends with fileErrorStatus.
 LaunchPlan courseListing(Console& console, const Course& course) {
     std::size_t nameWidth = 6;
@@ -117,7 +117,8 @@ LaunchPlan courseListing(Console& console, const Course& course) {
         }
         plan.standardOutput += rightAligned(std::to_string(lesson.number), 3) + "  " +
                                leftAligned(lesson.name, nameWidth) + "  " +
-                               rightAligned(std::to_string(survey.lines), 5) + "  " + lesson.addedCharacters + "\n";
+                               rightAligned(std::to_string(survey.lines), 5) + "  " +
+                               (lesson.addedCharacters.empty() ? "(none)" : lesson.addedCharacters) + "\n";
     }
     plan.standardOutput += "\nDrill one with 'keylark --lesson=N', N its number or the start of its name.\n";
     return plan;

@@ -16,7 +16,7 @@ constexpr char driveLetters[] = "abcdefgh";
 // Reads once more from the file into the free end of the buffer; a read of
 // nothing means the data has ended. A failed read is a fatal error.
 void readMore(Console& console, LessonReader& reader) {
-    FileReadResult read = console.platform.readFile(reader.handle, reader.buffer.data() + reader.end,
+    FileReadResult read = console.platform.files.readFile(reader.handle, reader.buffer.data() + reader.end,
                                                     reader.buffer.size() - reader.end);
     if (!read.ok()) throw FatalError(read.error);
     if (read.count == 0) reader.endOfData = true;
@@ -260,7 +260,7 @@ std::uint64_t lessonFileHash(Console& console, const DrillState& state) {
     if (!opened.ok()) return hash;
     std::array<char, 4096> buffer;
     for (;;) {
-        FileReadResult read = console.platform.readFile(opened.handle, buffer.data(), buffer.size());
+        FileReadResult read = console.platform.files.readFile(opened.handle, buffer.data(), buffer.size());
         if (!read.ok() || read.count == 0) break;
         hash = fnv1a64(std::string_view(buffer.data(), read.count), hash);
     }

@@ -28,10 +28,6 @@ namespace keylark {
 
 namespace {
 
-// The tone the console's beep uses: the one the terminal bell stands in for
-// while there is no tone output.
-constexpr int beepToneHz = 800;
-
 // Raw input: every byte as typed, no echo, no line editing, no signals from
 // Ctrl-C, Ctrl-Z or Ctrl-\ (they arrive as bytes 3, 26 and 28), no CR to LF
 // translation, no output processing. VMIN and VTIME 0 make a read return at
@@ -73,7 +69,6 @@ struct TerminalSession {
     TerminalEncoder encoder;
     std::vector<KeyString> keyStrings;
     std::unique_ptr<SoundOutput> sound = std::make_unique<SoundOutput>();
-    int toneHz = 0;          // the tone the program wants, 0 for silence
     bool inputReady = false; // the last wait found the terminal readable
     // The terminal was cleared for a new size or after a suspension, and the
     // program has not yet been told to paint it again.
@@ -224,48 +219,31 @@ std::int64_t monotonicMicros() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
-// Sounds toneHz on the tone output once it is open, else rings the bell at
-// the start of each beep after silence: the bell has no pitch or length, and
-// other tones go unheard.
-void startTone(TerminalSession& session, int toneHz) {
-    if (session.sound->state == SoundState::Ready) {
-        setSoundTone(*session.sound, toneHz);
-    } else if (toneHz == beepToneHz && session.toneHz == 0) {
-        ringTerminalBell(session.encoder);
-        flushOutput(session);
-    }
-    session.toneHz = toneHz;
-}
-
-void stopTone(TerminalSession& session) {
-    if (session.sound->state == SoundState::Ready) setSoundTone(*session.sound, 0);
-    session.toneHz = 0;
-}
+// Whether the tone output is open; until then, and when it cannot open,
+// tones go unheard.
+bool toneAvailable(const TerminalSession& session) { return session.sound->state == SoundState::Ready; }
 
 // The real platform record over the session.
 Platform terminalPlatform(TerminalSession& session) {
     Platform platform;
-    platform.drawRun = [&session](int row, int column, std::span<const Cell> cells) {
-        drawCells(session.encoder, row, column, cells);
-    };
-    platform.placeCursor = [&session](bool visible, int row, int column) {
-        placeTerminalCursor(session.encoder, visible, row, column);
-    };
-    platform.ringBell = [&session] {
-        ringTerminalBell(session.encoder);
-        flushOutput(session);
-    };
-    platform.flush = [&session] { flushOutput(session); };
-    platform.readInput = [&session](char* buffer, std::size_t capacity) {
+    platform.terminal = encoderTerminal(session.encoder, [&session] { sendPending(session); });
+    platform.keys.readInput = [&session](char* buffer, std::size_t capacity) {
         return readInput(session, buffer, capacity);
     };
-    platform.waitForInput = [&session](std::int64_t timeoutMicros) { return waitForInput(session, timeoutMicros); };
-    platform.keyStrings = [&session] { return session.keyStrings; };
-    platform.localTime = localTime;
-    platform.monotonicMicros = monotonicMicros;
-    platform.startTone = [&session](int toneHz) { startTone(session, toneHz); };
-    platform.stopTone = [&session] { stopTone(session); };
-    installFilePlatform(platform);
+    platform.keys.waitForInput = [&session](std::int64_t timeoutMicros) {
+        return waitForInput(session, timeoutMicros);
+    };
+    platform.keys.keyStrings = [&session] { return session.keyStrings; };
+    platform.clock.localTime = localTime;
+    platform.clock.monotonicMicros = monotonicMicros;
+    platform.tone.available = [&session] { return toneAvailable(session); };
+    platform.tone.startTone = [&session](int toneHz) {
+        if (toneAvailable(session)) setSoundTone(*session.sound, toneHz);
+    };
+    platform.tone.stopTone = [&session] {
+        if (toneAvailable(session)) setSoundTone(*session.sound, 0);
+    };
+    platform.files = diskFiles();
     return platform;
 }
 

@@ -17,13 +17,12 @@ namespace keylark {
 // terminal hanging up or failing (status 1, without a word) or by a signal
 // (which then ends the process as it would have).
 //
-// Meanwhile the platform opens the tone output on a thread of its own (the
-// terminal bell stands in for the beep until it is open, or when there is
-// none), shows a notice instead of the drill while the terminal is smaller
-// than 80x25, and gives the terminal back to the shell for a SIGTSTP from
-// outside, taking it again on SIGCONT. When the terminal is large enough
-// again, or taken back, it is cleared and waitForInput tells the program to
-// paint it again.
+// Meanwhile the platform opens the tone output on a thread of its own
+// (tone.available says once it is open), shows a notice instead of the drill
+// while the terminal is smaller than 80x25, and gives the terminal back to
+// the shell for a SIGTSTP from outside, taking it again on SIGCONT. When the
+// terminal is large enough again, or taken back, it is cleared and
+// waitForInput tells the program to paint it again.
 int runOnTerminal(const std::function<int(Platform&)>& program);
 
 // How a run on the terminal ended: the program returned, the terminal went

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +104,19 @@ TEST(CommandLine, EachCallStartsAfresh) {
         EXPECT_EQ(line.lessonFile, "notes.txt");
         EXPECT_EQ(parseCommandLine(cutShort).action, CommandAction::Help);
     }
+}
+
+// The environment has no say: with POSIXLY_CORRECT set, GNU getopt would
+// otherwise stop at FILE and take the options after it for more FILEs.
+TEST(CommandLine, OptionsAfterFileWhateverTheEnvironment) {
+    ASSERT_EQ(setenv("POSIXLY_CORRECT", "1", 1), 0);
+    CommandLine line = parseCommandLine(std::vector<std::string>{"notes.txt", "--no-beep"});
+    CommandLine both = parseCommandLine(std::vector<std::string>{"notes.txt", "-l", "3"});
+    unsetenv("POSIXLY_CORRECT");
+    EXPECT_EQ(line.error, "");
+    EXPECT_EQ(line.lessonFile, "notes.txt");
+    EXPECT_TRUE(line.noBeep);
+    EXPECT_EQ(both.error, "give a FILE or --lesson, not both");
 }
 
 TEST(CommandLine, MainArgumentsSkipTheProgramName) {

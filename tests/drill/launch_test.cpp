@@ -26,7 +26,7 @@ void serveFiles(FakePlatform& fake) {
     fake.hostFiles["locked.txt"] = {"x\r\n", "Permission denied", ""};
     fake.hostFiles["bad.txt"] = {"x\r\n", "", "Disk Media Error"};
     fake.hostFiles[courseFolder + "index.tsv"].content =
-        "# a course for the tests\r\n01-home-row-f-j.dta\tfj\r\n02-home-row-d-k.dta\tdk\r\n03-top-row-r-u.dta\tru\r\n";
+        "# a course for the tests\r\n01-home-row-f-j.dta\tfj\r\n02-home-row-d-k.dta\t\r\n03-top-row-r-u.dta\tru\r\n";
     fake.hostFiles[courseFolder + "01-home-row-f-j.dta"].content = "fff jjj\r\n\r\nfj jf\r\n";
     fake.hostFiles[courseFolder + "02-home-row-d-k.dta"].content = "ddd kkk\r\n";
     fake.hostFiles[courseFolder + "03-top-row-r-u.dta"].content = "rrr uuu\r\n" + std::string(300, 'r') + "\r\n";
@@ -49,7 +49,7 @@ TEST(Launch, PrintsAndEnds) {
     auto listing = [](const char* thirdLines) {
         return std::string(" No  Lesson        Lines  Keys it adds\n"
                            "  1  home-row-f-j      2  fj\n"
-                           "  2  home-row-d-k      1  dk\n"
+                           "  2  home-row-d-k      1  (none)\n"
                            "  3  top-row-r-u       ") +
                thirdLines + "  ru\n\nDrill one with 'keylark --lesson=N', N its number or the start of its name.\n";
     };
