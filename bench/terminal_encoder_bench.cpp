@@ -16,14 +16,24 @@
 namespace keylark {
 namespace {
 
-// A terminal in memory: the encoder's bytes are counted at each flush.
+// The drill's screen shown on a terminal in memory: the encoder's bytes are
+// counted at each flush instead of written.
 struct MemoryTerminal {
     TerminalEncoder encoder;
     std::size_t bytes = 0;
     std::size_t flushes = 0;
+    PlatformTerminal output = encoderTerminal(encoder, [this] {
+        bytes += encoder.pending.size();
+        encoder.pending.clear();
+        ++flushes;
+    });
+    TextScreen screen;
+    ShownScreen shown;
 };
 
-bool openTerminal(MemoryTerminal& terminal, const char* term, benchmark::State& state) {
+// Opens the terminal type and shows the drill's screen on it, then forgets
+// what that cost; false (the benchmark skipped) for an unknown type.
+bool showDrill(MemoryTerminal& terminal, const char* term, benchmark::State& state) {
     std::string error;
     std::optional<TerminalCapabilities> capabilities = fakes::capabilitiesFor(term, error);
     if (!capabilities) {
@@ -33,17 +43,10 @@ bool openTerminal(MemoryTerminal& terminal, const char* term, benchmark::State& 
     terminal.encoder.capabilities = *capabilities;
     startTerminal(terminal.encoder);
     terminal.encoder.pending.clear();
+    bench::showDrillScreen(terminal.screen, terminal.shown, terminal.output);
+    terminal.bytes = 0;
+    terminal.flushes = 0;
     return true;
-}
-
-// The platform's terminal record over the encoder, counting the bytes of
-// each flush instead of writing them.
-PlatformTerminal memoryTerminal(MemoryTerminal& terminal) {
-    return encoderTerminal(terminal.encoder, [&terminal] {
-        terminal.bytes += terminal.encoder.pending.size();
-        terminal.encoder.pending.clear();
-        ++terminal.flushes;
-    });
 }
 
 void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
@@ -55,17 +58,11 @@ void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
 // wrong key, the error count.
 void terminalKeystrokeFrame(benchmark::State& state, const char* term, bool wrong) {
     MemoryTerminal terminal;
-    if (!openTerminal(terminal, term, state)) return;
-    PlatformTerminal output = memoryTerminal(terminal);
-    TextScreen screen;
-    ShownScreen shown;
-    bench::showDrillScreen(screen, shown, output);
-    terminal.bytes = 0;
-    terminal.flushes = 0;
+    if (!showDrill(terminal, term, state)) return;
     bench::TypedKeys keys;
     for (auto _ : state) {
-        bench::typeKey(screen, keys, wrong);
-        renderScreen(screen, shown, output);
+        bench::typeKey(terminal.screen, keys, wrong);
+        renderScreen(terminal.screen, terminal.shown, terminal.output);
     }
     reportPerFrame(state, terminal);
 }
@@ -77,16 +74,10 @@ BENCHMARK_CAPTURE(terminalKeystrokeFrame, wrongKeyVt100, "vt100", true);
 // An empty key poll: the same clock text at the same place again.
 void terminalClockFrame(benchmark::State& state, const char* term) {
     MemoryTerminal terminal;
-    if (!openTerminal(terminal, term, state)) return;
-    PlatformTerminal output = memoryTerminal(terminal);
-    TextScreen screen;
-    ShownScreen shown;
-    bench::showDrillScreen(screen, shown, output);
-    terminal.bytes = 0;
-    terminal.flushes = 0;
+    if (!showDrill(terminal, term, state)) return;
     for (auto _ : state) {
-        bench::rewriteSameClock(screen);
-        renderScreen(screen, shown, output);
+        bench::rewriteSameClock(terminal.screen);
+        renderScreen(terminal.screen, terminal.shown, terminal.output);
     }
     reportPerFrame(state, terminal);
 }
