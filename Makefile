@@ -1,24 +1,38 @@
 # Front door for the usual tasks; the build itself is CMake with presets.
-.PHONY: all deps build run test fuzz bench install package docs clean
+.PHONY: all deps deps-run deps-package build build-run run test fuzz bench install package docs clean
 
 PREFIX ?= /usr/local
 
 all: build
 
+# What each task needs installed (scripts/install-deps.sh): the program alone,
+# the program and its package, or everything the tests use.
+deps-run:
+	@scripts/install-deps.sh run
+deps-package:
+	@scripts/install-deps.sh package
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
 
+# Everything: the program, its tests and benchmarks (build/).
 build: deps
 	cmake --preset default
 	cmake --build --preset default
 
+# The program alone (build-run/), without tests or benchmarks.
+build-run: deps-run
+	cmake --preset run
+	cmake --build --preset run
+
 # Starts keylark in this terminal with the bundled lesson (drive d:).
-run: build
-	./build/bin/keylark
+run: build-run
+	./build-run/bin/keylark
 
 # Every test: the sanitizer build first, then the fuzz targets as tests, each
 # for a short while from its seeds (FUZZ_SECONDS each, 30 by default), then
-# the normal build, whose summary closes the run.
+# the normal build: the Debian package is made and checked (lintian, the
+# manual page, a second build that must give the same bytes, the unpacked
+# program started once), and the normal build's test summary closes the run.
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan
@@ -28,6 +42,7 @@ test: deps
 	ctest --preset fuzz
 	cmake --preset default
 	cmake --build --preset default
+	scripts/check-package.sh build
 	ctest --preset default
 
 # Each fuzz target for FUZZ_SECONDS (300 by default), all at once; logs and
@@ -51,16 +66,21 @@ bench: build
 
 # Installs under PREFIX; a DESTDIR is put in front of every path, for staged
 # installs: make install DESTDIR=/tmp/stage PREFIX=/usr
-install: build
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+install: build-run
+	DESTDIR="$(DESTDIR)" cmake --install build-run --prefix "$(PREFIX)"
 
-# The Debian package in build/package, unpacked and started once as a check.
-package: build
-	scripts/check-package.sh build
+# The Debian package in build/package, from its own build (build-package/):
+# Debian's build flags, the shared C++ runtime, the program stripped.
+package: deps-package
+	cmake --preset package
+	cmake --build --preset package
+	cpack --preset package
 
-# Redraws docs/screen.svg and docs/screen.txt from the program's own screen.
+# Redraws docs/screen.svg and docs/screen.txt from the program's own screen,
+# and docs/stats.txt and the report's other pictures from its progress report.
 docs: build
-	KEYLARK_WRITE_DOCS=1 ./build/bin/keylark_tests --gtest_filter='ScreenPicture.*'
+	./build/docs/write_screen_picture .
+	./build/docs/write_stats_picture .
 
 clean:
-	rm -rf build build-asan build-fuzz build-nosound
+	rm -rf build build-asan build-fuzz build-nosound build-run build-package

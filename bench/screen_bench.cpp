@@ -42,15 +42,7 @@ void reportPerFrame(benchmark::State& state, const CountedOutput& output) {
 void keystrokeFrame(benchmark::State& state) {
     CountedOutput output;
     PlatformTerminal terminal = countingTerminal(output);
-    TextScreen screen;
-    ShownScreen shown;
-    bench::showDrillScreen(screen, shown, terminal);
-    output = CountedOutput{};
-    bench::TypedKeys keys;
-    for (auto _ : state) {
-        bench::typeKey(screen, keys, false);
-        renderScreen(screen, shown, terminal);
-    }
+    bench::renderFrames(state, terminal, bench::FrameChange::RightKey, [&output] { output = CountedOutput{}; });
     reportPerFrame(state, output);
 }
 BENCHMARK(keystrokeFrame);
@@ -60,14 +52,7 @@ BENCHMARK(keystrokeFrame);
 void unchangedClockFrame(benchmark::State& state) {
     CountedOutput output;
     PlatformTerminal terminal = countingTerminal(output);
-    TextScreen screen;
-    ShownScreen shown;
-    bench::showDrillScreen(screen, shown, terminal);
-    output = CountedOutput{};
-    for (auto _ : state) {
-        bench::rewriteSameClock(screen);
-        renderScreen(screen, shown, terminal);
-    }
+    bench::renderFrames(state, terminal, bench::FrameChange::SameClock, [&output] { output = CountedOutput{}; });
     reportPerFrame(state, output);
 }
 BENCHMARK(unchangedClockFrame);

@@ -16,24 +16,14 @@
 namespace keylark {
 namespace {
 
-// The drill's screen shown on a terminal in memory: the encoder's bytes are
-// counted at each flush instead of written.
+// A terminal in memory: the encoder's bytes are counted at each flush.
 struct MemoryTerminal {
     TerminalEncoder encoder;
     std::size_t bytes = 0;
     std::size_t flushes = 0;
-    PlatformTerminal output = encoderTerminal(encoder, [this] {
-        bytes += encoder.pending.size();
-        encoder.pending.clear();
-        ++flushes;
-    });
-    TextScreen screen;
-    ShownScreen shown;
 };
 
-// Opens the terminal type and shows the drill's screen on it, then forgets
-// what that cost; false (the benchmark skipped) for an unknown type.
-bool showDrill(MemoryTerminal& terminal, const char* term, benchmark::State& state) {
+bool openTerminal(MemoryTerminal& terminal, const char* term, benchmark::State& state) {
     std::string error;
     std::optional<TerminalCapabilities> capabilities = fakes::capabilitiesFor(term, error);
     if (!capabilities) {
@@ -43,10 +33,17 @@ bool showDrill(MemoryTerminal& terminal, const char* term, benchmark::State& sta
     terminal.encoder.capabilities = *capabilities;
     startTerminal(terminal.encoder);
     terminal.encoder.pending.clear();
-    bench::showDrillScreen(terminal.screen, terminal.shown, terminal.output);
-    terminal.bytes = 0;
-    terminal.flushes = 0;
     return true;
+}
+
+// The platform's terminal record over the encoder, counting the bytes of
+// each flush instead of writing them.
+PlatformTerminal memoryTerminal(MemoryTerminal& terminal) {
+    return encoderTerminal(terminal.encoder, [&terminal] {
+        terminal.bytes += terminal.encoder.pending.size();
+        terminal.encoder.pending.clear();
+        ++terminal.flushes;
+    });
 }
 
 void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
@@ -54,17 +51,22 @@ void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
     state.counters["flushes"] = benchmark::Counter(static_cast<double>(terminal.flushes), benchmark::Counter::kAvgIterations);
 }
 
+// The drill's frames on a terminal type, each frame's bytes counted.
+void terminalFrames(benchmark::State& state, const char* term, bench::FrameChange change) {
+    MemoryTerminal terminal;
+    if (!openTerminal(terminal, term, state)) return;
+    PlatformTerminal output = memoryTerminal(terminal);
+    bench::renderFrames(state, output, change, [&terminal] {
+        terminal.bytes = 0;
+        terminal.flushes = 0;
+    });
+    reportPerFrame(state, terminal);
+}
+
 // One typed key: its echo, the cursor mark, the keystroke count and, for a
 // wrong key, the error count.
 void terminalKeystrokeFrame(benchmark::State& state, const char* term, bool wrong) {
-    MemoryTerminal terminal;
-    if (!showDrill(terminal, term, state)) return;
-    bench::TypedKeys keys;
-    for (auto _ : state) {
-        bench::typeKey(terminal.screen, keys, wrong);
-        renderScreen(terminal.screen, terminal.shown, terminal.output);
-    }
-    reportPerFrame(state, terminal);
+    terminalFrames(state, term, wrong ? bench::FrameChange::WrongKey : bench::FrameChange::RightKey);
 }
 BENCHMARK_CAPTURE(terminalKeystrokeFrame, rightKeyXterm256color, "xterm-256color", false);
 BENCHMARK_CAPTURE(terminalKeystrokeFrame, wrongKeyXterm256color, "xterm-256color", true);
@@ -73,13 +75,7 @@ BENCHMARK_CAPTURE(terminalKeystrokeFrame, wrongKeyVt100, "vt100", true);
 
 // An empty key poll: the same clock text at the same place again.
 void terminalClockFrame(benchmark::State& state, const char* term) {
-    MemoryTerminal terminal;
-    if (!showDrill(terminal, term, state)) return;
-    for (auto _ : state) {
-        bench::rewriteSameClock(terminal.screen);
-        renderScreen(terminal.screen, terminal.shown, terminal.output);
-    }
-    reportPerFrame(state, terminal);
+    terminalFrames(state, term, bench::FrameChange::SameClock);
 }
 BENCHMARK_CAPTURE(terminalClockFrame, xterm256color, "xterm-256color");
 

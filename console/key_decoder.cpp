@@ -31,6 +31,12 @@ constexpr std::uint8_t unknownScanCode = 0;
 constexpr std::uint8_t scanNul = 3;
 // A run of parameter bytes longer than this is no key any terminal sends.
 constexpr std::size_t longestSequence = 32;
+// ESC [ M and its three bytes.
+constexpr std::size_t mouseReportLength = 6;
+// The most of an OSC, DCS, APC or PM string held back at a time.
+constexpr std::size_t longestControlString = 1024;
+
+constexpr std::uint8_t bellCode = 7;
 
 constexpr std::uint8_t carriageReturn = 13;
 constexpr std::uint8_t lineFeed = 10;
@@ -41,6 +47,7 @@ struct Scan {
     bool complete = false;
     std::size_t length = 0;
     KeyText key;
+    bool insideString = false;  // the key leaves a control string still open
 };
 
 Scan completeScan(std::size_t length, KeyText key) { return {true, length, key}; }
@@ -77,45 +84,12 @@ TableMatch matchKeyStrings(const KeyDecoder& decoder, std::size_t start) {
     return match;
 }
 
-// An escape sequence at start. Known strings give their scan code; any other
-// whole CSI or SS3 sequence (ESC [ or ESC O, parameter bytes, a final byte)
-// is swallowed whole as one unknown key, so that none of its bytes is typed.
-// ESC followed by anything else is ESC on its own, and the byte after it is
-// a key of its own (ESC typed just before a letter while the program was
-// busy must still reach it as ESC).
-//
-// When the rest has not come within escapeWaitMicros (expired), ESC alone,
-// ESC [ and ESC O are given up as a lone ESC, the [ or O then arriving as
-// typed characters, as Alt-[ and Alt-Shift-O send them; a sequence cut off
-// after its parameters is swallowed as one unknown key.
-Scan scanEscape(const KeyDecoder& decoder, std::size_t start, bool expired) {
-    const auto& pending = decoder.pending;
-    std::size_t available = pending.size() - start;
-    TableMatch match = matchKeyStrings(decoder, start);
-    if (match.couldGrow && !expired) return incompleteScan();
-    if (match.length > 0) return completeScan(match.length, KeyText::extended(match.scanCode));
-
-    const KeyText lone = KeyText::character(escapeCode);
-    const KeyText unknown = KeyText::extended(unknownScanCode);
-    if (available == 1) return expired ? completeScan(1, lone) : incompleteScan();
-    std::uint8_t introducer = pending[start + 1];
-    if (introducer != '[' && introducer != 'O') return completeScan(1, lone);
-
-    // The Linux console's ESC [ [ and one letter.
-    if (introducer == '[' && available > 2 && pending[start + 2] == '[') {
-        if (available == 3) return expired ? completeScan(3, unknown) : incompleteScan();
-        return completeScan(isFinalByte(pending[start + 3]) ? 4 : 3, unknown);
-    }
-    std::size_t length = 2;
-    while (length < available && isParameterByte(pending[start + length])) ++length;
-    if (length == available) {
-        if (length > longestSequence) return completeScan(length, unknown);
-        if (!expired) return incompleteScan();
-        return length == 2 ? completeScan(1, lone) : completeScan(length, unknown);
-    }
-    if (isFinalByte(pending[start + length])) return completeScan(length + 1, unknown);
-    // Broken off by a byte no sequence holds: that byte is a key of its own.
-    return length == 2 ? completeScan(1, lone) : completeScan(length, unknown);
+// When the pending byte at index arrived.
+std::int64_t arrivalMicros(const KeyDecoder& decoder, std::size_t index) {
+    std::uint64_t count = decoder.decodedCount + index;
+    for (const ByteArrival& arrival : decoder.arrivals)
+        if (arrival.endCount > count) return arrival.micros;
+    return decoder.lastArrivalMicros;
 }
 
 // A UTF-8 character at start, delivered as one key with its lead byte as the
@@ -136,6 +110,106 @@ Scan scanMultiByte(const KeyDecoder& decoder, std::size_t start, bool expired) {
     return completeScan(length, KeyText::character(lead));
 }
 
+// A CSI or SS3 sequence at start (ESC [ or ESC O), as one unknown key.
+Scan scanControlSequence(const KeyDecoder& decoder, std::size_t start, bool expired) {
+    const auto& pending = decoder.pending;
+    std::size_t available = pending.size() - start;
+    const KeyText unknown = KeyText::extended(unknownScanCode);
+    bool csi = pending[start + 1] == '[';
+    // The Linux console's ESC [ [ and one letter.
+    if (csi && available > 2 && pending[start + 2] == '[') {
+        if (available == 3) return expired ? completeScan(3, unknown) : incompleteScan();
+        return completeScan(isFinalByte(pending[start + 3]) ? 4 : 3, unknown);
+    }
+    // An X10 mouse report: ESC [ M, then button, column and row as one byte
+    // each, whatever their values.
+    if (csi && available > 2 && pending[start + 2] == 'M') {
+        if (available >= mouseReportLength) return completeScan(mouseReportLength, unknown);
+        return expired ? completeScan(available, unknown) : incompleteScan();
+    }
+    std::size_t length = 2;
+    while (length < available && isParameterByte(pending[start + length])) ++length;
+    if (length == available) {
+        if (length > longestSequence || expired) return completeScan(length, unknown);
+        return incompleteScan();
+    }
+    if (isFinalByte(pending[start + length])) return completeScan(length + 1, unknown);
+    // Broken off by a byte no sequence holds: that byte is a key of its own.
+    return completeScan(length, unknown);
+}
+
+// The body of an OSC, DCS, APC or PM string from bodyStart, swallowed with
+// the key that begins at start up to its BEL or ST. An ESC that does not
+// begin the ST breaks the string off and is a key of its own. A string still
+// open after longestControlString bytes is swallowed as far as it came, and
+// the decoder goes on swallowing it; one left open for the escape wait is
+// given up.
+Scan scanControlString(const KeyDecoder& decoder, std::size_t start, std::size_t bodyStart, bool expired) {
+    const auto& pending = decoder.pending;
+    const KeyText unknown = KeyText::extended(unknownScanCode);
+    for (std::size_t at = bodyStart; at < pending.size(); ++at) {
+        if (pending[at] == bellCode) return completeScan(at + 1 - start, unknown);
+        if (pending[at] != escapeCode) continue;
+        if (at + 1 == pending.size()) break;
+        if (pending[at + 1] == '\\') return completeScan(at + 2 - start, unknown);
+        return completeScan(at - start, unknown);
+    }
+    std::size_t length = pending.size() - start;
+    if (expired) return completeScan(length, unknown);
+    if (length > longestControlString) return {true, length, unknown, true};
+    return incompleteScan();
+}
+
+// An escape sequence at start. Known strings give their scan code; every
+// other sequence a terminal sends is swallowed whole as one unknown key, so
+// that none of its bytes is typed:
+// - ESC with a character at once (an Alt chord, as Alt-x or Alt-[ send it);
+// - CSI and SS3 sequences (ESC [ or ESC O, parameter bytes, a final byte),
+//   and the Linux console's ESC [ [ and one letter;
+// - X10 mouse reports, ESC [ M and three bytes, which a program before this
+//   one may have left switched on;
+// - OSC, DCS, APC and PM strings (ESC ], ESC P, ESC _, ESC ^) up to their
+//   BEL or ST (ESC \).
+// ESC stays ESC on its own when nothing follows within escapeWaitMicros, when
+// the byte after it came only after that wait (ESC typed just before a letter
+// while the program was busy), and when that byte is no character (ESC ESC,
+// ESC Enter); the byte after it is then a key of its own.
+//
+// When the rest has not come within the wait (expired), a sequence cut off
+// part way is swallowed with what came of it.
+Scan scanEscape(const KeyDecoder& decoder, std::size_t start, bool expired) {
+    const auto& pending = decoder.pending;
+    std::size_t available = pending.size() - start;
+    const KeyText lone = KeyText::character(escapeCode);
+    if (available == 1) return expired ? completeScan(1, lone) : incompleteScan();
+    std::uint8_t next = pending[start + 1];
+    bool cameLater = arrivalMicros(decoder, start + 1) - arrivalMicros(decoder, start) >= escapeWaitMicros;
+    if (cameLater || next < 0x20 || next == 0x7f) return completeScan(1, lone);
+
+    TableMatch match = matchKeyStrings(decoder, start);
+    if (match.couldGrow && !expired) return incompleteScan();
+    if (match.length > 0) return completeScan(match.length, KeyText::extended(match.scanCode));
+
+    const KeyText unknown = KeyText::extended(unknownScanCode);
+    switch (next) {
+        case '[':
+        case 'O':
+            return scanControlSequence(decoder, start, expired);
+        case ']':
+        case 'P':
+        case '_':
+        case '^':
+            return scanControlString(decoder, start, start + 2, expired);
+        default:
+            break;
+    }
+    if (next < 0x80) return completeScan(2, unknown);
+    // Alt with a character of several bytes.
+    Scan character = scanMultiByte(decoder, start + 1, expired);
+    if (!character.complete) return character;
+    return completeScan(1 + character.length, unknown);
+}
+
 // A key that is a single byte. DEL and Ctrl-H are both Backspace; a line
 // feed is Enter, for terminals that send it in place of CR.
 Scan scanSingleByte(std::uint8_t byte) {
@@ -146,6 +220,11 @@ Scan scanSingleByte(std::uint8_t byte) {
 }
 
 Scan scanKey(const KeyDecoder& decoder, std::size_t start, bool expired) {
+    if (decoder.inControlString) {
+        Scan rest = scanControlString(decoder, start, start, expired);
+        // An ESC at once breaks the string off; it is scanned as a key.
+        if (!rest.complete || rest.length > 0) return rest;
+    }
     std::uint8_t first = decoder.pending[start];
     if (first == escapeCode) return scanEscape(decoder, start, expired);
     if (first >= 0x80) return scanMultiByte(decoder, start, expired);
@@ -155,6 +234,15 @@ Scan scanKey(const KeyDecoder& decoder, std::size_t start, bool expired) {
 // A line feed right after a CR is the second half of one Enter (CR LF).
 std::size_t skippedLineFeed(const KeyDecoder& decoder) {
     return decoder.afterCarriageReturn && !decoder.pending.empty() && decoder.pending.front() == lineFeed ? 1 : 0;
+}
+
+// Takes count bytes off the front of the pending ones, with the arrival
+// times no pending byte needs any more.
+void dropPending(KeyDecoder& decoder, std::size_t count) {
+    decoder.pending.erase(decoder.pending.begin(), decoder.pending.begin() + static_cast<std::ptrdiff_t>(count));
+    decoder.decodedCount += count;
+    while (!decoder.arrivals.empty() && decoder.arrivals.front().endCount <= decoder.decodedCount)
+        decoder.arrivals.pop_front();
 }
 
 }  // namespace
@@ -169,13 +257,20 @@ void setKeyStrings(KeyDecoder& decoder, const std::vector<KeyString>& terminalKe
 
 void feedBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMicros) {
     if (bytes.empty()) return;
+    // A control string left open for the escape wait has been given up.
+    if (nowMicros - decoder.lastArrivalMicros >= escapeWaitMicros) decoder.inControlString = false;
     decoder.pending.insert(decoder.pending.end(), bytes.begin(), bytes.end());
+    std::uint64_t endCount = decoder.decodedCount + decoder.pending.size();
+    if (!decoder.arrivals.empty() && decoder.arrivals.back().micros == nowMicros)
+        decoder.arrivals.back().endCount = endCount;
+    else
+        decoder.arrivals.push_back({endCount, nowMicros});
     decoder.lastArrivalMicros = nowMicros;
 }
 
 KeyText decodeKey(KeyDecoder& decoder, std::int64_t nowMicros) {
     if (skippedLineFeed(decoder) != 0) {
-        decoder.pending.pop_front();
+        dropPending(decoder, 1);
         decoder.afterCarriageReturn = false;
     }
     if (decoder.pending.empty()) return {};
@@ -183,7 +278,8 @@ KeyText decodeKey(KeyDecoder& decoder, std::int64_t nowMicros) {
     Scan scan = scanKey(decoder, 0, expired);
     if (!scan.complete) return {};
     decoder.afterCarriageReturn = scan.length == 1 && decoder.pending.front() == carriageReturn;
-    decoder.pending.erase(decoder.pending.begin(), decoder.pending.begin() + static_cast<std::ptrdiff_t>(scan.length));
+    decoder.inControlString = scan.insideString;
+    dropPending(decoder, scan.length);
     return scan.key;
 }
 

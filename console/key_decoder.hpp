@@ -43,13 +43,23 @@ inline constexpr std::uint8_t scanRight = 77;
 inline constexpr std::int64_t escapeWaitMicros = 25'000;
 static_assert(escapeWaitMicros <= 30'000);
 
+// When a run of fed bytes arrived: endCount counts the bytes ever fed up to
+// the end of the run.
+struct ByteArrival {
+    std::uint64_t endCount = 0;
+    std::int64_t micros = 0;
+};
+
 // Turns the bytes the terminal sends into KeyText values. Bytes are fed with
 // the time they arrived; the decoder never reads a clock itself.
 struct KeyDecoder {
     std::vector<KeyString> keyStrings;  // the terminal's, then common alternates
     std::deque<std::uint8_t> pending;   // bytes not yet decoded, in order
+    std::deque<ByteArrival> arrivals;   // when the pending bytes came, oldest first
+    std::uint64_t decodedCount = 0;     // bytes ever taken off the front of pending
     std::int64_t lastArrivalMicros = 0;  // when the newest pending byte came
     bool afterCarriageReturn = false;    // the last decoded byte was CR
+    bool inControlString = false;        // the pending bytes go on a control string
 };
 
 // Fills the table from the terminal's own key strings and the usual alternates.

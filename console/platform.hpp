@@ -34,7 +34,8 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// The local time of day and date, as the wall clock gives them.
+// The local time of day and date, as the wall clock gives them, with the
+// local offset from UTC in force at that moment.
 struct LocalTime {
     int year = 2000;   // four digits
     int month = 1;     // 1-12
@@ -43,6 +44,7 @@ struct LocalTime {
     int minute = 0;    // 0-59
     int second = 0;    // 0-59
     int microsecond = 0;  // 0-999999
+    int utcOffsetSeconds = 0;  // east of UTC positive: +3600 for UTC+01:00
 };
 
 // A key string the terminal sends, and the PC scan code it stands for.

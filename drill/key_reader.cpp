@@ -101,6 +101,7 @@ KeyText waitForKey(Console& console, DrillState& state) {
 // without effect. The drill's start is then moved later by the pause.
 void pauseDrill(Console& console, DrillState& state) {
     markPauseStart(console, state);
+    logPauseStart(state.runLog, console.platform.clock.monotonicMicros());
     drawF1(console, state.colors.blinkingReverseColors);
     showPause(console, state);
     for (;;) {
@@ -109,6 +110,7 @@ void pauseDrill(Console& console, DrillState& state) {
         if (state.key.empty()) idle(console, state);
     }
     markPauseEnd(console, state);
+    logPauseEnd(state.runLog, console.platform.clock.monotonicMicros());
     showResume(console, state);
     moveStartByPause(state);
     drawF1(console, state.colors.reverseColors);

@@ -41,6 +41,9 @@ void openLessonFile(Console& console, DrillState& state);
 std::string nextLessonLine(Console& console, DrillState& state);
 // Closes the lesson file if it is open; does nothing otherwise.
 void closeLessonFile(Console& console, DrillState& state);
+// FNV-1a 64 of every byte of the file found for the first name, read through
+// once on its own handle; the hash of the bytes read so far when a read fails.
+std::uint64_t lessonFileHash(Console& console, const DrillState& state);
 
 // What one reading of a file chosen by its path finds: the lines it drills
 // (as nextLessonLine delivers them), counted up to stopAt, and why it

@@ -158,8 +158,8 @@ FileReadResult readOpenFile(int fd, char* buffer, std::size_t capacity) {
     return {static_cast<std::size_t>(count), ""};
 }
 
-// The user's home folder from the password database; the environment is not
-// consulted.
+}  // namespace
+
 std::optional<std::string> homeFolder() {
     long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
@@ -175,8 +175,6 @@ std::optional<std::string> homeFolder() {
         return std::string(record.pw_dir);
     }
 }
-
-}  // namespace
 
 HostFolders hostFolders() {
     HostFolders host;

@@ -32,6 +32,9 @@ inline constexpr std::string_view defaultDriveMap =
 
 // The host folders of this process, read once.
 HostFolders hostFolders();
+// The user's home folder from the password database; none when it has no
+// entry for this user. The environment is not consulted.
+std::optional<std::string> homeFolder();
 // The folders a drive map names. Entries that are not of the form above, and
 // those whose host folder is unknown, leave their drive without a place.
 DriveFolders driveFolders(std::string_view map, const HostFolders& host);

@@ -26,4 +26,23 @@ namespace keylark {
 // paint it again.
 int runOnTerminal(const std::function<int(Platform&)>& program);
 
+// How a run on the terminal ended: the program returned, the terminal went
+// away, a terminate or hang-up signal came, or the run could not start or
+// go on (its reason already on standard error).
+enum class TerminalEnding { Returned, LostTerminal, Signal, Failed };
+
+struct TerminalRun {
+    TerminalEnding ending = TerminalEnding::Failed;
+    int exitStatus = 1;
+    int signalNumber = 0;  // the signal, for TerminalEnding::Signal
+};
+
+// runOnTerminal in two steps, for a caller with work to do after the terminal
+// is restored and before the process ends: runProgramOnTerminal returns with
+// the terminal put back, and with terminate and hang-up held back, so that
+// neither cuts that work short; finishTerminalRun then ends the process by
+// the signal that ended the run, or lets in one that came meanwhile.
+TerminalRun runProgramOnTerminal(const std::function<int(Platform&)>& program);
+void finishTerminalRun(const TerminalRun& run);
+
 }  // namespace keylark

@@ -1,11 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that keylark's build and tests need, when any
-# is missing. As root it uses apt-get; otherwise it prints the command to run.
+# Installs the Debian packages a task of keylark's build needs, when any is
+# missing:
+#   run      the program alone: compiler, CMake, Ninja, pkg-config, gzip and
+#            the development files of terminfo, ALSA and SQLite
+#   package  that, and dpkg-dev for Debian's build flags and the package's
+#            library dependencies
+#   test     all of that, and what the tests, fuzzing, benchmarks and the
+#            checks of the package use
+# As root it uses apt-get; otherwise it prints the command to run and stops.
+# Where there is no apt-get or dpkg-query (not Debian or a derivative), it
+# prints the Debian names of what the build needs and leaves the rest to the
+# build, which names whatever it cannot find.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev
-          libgmock-dev libbenchmark-dev libvterm-dev libasound2-dev clang libclang-rt-14-dev
-          tmux dpkg-dev)
+run=(g++ cmake ninja-build pkg-config gzip libncurses-dev libasound2-dev libsqlite3-dev)
+package=(dpkg-dev)
+test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev
+      tmux lintian mandoc wamerican clang-format)
+
+case "${1:-}" in
+  run) packages=("${run[@]}") ;;
+  package) packages=("${run[@]}" "${package[@]}") ;;
+  test) packages=("${run[@]}" "${package[@]}" "${test[@]}") ;;
+  *)
+    echo "usage: $0 run|package|test" >&2
+    exit 2
+    ;;
+esac
+
+if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+  echo "install-deps: no apt-get or dpkg-query here, so nothing is installed." >&2
+  echo "keylark's build ($1) needs what these Debian packages bring: ${packages[*]}" >&2
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -104,11 +104,17 @@ TEST(KeyDecoder, EscapeTiming) {
         {"EachByteRestartsTheWait",
          {{0, "\x1b", {}, 25000}, {20000, "[1", {}, 45000}, {40000, "5~", {ext(63)}}}},
         {"EscapeEscape", {{0, "\x1b\x1b", {ch(27)}, 25000}, {25000, "", {ch(27)}}}},
-        {"EscapeThenLetter", {{0, "\x1bx", {ch(27), ch(120)}}}},
+        // ESC with a letter at once is Alt-x: one unknown key, no ESC.
+        {"AltLetterIsOneUnknownKey", {{0, "\x1bx", {ext(0)}}}},
+        {"AltLetterInALaterRead", {{0, "\x1b", {}, 25000}, {24999, "x", {ext(0)}}}},
+        // A letter that came only after the wait follows a lone ESC, even
+        // when nothing polled in between.
+        {"LetterAfterTheWaitFollowsEscape", {{0, "\x1b", {}, 25000}, {30000, "x", {ch(27), ch(120)}}}},
         {"EscapeThenEnter", {{0, "\x1b\r", {ch(27), ch(13)}}}},
-        // ESC [ with nothing after it is Alt-[: ESC, then [ as typed.
-        {"EscapeBracketGivenUp", {{0, "\x1b[", {}, 25000}, {25000, "", {ch(27), ch(91)}}}},
-        {"EscapeOGivenUp", {{0, "\x1bO", {}, 25000}, {25000, "", {ch(27), ch(79)}}}},
+        {"EscapeThenDelete", {{0, "\x1b\x7f", {ch(27), ch(8)}}}},
+        // ESC [ and ESC O with nothing after them are Alt-[ and Alt-Shift-O.
+        {"AltBracketGivenUp", {{0, "\x1b[", {}, 25000}, {25000, "", {ext(0)}}}},
+        {"AltShiftOGivenUp", {{0, "\x1bO", {}, 25000}, {25000, "", {ext(0)}}}},
         // A sequence cut off after its parameters leaks none of them.
         {"CutOffParametersSwallowed", {{0, "\x1b[1;5", {}, 25000}, {25000, "", {ext(0)}}}},
         {"BrokenOffByControlByte", {{0, "\x1b[12\r", {ext(0), ch(13)}}}},
@@ -137,7 +143,39 @@ TEST(KeyDecoder, TerminalKeyStringsComeFirst) {
         {"AlternatesStillKnown", {{0, "\x1bOP\x1b[A", {ext(59), ext(72)}}}},
         {"BackspaceStaysBackspace", {{0, "\b", {ch(8)}}}},
     });
-    runDecodeCases(xtermKeys, {{"UnknownWithoutTheTerminalString", {{0, "\x1b[M", {ext(0)}}}}});
+    // Without the terminal's string, ESC [ M begins a mouse report.
+    runDecodeCases(xtermKeys,
+                   {{"UnknownWithoutTheTerminalString", {{0, "\x1b[M", {}, 25000}, {25000, "", {ext(0)}}}}});
+}
+
+// What a terminal sends besides keys, and Alt chords, never types a byte:
+// each is one unknown key, swallowed whole.
+TEST(KeyDecoder, SequencesSwallowedWhole) {
+    const std::string longOpen = "\x1b]52;c;" + std::string(2000, 'a');
+    runDecodeCases(xtermKeys, {
+        {"AltPunctuationDigitAndBlank", {{0, "\x1b;\x1b" "1\x1b \x1b~", {ext(0), ext(0), ext(0), ext(0)}}}},
+        {"AltUtf8Character", {{0, "\x1b\xc3\xa9x", {ext(0), ch(120)}}}},
+        {"AltUtf8CharacterSplit", {{0, "\x1b\xe2\x82", {}, 25000}, {1000, "\xac", {ext(0)}}}},
+        {"OscEndedByBell", {{0, "\x1b]0;title\x07x", {ext(0), ch(120)}}}},
+        {"OscEndedBySt", {{0, "\x1b]11;rgb:0000/0000/0000\x1b\\x", {ext(0), ch(120)}}}},
+        {"DcsApcAndPm", {{0, "\x1bP1$r0m\x1b\\\x1b_app\x1b\\\x1b^pm\x07", {ext(0), ext(0), ext(0)}}}},
+        {"StringSplitAcrossReads",
+         {{0, "\x1b]0;ti", {}, 25000}, {1000, "tle\x1b", {}, 26000}, {2000, "\\a", {ext(0), ch(97)}}}},
+        // An ESC that is not the start of ST ends the string and is a key.
+        {"StringBrokenOffByAKey", {{0, "\x1b]0;ab\x1bOPx", {ext(0), ext(59), ch(120)}}}},
+        {"StringGivenUpAfterTheWait",
+         {{0, "\x1b]0;ab\r", {}, 25000}, {25000, "", {ext(0)}}, {26000, "x", {ch(120)}}}},
+        // A long string is swallowed in parts as it comes, up to its end...
+        {"LongStringInParts", {{0, longOpen, {ext(0)}}, {1000, std::string(3000, 'b') + "\x07x", {ext(0), ch(120)}}}},
+        // ...or until it has been left open for the escape wait.
+        {"LongStringLeftOpen", {{0, longOpen, {ext(0)}}, {26000, "x", {ch(120)}}}},
+        {"LongStringBrokenOffAtOnce", {{0, longOpen, {ext(0)}}, {1000, "\x1bOPx", {ext(59), ch(120)}}}},
+        {"X10MouseReport", {{0, "\x1b[M !!x", {ext(0), ch(120)}}}},
+        {"X10MouseReportOfAnyBytes", {{0, std::string("\x1b[M\x1b\x07\xff") + "z", {ext(0), ch(122)}}}},
+        {"X10MouseReportSplit", {{0, "\x1b[M ", {}, 25000}, {1000, "!!", {ext(0)}}}},
+        {"X10MouseReportCutOff", {{0, "\x1b[M #", {}, 25000}, {25000, "", {ext(0)}}}},
+        {"SgrMouseReports", {{0, "\x1b[<0;12;5M\x1b[<0;12;5m", {ext(0), ext(0)}}}},
+    });
 }
 
 // A console on the fake platform, started as the program starts it.

@@ -17,14 +17,15 @@ TEST(ColorPairs, DerivedFromTheFourColourSettings) {
     EXPECT_EQ(colors.blinkingBrightColors, (ColorPair{26, 1}));
 }
 
-TEST(ColorPairs, FixedSettingsGiveTheFivePairs) {
-    DrillColors colors = drillColors(drillSettings);
-    EXPECT_EQ(colors.normalColors, (ColorPair{7, 0}));
-    EXPECT_EQ(colors.reverseColors, (ColorPair{0, 7}));
-    EXPECT_EQ(colors.brightColors, (ColorPair{15, 0}));
-    EXPECT_EQ(colors.blinkingReverseColors, (ColorPair{16, 7}));
-    EXPECT_EQ(colors.blinkingBrightColors, (ColorPair{31, 0}));
-}
+// The fixed settings are known when the program is built, and so are their
+// five pairs: white on black, black on white, bright white, and the two
+// blinking ones.
+constexpr DrillColors fixedColors = drillColors(drillSettings);
+static_assert(fixedColors.normalColors == ColorPair{7, 0});
+static_assert(fixedColors.reverseColors == ColorPair{0, 7});
+static_assert(fixedColors.brightColors == ColorPair{15, 0});
+static_assert(fixedColors.blinkingReverseColors == ColorPair{16, 7});
+static_assert(fixedColors.blinkingBrightColors == ColorPair{31, 0});
 
 }  // namespace
 }  // namespace keylark

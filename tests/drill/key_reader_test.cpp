@@ -57,6 +57,11 @@ TEST(KeyReader, ReturnsOnlyEnterAndPrintableKeys) {
         {"Arrows", "\x1bOA\x1b[B\x1bOD\x1b[C" "a", a},
         {"Insert", "\x1b[2~" "a", a},
         {"Mixed", "\t\x1bOQ\x7f\xfe~", KeyText::character('~')},
+        // Neither an Alt chord nor what a terminal sends on its own leaves
+        // the drill or types a character.
+        {"AltLetter", "\x1bx" "a", a},
+        {"MouseReport", "\x1b[M !!" "a", a},
+        {"ColourReply", "\x1b]11;rgb:0000/0000/0000\x1b\\" "a", a},
     };
     for (const FilterCase& row : cases) {
         SCOPED_TRACE(row.name);

@@ -16,12 +16,20 @@ using fakes::FakePlatform;
 using fakes::rowAttributes;
 using fakes::rowText;
 
-// Files a launch may be asked about.
+const std::string courseFolder = "/usr/share/keylark/course/";
+
+// Files a launch may be asked about, and a course of three lessons beside
+// the bundled lesson.
 void serveFiles(FakePlatform& fake) {
     fake.hostFiles["notes.txt"].content = "my own line\r\n";
     fake.hostFiles["empty.txt"].content = "\r\n\r\n";
     fake.hostFiles["locked.txt"] = {"x\r\n", "Permission denied", ""};
     fake.hostFiles["bad.txt"] = {"x\r\n", "", "Disk Media Error"};
+    fake.hostFiles[courseFolder + "index.tsv"].content =
+        "# a course for the tests\r\n01-home-row-f-j.dta\tfj\r\n02-home-row-d-k.dta\t\r\n03-top-row-r-u.dta\tru\r\n";
+    fake.hostFiles[courseFolder + "01-home-row-f-j.dta"].content = "fff jjj\r\n\r\nfj jf\r\n";
+    fake.hostFiles[courseFolder + "02-home-row-d-k.dta"].content = "ddd kkk\r\n";
+    fake.hostFiles[courseFolder + "03-top-row-r-u.dta"].content = "rrr uuu\r\n" + std::string(300, 'r') + "\r\n";
 }
 
 LaunchPlan plan(FakePlatform& fake, const std::vector<std::string>& arguments) {
@@ -35,12 +43,36 @@ TEST(Launch, PrintsAndEnds) {
         std::string standardOutput;
         std::string standardError;
         int exitStatus;
+        std::string removed = "";  // a file taken away first
     };
+    // The listing, with the lines lesson 3 drills.
+    auto listing = [](const char* thirdLines) {
+        return std::string(" No  Lesson        Lines  Keys it adds\n"
+                           "  1  home-row-f-j      2  fj\n"
+                           "  2  home-row-d-k      1  (none)\n"
+                           "  3  top-row-r-u       ") +
+               thirdLines + "  ru\n\nDrill one with 'keylark --lesson=N', N its number or the start of its name.\n";
+    };
+    const std::string seeList = "See the lessons with 'keylark --list'.\n";
     const std::vector<PrintCase> cases = {
+        {"List", {"--list"}, listing("3"), "", 0},
+        {"ListWithALessonMissing", {"--list"}, listing("0"),
+         "keylark: " + courseFolder + "03-top-row-r-u.dta: File not found\n", 1, courseFolder + "03-top-row-r-u.dta"},
+        {"ListWithoutTheCourse", {"--list"}, "", "keylark: " + courseFolder + "index.tsv: File not found\n", 1,
+         courseFolder + "index.tsv"},
+        {"LessonOutOfRange", {"--lesson=4"}, "",
+         "keylark: --lesson=4: there is no lesson 4; the course has lessons 1 to 3\n" + seeList, 2},
+        {"LessonAmbiguous", {"-l", "home"}, "",
+         "keylark: --lesson=home: 'home' begins the names of 2 lessons: home-row-f-j, home-row-d-k\n" + seeList, 2},
+        {"LessonUnknownName", {"-l", "bottom"}, "",
+         "keylark: --lesson=bottom: no lesson name begins with 'bottom'\n" + seeList, 2},
+        {"LessonFileMissing", {"-l", "2"}, "", "keylark: " + courseFolder + "02-home-row-d-k.dta: File not found\n", 1,
+         courseFolder + "02-home-row-d-k.dta"},
         {"Help", {"--help"}, usageText(), "", 0},
         {"Version", {"-V"}, "keylark " KEYLARK_VERSION "\n", "", 0},
         {"UnknownOption", {"-x", "notes.txt"}, "", "keylark: unknown option '-x'\nTry 'keylark --help'.\n", 2},
-        {"StrayArgument", {"notes.txt", "more.txt"}, "", "keylark: unexpected argument 'more.txt'\nTry 'keylark --help'.\n", 2},
+        {"StrayArgument", {"notes.txt", "more.txt"}, "",
+         "keylark: unexpected argument 'more.txt'\nTry 'keylark --help'.\n", 2},
         {"FileMissing", {"absent.txt"}, "", "keylark: absent.txt: File not found\n", 1},
         {"FileWithoutALine", {"empty.txt"}, "", "keylark: empty.txt: No line to drill\n", 1},
         {"FileDoesNotOpen", {"--no-beep", "locked.txt"}, "", "keylark: locked.txt: Permission denied\n", 1},
@@ -50,6 +82,7 @@ TEST(Launch, PrintsAndEnds) {
         SCOPED_TRACE(row.name);
         FakePlatform fake;
         serveFiles(fake);
+        fake.hostFiles.erase(row.removed);
         LaunchPlan launch = plan(fake, row.arguments);
         EXPECT_EQ(launch.standardOutput, row.standardOutput);
         EXPECT_EQ(launch.standardError, row.standardError);
@@ -69,13 +102,26 @@ TEST(Launch, DrillsWhatWasChosen) {
         std::optional<std::string> lessonPath;
         bool errorBeepOff;
         std::vector<std::string> opened;
+        // How the history names the lesson, and whether the run goes there.
+        LessonIdentity lesson = {};
+        bool recordsRun = true;
     };
+    const LessonIdentity notes{LessonKind::File, std::nullopt, "notes.txt"};
     const std::vector<DrillCase> cases = {
         // No arguments: the drive search, left to the drill; nothing opened.
         {"Nothing", {}, std::nullopt, false, {}},
-        {"File", {"notes.txt"}, "notes.txt", false, {"notes.txt"}},
+        {"File", {"notes.txt"}, "notes.txt", false, {"notes.txt"}, notes},
         {"NoBeep", {"--no-beep"}, std::nullopt, true, {}},
-        {"FileAfterDoubleDash", {"--no-beep", "--", "notes.txt"}, "notes.txt", true, {"notes.txt"}},
+        {"FileAfterDoubleDash", {"--no-beep", "--", "notes.txt"}, "notes.txt", true, {"notes.txt"}, notes},
+        {"CourseLessonByNumber", {"-l", "02"}, courseFolder + "02-home-row-d-k.dta", false,
+         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"},
+         {LessonKind::Course, 2, "home-row-d-k"}},
+        {"CourseLessonByName", {"--no-beep", "--lesson=TOP"}, courseFolder + "03-top-row-r-u.dta", true,
+         {courseFolder + "index.tsv", courseFolder + "03-top-row-r-u.dta"}, {LessonKind::Course, 3, "top-row-r-u"}},
+        {"NoRecord", {"--no-record"}, std::nullopt, false, {}, {}, false},
+        {"CourseLessonNoRecord", {"--no-record", "-l", "2"}, courseFolder + "02-home-row-d-k.dta", false,
+         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"}, {LessonKind::Course, 2, "home-row-d-k"},
+         false},
     };
     for (const DrillCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -86,6 +132,10 @@ TEST(Launch, DrillsWhatWasChosen) {
         EXPECT_EQ(launch.standardOutput + launch.standardError, "");
         EXPECT_EQ(launch.lessonPath, row.lessonPath);
         EXPECT_EQ(launch.settings.errorBeepOff, row.errorBeepOff);
+        EXPECT_EQ(launch.lesson.kind, row.lesson.kind);
+        EXPECT_EQ(launch.lesson.number, row.lesson.number);
+        EXPECT_EQ(launch.lesson.name, row.lesson.name);
+        EXPECT_EQ(launch.recordsRun, row.recordsRun);
         EXPECT_EQ(fake.openedPaths, row.opened);
         EXPECT_EQ(fake.openFileCount(), 0);
     }

@@ -19,65 +19,13 @@
 #include "console/console.hpp"
 #include "console/note_player.hpp"
 #include "e2e/pty_harness.hpp"
+#include "e2e/e2e_support.hpp"
 #include "platform/terminal_platform.hpp"
 
 namespace keylark::e2e {
 namespace {
 
 const std::string titleText = " KEYLARK TRAINER - a line-at-a-time drill ";
-
-// How a PC attribute should look on a terminal type: colours 8-15 where it
-// has sixteen, bold where it has eight, reverse for a background where it
-// has none.
-struct Look {
-    int foreground;
-    int background;
-    bool bold;
-    bool blink;
-    bool reverse;
-};
-
-Look expectedLook(const std::string& term, std::uint8_t attribute) {
-    static constexpr int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    int foreground = attribute & 0x0F;
-    int background = (attribute >> 4) & 0x07;
-    bool blink = (attribute & 0x80) != 0;
-    bool bright = (foreground & 8) != 0;
-    if (term == "vt100") return {-1, -1, bright, blink, background != 0};
-    bool sixteen = term.find("256color") != std::string::npos;
-    int shownForeground = ansiOfPc[foreground & 7] + (bright && sixteen ? 8 : 0);
-    return {shownForeground, ansiOfPc[background], bright && !sixteen, blink, false};
-}
-
-void expectLook(const PtyTerminal& terminal, const std::string& term, int row, int column,
-                std::uint8_t attribute) {
-    SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
-    ScreenCell cell = terminal.cell(row, column);
-    Look look = expectedLook(term, attribute);
-    EXPECT_EQ(cell.foreground, look.foreground);
-    EXPECT_EQ(cell.background, look.background);
-    EXPECT_EQ(cell.bold, look.bold);
-    EXPECT_EQ(cell.blink, look.blink);
-    EXPECT_EQ(cell.reverse, look.reverse);
-}
-
-void expectRestored(const PtyTerminal& terminal) {
-    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))
-        << "before: " << termiosText(terminal.termiosBefore()) << "\nafter:  " << termiosText(terminal.termiosNow());
-    EXPECT_TRUE(terminal.cursorVisible());
-}
-
-// A folder with a lesson file in it, drive a: of the program.
-struct LessonFolder {
-    std::filesystem::path path;
-    LessonFolder() {
-        path = std::filesystem::temp_directory_path() /
-               ("keylark-e2e-" + std::to_string(getpid()) + "-" + std::to_string(rand()));
-        std::filesystem::create_directories(path);
-        std::ofstream(path / "keylrk.dta", std::ios::binary) << "the quick brown fox\r\njumps\r\n";
-    }
-    ~LessonFolder() { std::filesystem::remove_all(path); }
-};
 
 void drawText(Platform& platform, int row, int column, std::string_view text, std::uint8_t attribute) {
     std::vector<Cell> cells;
@@ -200,7 +148,7 @@ TEST(TerminalStart, RefusesWhenNotOnATerminal) {
         EXPECT_EQ(terminal.exitStatus().code, 1);
         // One line on standard error, and not a byte for the terminal.
         EXPECT_EQ(terminal.output(), "keylark: standard input and output must be a terminal\r\n");
-        EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()));
+        expectRestored(terminal);
     }
 }
 
@@ -209,15 +157,12 @@ TEST(TerminalStart, RefusesAnUnknownTerminalType) {
     ASSERT_TRUE(terminal.waitForExit());
     EXPECT_EQ(terminal.exitStatus().code, 1);
     EXPECT_EQ(terminal.output(), "keylark: unknown terminal type \"keylark-unknown-terminal\"\r\n");
-    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()));
+    expectRestored(terminal);
 }
 
 class OnEachTerminal : public testing::TestWithParam<std::string> {};
 
-INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminal, testing::ValuesIn(terminalTypes),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             return terminalTestName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminal, testing::ValuesIn(terminalTypes), terminalParamName);
 
 TEST_P(OnEachTerminal, TextsLandInTheirCellsInTheirColours) {
     const std::string& term = GetParam();

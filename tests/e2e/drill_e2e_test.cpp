@@ -1,17 +1,13 @@
 // The drill end to end: the real binary in an 80x25 pseudo-terminal, read
 // back through libvterm, from the start-up screen through a few keys, a pause
 // and the quit screen to the end.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/e2e_support.hpp"
 
 namespace keylark::e2e {
 namespace {
@@ -20,29 +16,9 @@ const std::string titleText = " KEYLARK TRAINER - a line-at-a-time drill ";
 const std::string glyphText = "\u25C4\u2500\u2518";  // the Enter glyph on a UTF-8 terminal
 const std::string f1Key = "\x1bOP";                  // kf1 of xterm-256color
 
-// A folder holding a lesson file, drive a: of the program.
-struct LessonFolder {
-    std::filesystem::path path;
-    explicit LessonFolder(const std::string& lesson) {
-        path = std::filesystem::temp_directory_path() /
-               ("keylark-drill-e2e-" + std::to_string(getpid()) + "-" + std::to_string(std::rand()));
-        std::filesystem::create_directories(path);
-        std::ofstream(path / "keylrk.dta", std::ios::binary) << lesson;
-    }
-    ~LessonFolder() { std::filesystem::remove_all(path); }
-};
-
-// How a PC attribute looks on xterm-256color: the PC colour order mapped to
-// the ANSI one, bright foregrounds as colours 8-15, blinking as blink.
+// The drill's looks on its terminal type.
 void expectAttribute(const PtyTerminal& terminal, int row, int column, std::uint8_t attribute) {
-    static constexpr int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
-    ScreenCell cell = terminal.cell(row, column);
-    EXPECT_EQ(cell.foreground, ansiOfPc[attribute & 7] + (attribute & 8));
-    EXPECT_EQ(cell.background, ansiOfPc[(attribute >> 4) & 7]);
-    EXPECT_EQ(cell.blink, (attribute & 0x80) != 0);
-    EXPECT_FALSE(cell.reverse);
-    EXPECT_FALSE(cell.bold);
+    expectLook(terminal, "xterm-256color", row, column, attribute);
 }
 
 bool cellHas(const PtyTerminal& terminal, int row, int column, const std::string& text, bool blink) {
@@ -52,7 +28,7 @@ bool cellHas(const PtyTerminal& terminal, int row, int column, const std::string
 
 TEST(DrillEndToEnd, StartUpKeysPauseQuitScreenAndEnd) {
     // 19 characters, centred from column 32.
-    LessonFolder lesson("the quick brown fox\r\njumps\r\n");
+    LessonFolder lesson(shortLesson);
     PtyOptions options;
     options.workingDirectory = lesson.path.string();
     PtyTerminal terminal(KEYLARK_BINARY, options);
@@ -138,9 +114,7 @@ TEST(DrillEndToEnd, StartUpKeysPauseQuitScreenAndEnd) {
     for (int row = 3; row <= 24; ++row) EXPECT_EQ(terminal.rowText(row, 1, 80), std::string(80, ' ')) << row;
     EXPECT_EQ(terminal.cursorRow(), 24);
     EXPECT_EQ(terminal.cursorColumn(), 1);
-    EXPECT_TRUE(terminal.cursorVisible());
-    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))
-        << "before: " << termiosText(terminal.termiosBefore()) << "\nafter:  " << termiosText(terminal.termiosNow());
+    expectRestored(terminal);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "e2e/pty_harness.hpp"
+#include "fakes/temp_folder.hpp"
 
 namespace keylark::e2e {
 namespace {
@@ -23,14 +24,7 @@ namespace fs = std::filesystem;
 const std::string glyphText = "\u25C4\u2500\u2518";  // the Enter glyph on a UTF-8 terminal
 
 // An empty folder to start the program in, so that drive a: has no lesson.
-struct EmptyFolder {
-    fs::path path;
-    EmptyFolder() {
-        path = fs::temp_directory_path() / ("keylark-package-e2e-" + std::to_string(getpid()));
-        fs::create_directories(path);
-    }
-    ~EmptyFolder() { fs::remove_all(path); }
-};
+using EmptyFolder = fakes::TempFolder;
 
 // The first line of a lesson file, up to its carriage return.
 std::string firstLine(const fs::path& lesson) {
@@ -54,7 +48,12 @@ TEST(PackageEndToEnd, UnpackedProgramBeginsWithItsBundledLesson) {
     const fs::path lesson = fs::path(root) / "usr/share/keylark/keylrk.dta";
     ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
     ASSERT_TRUE(fs::is_regular_file(lesson)) << lesson;
-    EXPECT_TRUE(fs::is_regular_file(fs::path(root) / "usr/share/man/man1/keylark.1.gz"));
+    // The documents a Debian system expects of every package, the manual and
+    // the course.
+    for (const char* document : {"usr/share/man/man1/keylark.1.gz", "usr/share/doc/keylark/copyright",
+                                 "usr/share/doc/keylark/changelog.gz", "usr/share/keylark/course/index.tsv"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::path(root) / document)) << document;
+    }
     const std::string lessonLine = firstLine(lesson);
     ASSERT_FALSE(lessonLine.empty());
 
@@ -75,6 +74,14 @@ TEST(PackageEndToEnd, UnpackedProgramBeginsWithItsBundledLesson) {
     ASSERT_TRUE(terminal.waitForExit());
     EXPECT_TRUE(terminal.exitStatus().exited);
     EXPECT_EQ(terminal.exitStatus().code, 0);
+
+    // The course the package brings: every lesson it lists opens and holds
+    // lines to drill.
+    PtyOptions listOptions;
+    listOptions.arguments = {"--list"};
+    PtyTerminal listing(binary.string(), listOptions);
+    ASSERT_TRUE(listing.waitForExit());
+    EXPECT_EQ(listing.exitStatus().code, 0) << listing.output();
 }
 
 }  // namespace

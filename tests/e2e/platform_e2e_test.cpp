@@ -11,13 +11,13 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/e2e_support.hpp"
 #include "fakes/recorded_sound.hpp"
 
 namespace keylark::e2e {
@@ -37,24 +37,11 @@ constexpr int hitRow = 19, hitColumn = 62;
 
 // A folder of its own for one test: the lesson file (drive a: of the
 // program) and the ALSA configuration it is given.
-struct TestFolder {
-    std::filesystem::path path;
-    TestFolder() {
-        static int count = 0;
-        path = std::filesystem::temp_directory_path() /
-               ("keylark-platform-e2e-" + std::to_string(getpid()) + "-" + std::to_string(count++));
-        std::filesystem::create_directories(path);
-        std::ofstream(path / "keylrk.dta", std::ios::binary) << "the quick brown fox\r\njumps\r\n";
-    }
-    ~TestFolder() { std::filesystem::remove_all(path); }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
+struct TestFolder : LessonFolder {
     // Writes an ALSA configuration in place of the system's and returns the
     // environment entry that makes the program read it.
     std::string alsaConfiguration(const std::string& text) const {
-        std::ofstream(path / "asound.conf") << text;
-        return "ALSA_CONFIG_PATH=" + (path / "asound.conf").string();
+        return "ALSA_CONFIG_PATH=" + write("asound.conf", text).string();
     }
 };
 
@@ -70,12 +57,6 @@ PtyOptions drillOptions(const TestFolder& folder, const std::string& term = "xte
     return options;
 }
 
-void expectRestored(const PtyTerminal& terminal) {
-    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))
-        << "before: " << termiosText(terminal.termiosBefore()) << "\nafter:  " << termiosText(terminal.termiosNow());
-    EXPECT_TRUE(terminal.cursorVisible());
-}
-
 // Ends the drill as the learner does: ESC, then Enter on the quit screen.
 void quitDrill(PtyTerminal& terminal) {
     terminal.send("\x1b");
@@ -86,25 +67,9 @@ void quitDrill(PtyTerminal& terminal) {
     expectRestored(terminal);
 }
 
-// A wrong key is blinking black on white: blinking and reverse without
-// colours, blinking colour 0 on colour 7 with them.
-void expectWrongKeyLook(const PtyTerminal& terminal, const std::string& term, int row, int column) {
-    ScreenCell cell = terminal.cell(row, column);
-    EXPECT_TRUE(cell.blink);
-    if (term == "vt100") {
-        EXPECT_TRUE(cell.reverse);
-    } else {
-        EXPECT_EQ(cell.foreground, 0);
-        EXPECT_EQ(cell.background, 7);
-    }
-}
-
 class OnEachTerminalType : public testing::TestWithParam<std::string> {};
 
-INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalType, testing::ValuesIn(terminalTypes),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             return terminalTestName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalType, testing::ValuesIn(terminalTypes), terminalParamName);
 
 // Below 80x24 the terminal shows only the notice while the drill goes on
 // underneath; back at 80x25 or more everything is drawn again, in the
@@ -140,7 +105,7 @@ TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
     EXPECT_EQ(terminal.rowText(lessonRow, lineColumn, 50), "the quick brown fox");
     EXPECT_EQ(terminal.rowText(keystrokesRow, 1, 16), "Keystrokes     2");
     EXPECT_EQ(terminal.rowText(10), std::string(80, ' '));
-    expectWrongKeyLook(terminal, term, typedRow, lineColumn + 1);
+    expectLook(terminal, term, typedRow, lineColumn + 1, 0xF0);  // the wrong key: blinking black on white
 
     // Larger: the drill stays in the top-left corner and leaves the rest.
     terminal.resize(30, 100);

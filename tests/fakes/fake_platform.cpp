@@ -132,6 +132,7 @@ LocalTime FakePlatform::localTimeAt(std::int64_t micros) const {
     std::int64_t ofDay = total % dayMicros;
     year_month_day date{startDay + std::chrono::days{days}};
     LocalTime t;
+    t.utcOffsetSeconds = s.utcOffsetSeconds;
     t.year = static_cast<int>(date.year());
     t.month = static_cast<int>(static_cast<unsigned>(date.month()));
     t.day = static_cast<int>(static_cast<unsigned>(date.day()));

@@ -2,9 +2,12 @@
 // every mode each key out is a well-formed KeyText, decoderDeadline says
 // exactly when decodeKey has a key to give, no byte comes out twice, and once
 // time has passed every deadline nothing is left pending. Printable text
-// must come out unchanged, and whole keys (key strings, characters, ESC with
-// a letter, a lone ESC), split anywhere and arriving within the escape wait,
-// must come out as exactly their keys.
+// must come out unchanged, and whole keys (key strings, characters, an Alt
+// chord, a lone ESC), split anywhere and arriving within the escape wait,
+// must come out as exactly their keys. What a terminal sends besides keys
+// (Alt chords of any character, OSC, DCS, APC and PM strings, X10 mouse
+// reports), split the same way, must never come out as ESC or as a typed
+// character.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -22,8 +25,8 @@ using namespace keylark;
 using fuzz::check;
 using fuzz::FuzzInput;
 
-enum class Mode { AnyBytes, Printable, WholeKeys };
-constexpr int modeCount = 3;
+enum class Mode { AnyBytes, Printable, WholeKeys, Swallowed };
+constexpr int modeCount = 4;
 
 // One decodeKey at nowMicros, checked against the deadline asked just
 // before it and for the form of the key.
@@ -120,9 +123,11 @@ struct Token {
     bool quietAfter = false;  // the escape wait passes after it
 };
 
+const char* const utf8Characters[] = {"\xc3\xa9", "\xdf\xbf", "\xe2\x82\xac", "\xef\xbf\xbd", "\xf0\x9f\x98\x80"};
+
 // The token a choice byte names: a key string of the table, a printable
-// character, a UTF-8 character of two to four bytes, ESC with a letter (as
-// Alt sends it), a lone ESC followed by quiet, CR or CR LF.
+// character, a UTF-8 character of two to four bytes, ESC with a letter (an
+// Alt chord, one unknown key), a lone ESC followed by quiet, CR or CR LF.
 Token tokenFor(const KeyDecoder& decoder, std::uint8_t choice) {
     const KeyText escape = KeyText::character(escapeCode);
     if (choice < decoder.keyStrings.size()) {
@@ -134,48 +139,96 @@ Token tokenFor(const KeyDecoder& decoder, std::uint8_t choice) {
         return {std::string(1, static_cast<char>(code)), {KeyText::character(code)}};
     }
     if (choice < 220) {
-        static const char* const characters[] = {"\xc3\xa9", "\xdf\xbf", "\xe2\x82\xac", "\xef\xbf\xbd",
-                                                 "\xf0\x9f\x98\x80"};
-        std::string bytes = characters[choice % 5];
+        std::string bytes = utf8Characters[choice % 5];
         return {bytes, {KeyText::character(static_cast<std::uint8_t>(bytes[0]))}};
     }
     if (choice < 240) {
-        const auto letter = static_cast<std::uint8_t>('a' + choice % 26);
-        return {std::string{'\x1b', static_cast<char>(letter)}, {escape, KeyText::character(letter)}};
+        const auto letter = static_cast<char>('a' + choice % 26);
+        return {std::string{'\x1b', letter}, {KeyText::extended(0)}};
     }
     if (choice < 248) return {"\x1b", {escape}, true};
     return {choice % 2 ? "\r" : "\r\n", {KeyText::character(enterCode)}};
 }
 
-// Tokens in records of the choice; the time step before it in half
-// milliseconds (bits 1-7) and whether the reader polls as its parts arrive
-// (bit 0), or is busy and lets tokens pile up; and where to split it with how
-// long (under the escape wait) its second part takes.
+// Feeds the bytes of one token as the record after it says: the time step
+// before it in half milliseconds (bits 1-7) and whether the reader polls as
+// its parts arrive (bit 0), or is busy and lets tokens pile up; and where to
+// split it with how long (under the escape wait) its second part takes.
+// Returns whether the reader polls.
+bool feedToken(FuzzInput& input, KeyDecoder& decoder, const std::string& bytes, std::int64_t& nowMicros,
+               std::vector<KeyText>& keys) {
+    const std::uint8_t step = input.byte();
+    nowMicros += 500 * std::int64_t{step >> 1};
+    const bool polling = (step & 1) != 0;
+    const std::uint8_t split = input.byte();
+    const std::int64_t gapMicros = split * (escapeWaitMicros - 1) / 255;
+    const std::size_t firstPart = split % (bytes.size() + 1);
+    feedBytes(decoder, bytes.substr(0, firstPart), nowMicros);
+    if (polling) pollAll(decoder, nowMicros, keys);
+    nowMicros += gapMicros;
+    feedBytes(decoder, bytes.substr(firstPart), nowMicros);
+    if (polling) pollAll(decoder, nowMicros, keys);
+    return polling;
+}
+
+// Tokens in records of the choice and how it is fed. After a lone ESC the
+// escape wait passes, with a poll only when the reader polls: a busy reader
+// finds the next token's bytes behind the ESC, come after the wait.
 void fuzzWholeKeys(FuzzInput& input, KeyDecoder& decoder) {
     std::int64_t nowMicros = 0;
     std::vector<KeyText> expected;
     std::vector<KeyText> keys;
     while (!input.empty()) {
         const Token token = tokenFor(decoder, input.byte());
-        const std::uint8_t step = input.byte();
-        nowMicros += 500 * std::int64_t{step >> 1};
-        const bool polling = (step & 1) != 0;
-        const std::uint8_t split = input.byte();
-        const std::int64_t gapMicros = split * (escapeWaitMicros - 1) / 255;
-        const std::size_t firstPart = split % (token.bytes.size() + 1);
-        feedBytes(decoder, token.bytes.substr(0, firstPart), nowMicros);
-        if (polling) pollAll(decoder, nowMicros, keys);
-        nowMicros += gapMicros;
-        feedBytes(decoder, token.bytes.substr(firstPart), nowMicros);
-        if (polling) pollAll(decoder, nowMicros, keys);
+        const bool polling = feedToken(input, decoder, token.bytes, nowMicros, keys);
         if (token.quietAfter) {
             nowMicros += escapeWaitMicros;
-            pollAll(decoder, nowMicros, keys);
+            if (polling) pollAll(decoder, nowMicros, keys);
         }
         expected.insert(expected.end(), token.keys.begin(), token.keys.end());
     }
     drain(decoder, nowMicros, keys);
     check(keys == expected, "whole keys come out as their keys, in order");
+}
+
+// A sequence the choice byte names, with its contents from the input: ESC
+// and a printable character (Alt with it; [ O ] P _ ^ included, which open
+// sequences of their own), ESC and a UTF-8 character, an OSC, DCS, APC or PM
+// string ended by BEL or ST, or an X10 mouse report of any three bytes.
+std::string swallowedSequence(FuzzInput& input) {
+    const std::uint8_t choice = input.byte();
+    switch (choice % 4) {
+        case 0:
+            return {'\x1b', static_cast<char>(32 + input.byte() % 95)};
+        case 1:
+            return std::string("\x1b") + utf8Characters[choice / 4 % 5];
+        case 2: {
+            static constexpr char introducers[] = "]P_^";
+            std::string bytes{'\x1b', introducers[choice / 4 % 4]};
+            std::string body = input.text(input.byte() % 64);
+            for (char& byte : body)
+                if (byte == '\x1b' || byte == '\x07') byte = ';';
+            return bytes + body + (choice & 16 ? "\x07" : "\x1b\\");
+        }
+        default:
+            return "\x1b[M" + input.text(3);
+    }
+}
+
+// Such sequences in records of the sequence and how it is fed: all of them
+// are swallowed, as unknown keys and never more than one for each.
+void fuzzSwallowed(FuzzInput& input, KeyDecoder& decoder) {
+    std::int64_t nowMicros = 0;
+    std::vector<KeyText> keys;
+    std::size_t sequences = 0;
+    while (!input.empty()) {
+        feedToken(input, decoder, swallowedSequence(input), nowMicros, keys);
+        ++sequences;
+    }
+    drain(decoder, nowMicros, keys);
+    for (const KeyText& key : keys)
+        check(key == KeyText::extended(0), "a swallowed sequence gives no ESC and no typed character");
+    check(keys.size() <= sequences, "no more keys than sequences");
 }
 
 }  // namespace
@@ -199,6 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (mode == Mode::WholeKeys)
         fuzzWholeKeys(input, decoder);
+    else if (mode == Mode::Swallowed)
+        fuzzSwallowed(input, decoder);
     else
         fuzzChunks(input, decoder, mode == Mode::Printable);
     return 0;

@@ -12,6 +12,7 @@
 #include "drill/driver.hpp"
 #include "drill/lesson_file.hpp"
 #include "fakes/fake_platform.hpp"
+#include "fakes/temp_folder.hpp"
 #include "platform/file_platform.hpp"
 
 namespace keylark {
@@ -19,25 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-struct TempFolder {
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "keylark-files-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    void write(const std::string& name, const std::string& content) const {
-        std::ofstream(path / name, std::ios::binary) << content;
-    }
-    fs::path path;
-};
+using fakes::TempFolder;
 
 // Opens name on a drive and reads it whole in pieces of capacity bytes; the
 // error text when the open fails.

@@ -1,0 +1,88 @@
+// What the history keeps of one run of the drill: when it ran and how it
+// ended, the lesson, the panel's last figures, and for every character the
+// drill asked for how often it came and how often it was missed, with what
+// was typed instead. Pure data and the texts the history stores it as.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/platform.hpp"
+
+namespace keylark {
+
+// How a recorded run ended: through the farewell screen, by the terminal
+// going away, or by SIGTERM or SIGHUP.
+enum class RunEnding { Farewell, LostTerminal, Signal };
+
+// Where the lesson came from: the keylrk.dta search over the drives, a lesson
+// of the course, a file named on the command line, or the drill of the
+// weakest keys.
+enum class LessonKind { Drives, Course, File, Weak };
+
+// The characters the per-key counts cover: the printable ASCII codes a
+// learner can type, 32-126.
+inline constexpr int firstKeyCode = 32;
+inline constexpr int lastKeyCode = 126;
+inline constexpr std::size_t keyCodeCount = lastKeyCode - firstKeyCode + 1;
+
+struct KeyCount {
+    std::int64_t asked = 0;   // keys judged where this character was expected
+    std::int64_t missed = 0;  // of those, the wrong ones
+    friend bool operator==(const KeyCount&, const KeyCount&) = default;
+};
+
+struct RunRecord {
+    LocalTime startedAt;  // local time with its UTC offset, when the drill began
+    LocalTime endedAt;    // when the run ended
+    double drillSeconds = 0;  // drilling time, pauses taken out
+    RunEnding ending = RunEnding::Farewell;
+
+    LessonKind lessonKind = LessonKind::Drives;
+    std::optional<int> lessonNumber;  // course lessons only
+    std::string lessonName;           // course lesson name, file path, or "keylrk.dta"
+    std::uint64_t lessonHash = 0;     // FNV-1a 64 of the lesson file's bytes
+
+    std::int64_t lines = 0;  // lines (pieces) ended with Enter
+    std::int64_t keystrokes = 0;
+    std::int64_t errors = 0;
+    float accuracy = 0;        // as the panel last showed it, percent
+    float wordsPerMinute = 0;  // as last worked out (the panel shows 10,000 or more as 9999.99)
+
+    // Indexed by character code - firstKeyCode.
+    std::array<KeyCount, keyCodeCount> keys{};
+    // (expected, typed) for every miss, with how often it came.
+    std::map<std::pair<char, char>, std::int64_t> confusions;
+};
+
+// Whether a character code is one the per-key counts cover.
+constexpr bool isKeyCode(int code) { return code >= firstKeyCode && code <= lastKeyCode; }
+
+// The counts of one character, which must be a key code.
+KeyCount& keyCount(RunRecord& record, char expected);
+const KeyCount& keyCount(const RunRecord& record, char expected);
+
+// The history's names for the endings and lesson kinds: "farewell",
+// "lost-terminal", "signal"; "drives", "course", "file", "weak".
+std::string_view endingName(RunEnding ending);
+std::string_view lessonKindName(LessonKind kind);
+
+// ISO 8601 local time with its offset, "2026-12-24T09:05:23+01:00".
+std::string isoTimeText(const LocalTime& time);
+// The local date alone, "2026-12-24".
+std::string localDayText(const LocalTime& time);
+// Seconds since the epoch of a local time with its offset.
+std::int64_t unixSeconds(const LocalTime& time);
+
+// FNV-1a, 64 bits, continued over more bytes from an earlier hash (start
+// from fnvOffsetBasis), and its text of 16 lower-case hex digits.
+inline constexpr std::uint64_t fnvOffsetBasis = 0xcbf29ce484222325ULL;
+std::uint64_t fnv1a64(std::string_view bytes, std::uint64_t hash = fnvOffsetBasis);
+std::string hashText(std::uint64_t hash);
+
+}  // namespace keylark

@@ -1,0 +1,292 @@
+// What a whole run of the program leaves for the history, on the fake
+// platform: the per-key counts of the keys typed, the figures of the final
+// panel, the drilling time without pauses, and which runs leave nothing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/number_text.hpp"
+#include "drill/driver.hpp"
+#include "drill/run_log.hpp"
+#include "fakes/fake_platform.hpp"
+
+namespace keylark {
+namespace {
+
+using fakes::rowText;
+
+const std::string escKey = "\x1b";
+// How much later than its arrival a lone ESC is taken, at most.
+constexpr double escapeWaitSeconds = 0.05;
+
+// One scripted run of the program over a lesson on drive a:, begun by Enter
+// at 0.2 s (09:05:07.2 local time, an hour east of UTC).
+struct RecordedRun {
+    fakes::FakePlatform fake;
+    std::optional<RunRecord> record;
+    int status = -1;
+
+    explicit RecordedRun(const std::string& lesson, bool begin = true) {
+        fake.setStartTime({2024, 12, 21, 9, 5, 7, 0, 3'600});
+        fake.drives['a']["keylrk.dta"].content = lesson;
+        if (begin) fake.type("\r");
+    }
+    // The program over the script, from the drive search.
+    int run() { return runKeylark(fake.platform(), drillSettings, std::nullopt, LessonIdentity{}, record); }
+    // ESC, the Enter that closes the farewell screen, and the run.
+    void finish() {
+        fake.type(escKey);
+        fake.type("\r");
+        status = run();
+    }
+};
+
+// The counts a record should hold for keys typed against lesson lines: each
+// pair is a line and the keys typed for it before its Enter.
+struct ExpectedCounts {
+    std::map<char, KeyCount> keys;
+    std::map<std::pair<char, char>, std::int64_t> confusions;
+};
+
+ExpectedCounts countsOf(const std::vector<std::pair<std::string, std::string>>& typedLines) {
+    ExpectedCounts counts;
+    for (const auto& [line, keys] : typedLines) {
+        for (std::size_t i = 0; i < keys.size() && i < line.size(); ++i) {
+            KeyCount& count = counts.keys[line[i]];
+            count.asked++;
+            if (keys[i] == line[i]) continue;
+            count.missed++;
+            counts.confusions[{line[i], keys[i]}]++;
+        }
+    }
+    return counts;
+}
+
+void expectCounts(const RunRecord& record, const ExpectedCounts& expected) {
+    for (int code = firstKeyCode; code <= lastKeyCode; ++code) {
+        char character = static_cast<char>(code);
+        auto found = expected.keys.find(character);
+        EXPECT_EQ(keyCount(record, character), found == expected.keys.end() ? KeyCount{} : found->second)
+            << "character " << character;
+    }
+    EXPECT_EQ(record.confusions, expected.confusions);
+}
+
+// After the farewell screen the panel stands on rows 1 and 2.
+void expectFinalPanel(const RecordedRun& run) {
+    ASSERT_TRUE(run.record);
+    const RunRecord& record = *run.record;
+    EXPECT_EQ(rowText(run.fake.terminal, 1, 11, 16), formatField(countTemplate, float(record.keystrokes)));
+    EXPECT_EQ(rowText(run.fake.terminal, 2, 11, 16), formatField(countTemplate, float(record.errors)));
+    EXPECT_EQ(rowText(run.fake.terminal, 1, 72, 77), formatField(decimalTemplate, record.accuracy));
+    EXPECT_EQ(rowText(run.fake.terminal, 2, 72, 77), formatField(decimalTemplate, record.wordsPerMinute));
+}
+
+TEST(RunRecordOfDrill, PerKeyCountsMatchTheKeysTyped) {
+    struct KeysCase {
+        const char* name;
+        std::string lesson;
+        std::vector<std::pair<std::string, std::string>> typedLines;
+        std::int64_t keystrokes;
+        std::int64_t errors;
+    };
+    const std::string wide(80, 'k');
+    const std::vector<KeysCase> cases = {
+        {"RightAndWrongKeys", "fff jjj\r\nfj jf\r\n", {{"fff jjj", "fdf jkj"}, {"fj jf", "fj  f"}}, 12, 3},
+        {"SameMissTwice", "asdf\r\n", {{"asdf", "aaaf"}, {"asdf", "asaf"}}, 8, 3},
+        {"LineEndedEarly", "the cat\r\n", {{"the cat", "thx"}}, 3, 1},
+        {"CapitalsAndPunctuation", "Hi, Bo!\r\n", {{"Hi, Bo!", "hi. Bo1"}}, 7, 3},
+        // Keys past the end of the line, and past column 80, are keystrokes
+        // and errors with no character of their own to count against.
+        {"PastTheEndOfTheLine", "ab\r\n", {{"ab", "abxyz"}}, 5, 3},
+        {"PastColumnEighty", wide + "\r\n", {{wide, wide + "kkq"}}, 83, 3},
+    };
+    for (const KeysCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        RecordedRun run(row.lesson);
+        for (const auto& [line, keys] : row.typedLines) {
+            run.fake.type(keys);
+            run.fake.type("\r");
+        }
+        run.finish();
+        EXPECT_EQ(run.status, 0);
+        ASSERT_TRUE(run.record);
+        expectCounts(*run.record, countsOf(row.typedLines));
+        EXPECT_EQ(run.record->keystrokes, row.keystrokes);
+        EXPECT_EQ(run.record->errors, row.errors);
+        EXPECT_EQ(run.record->lines, static_cast<std::int64_t>(row.typedLines.size()));
+        expectFinalPanel(run);
+    }
+}
+
+TEST(RunRecordOfDrill, TheRunItselfAndItsLesson) {
+    const std::string lesson = "fff jjj\r\nddd kkk\r\n";
+    RecordedRun run(lesson);
+    run.fake.type("fff jjj");
+    run.fake.type("\r");
+    run.fake.type("ddd");
+    run.finish();
+    ASSERT_TRUE(run.record);
+    const RunRecord& record = *run.record;
+    EXPECT_EQ(record.ending, RunEnding::Farewell);
+    EXPECT_EQ(record.lessonKind, LessonKind::Drives);
+    EXPECT_EQ(record.lessonNumber, std::nullopt);
+    EXPECT_EQ(record.lessonName, "keylrk.dta");
+    EXPECT_EQ(record.lessonHash, fnv1a64(lesson));
+    // Enter at 0.2 s, then 11 keys, ESC at 2.6 s and Enter at 2.8 s.
+    EXPECT_EQ(isoTimeText(record.startedAt), "2024-12-21T09:05:07+01:00");
+    EXPECT_EQ(record.startedAt.microsecond, 200'000);
+    EXPECT_EQ(isoTimeText(record.endedAt), "2024-12-21T09:05:09+01:00");
+    EXPECT_EQ(record.endedAt.microsecond, 800'000);
+    // Drilling ends when the program takes the ESC, which is a little after
+    // it came: the key decoder first waits for the rest of an escape
+    // sequence.
+    EXPECT_NEAR(record.drillSeconds, 2.4, escapeWaitSeconds);
+    // The panel's accuracy after the first line: 7 keys, none wrong.
+    EXPECT_EQ(record.accuracy, 100.0f);
+    EXPECT_EQ(record.keystrokes, 10);
+    expectFinalPanel(run);
+}
+
+// A lesson drilled by its path, chosen as a file or from the course, is
+// named as the caller names it and hashed from its own bytes.
+TEST(RunRecordOfDrill, ALessonByItsPath) {
+    struct PathCase {
+        const char* name;
+        std::string path;
+        LessonIdentity lesson;
+    };
+    const std::vector<PathCase> cases = {
+        {"File", "/home/ann/notes.txt", lessonIdentity("/home/ann/notes.txt")},
+        {"CourseLesson", "/usr/share/keylark/course/07-top-row.txt", {LessonKind::Course, 7, "Top row"}},
+    };
+    for (const PathCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string content = "qwe rty\n";
+        RecordedRun run("unused\r\n");
+        run.fake.hostFiles[row.path].content = content;
+        run.fake.type("qwr");
+        run.fake.type(escKey);
+        run.fake.type("\r");
+        run.status = runKeylark(run.fake.platform(), drillSettings, row.path, row.lesson, run.record);
+        ASSERT_TRUE(run.record);
+        EXPECT_EQ(run.record->lessonKind, row.lesson.kind);
+        EXPECT_EQ(run.record->lessonNumber, row.lesson.number);
+        EXPECT_EQ(run.record->lessonName, row.lesson.name);
+        EXPECT_EQ(run.record->lessonHash, fnv1a64(content));
+        EXPECT_EQ(run.record->confusions, (std::map<std::pair<char, char>, std::int64_t>{{{'e', 'r'}, 1}}));
+    }
+}
+
+// F1 pauses are taken out of the drilling time; time on the farewell screen
+// is not drilling.
+TEST(RunRecordOfDrill, DrillingTimeLeavesOutPausesAndTheFarewellScreen) {
+    RecordedRun run("abc\r\n");
+    run.fake.type("a");                                  // 0.4 s
+    run.fake.press(fakes::f1Key, 1'000'000);             // 1.4 s: pause
+    run.fake.type("xx", 300'000);                        // ignored in the pause
+    run.fake.press(fakes::f1Key, 5'000'000);             // 7.0 s: resume
+    run.fake.type("b");                                  // 7.2 s
+    run.fake.type(escKey, 800'000);                      // 8.0 s: drilling ends
+    run.fake.type("\r", 30'000'000);
+    run.status = run.run();
+    ASSERT_TRUE(run.record);
+    EXPECT_NEAR(run.record->drillSeconds, 8.0 - 0.2 - 5.6, escapeWaitSeconds);
+    EXPECT_EQ(run.record->keystrokes, 2);
+    EXPECT_EQ(keyCount(*run.record, 'a'), (KeyCount{1, 0}));
+    EXPECT_EQ(keyCount(*run.record, 'b'), (KeyCount{1, 0}));
+}
+
+TEST(RunRecordOfDrill, RunsThatLeaveNoRecord) {
+    struct NoRecordCase {
+        const char* name;
+        bool begin;  // Enter at the begin prompt
+        std::string keys;
+    };
+    const std::vector<NoRecordCase> cases = {
+        {"EscAtTheBeginPrompt", false, ""},
+        {"OnlyEnters", true, "\r\r\r"},
+        {"OnlyKeysThatAreNotJudged", true, "\t\x7f"},
+    };
+    for (const NoRecordCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        RecordedRun run("abc\r\n", row.begin);
+        run.fake.type(row.keys);
+        run.finish();
+        EXPECT_EQ(run.status, 0);
+        EXPECT_FALSE(run.record);
+    }
+}
+
+// The lesson can no longer be opened when the drill comes back to its top:
+// the fatal stop ends the run, and nothing is kept of it.
+TEST(RunRecordOfDrill, TheFatalStopLeavesNoRecord) {
+    RecordedRun run("abc\r\n");
+    run.fake.type("abc");
+    run.fake.type("\r");
+    int enters = 0;
+    run.fake.onArrive = [&](const std::string& bytes) {
+        if (bytes == "\r" && ++enters == 2) run.fake.drives['a']["keylrk.dta"].openError = "Disk not Ready";
+    };
+    run.status = run.run();
+    EXPECT_EQ(run.status, 0);
+    bool shown = false;
+    for (int row = 1; row <= 25; ++row) shown = shown || rowText(run.fake.terminal, row).starts_with("Disk not Ready");
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(run.record);
+}
+
+// A run the platform ends (here the script running out, as a terminal that
+// is gone would) still leaves its record as the exception passes through.
+TEST(RunRecordOfDrill, ARunEndedByThePlatformLeavesItsRecord) {
+    RecordedRun run("abc\r\n");
+    run.fake.type("abd");
+    run.fake.idleLimitMicros = 1'000'000;
+    EXPECT_THROW(run.run(), fakes::ScriptExhausted);
+    ASSERT_TRUE(run.record);
+    EXPECT_EQ(run.record->keystrokes, 3);
+    EXPECT_EQ(run.record->errors, 1);
+    EXPECT_EQ(run.record->confusions, (std::map<std::pair<char, char>, std::int64_t>{{{'c', 'd'}, 1}}));
+    // No line ended: the panel still shows the start-up screen's accuracy.
+    EXPECT_EQ(run.record->accuracy, 100.0f);
+    EXPECT_EQ(run.record->lines, 0);
+    // Drilling ran from 0.2 s to the moment the platform gave up.
+    EXPECT_DOUBLE_EQ(run.record->drillSeconds, static_cast<double>(run.fake.now() - 200'000) / 1e6);
+}
+
+TEST(RunLog, PausesAndTheEndOfDrilling) {
+    RunLog log;
+    EXPECT_EQ(drillMicros(log, 5'000), 0);
+    logDrillStart(log, {}, 1'000);
+    logPauseStart(log, 2'000);
+    EXPECT_EQ(drillMicros(log, 2'500), 1'000);  // a pause under way counts as paused
+    logPauseEnd(log, 4'000);
+    logPauseEnd(log, 9'000);  // no pause under way: nothing changes
+    EXPECT_EQ(drillMicros(log, 6'000), 3'000);
+    logPauseStart(log, 7'000);
+    logDrillEnd(log, 8'000);  // ends the pause too
+    logDrillEnd(log, 20'000);
+    EXPECT_EQ(drillMicros(log, 30'000), 4'000);
+}
+
+TEST(RunLog, KeysWithoutAPrintableExpectedCharacter) {
+    RunLog log;
+    logKey(log, "", 'a');
+    logKey(log, "\t", 'a');
+    logKey(log, "\xB0", 'a');
+    logKey(log, "~", '~');
+    logKey(log, " ", '~');
+    EXPECT_EQ(keyCount(log.record, '~'), (KeyCount{1, 0}));
+    EXPECT_EQ(keyCount(log.record, ' '), (KeyCount{1, 1}));
+    EXPECT_EQ(log.record.confusions, (std::map<std::pair<char, char>, std::int64_t>{{{' ', '~'}, 1}}));
+    std::int64_t asked = 0;
+    for (const KeyCount& count : log.record.keys) asked += count.asked;
+    EXPECT_EQ(asked, 2);
+}
+
+}  // namespace
+}  // namespace keylark

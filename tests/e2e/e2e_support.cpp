@@ -1,0 +1,44 @@
+#include "e2e/e2e_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace keylark::e2e {
+
+namespace {
+
+// The look of attribute on term, from the table; nothing when it lacks either.
+std::optional<Look> lookOn(const std::string& term, std::uint8_t attribute) {
+    for (const AttributeLook& look : attributeLooks) {
+        if (look.attribute != attribute) continue;
+        if (term == "xterm-256color" || term == "screen-256color" || term == "tmux-256color")
+            return look.sixteenColours;
+        if (term == "xterm" || term == "linux") return look.eightColours;
+        if (term == "vt100") return look.noColours;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void expectRestored(const PtyTerminal& terminal) {
+    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))
+        << "before: " << termiosText(terminal.termiosBefore()) << "\nafter:  " << termiosText(terminal.termiosNow());
+    EXPECT_TRUE(terminal.cursorVisible());
+}
+
+void expectLook(const PtyTerminal& terminal, const std::string& term, int row, int column,
+                std::uint8_t attribute) {
+    SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
+    std::optional<Look> look = lookOn(term, attribute);
+    ASSERT_TRUE(look) << "no look of attribute " << int{attribute} << " on " << term;
+    ScreenCell cell = terminal.cell(row, column);
+    EXPECT_EQ(cell.foreground, look->foreground);
+    EXPECT_EQ(cell.background, look->background);
+    EXPECT_EQ(cell.bold, look->bold);
+    EXPECT_EQ(cell.blink, look->blink);
+    EXPECT_EQ(cell.reverse, look->reverse);
+}
+
+}  // namespace keylark::e2e
