@@ -73,7 +73,7 @@ inline void rewriteSameClock(TextScreen& screen) {
 // What each measured frame changes on the screen.
 enum class FrameChange { RightKey, WrongKey, SameClock };
 
-// Shows the drill screen once on terminal, calls startCounting, then in
+// Shows the drill screen once on the terminal, calls startCounting, then in
 // every iteration of the benchmark makes the change and renders the frame.
 inline void renderFrames(benchmark::State& state, PlatformTerminal& terminal, FrameChange change,
                          const std::function<void()>& startCounting) {

@@ -30,17 +30,10 @@ namespace {
     for (;;) drillLine(console, state, nextLessonLine(console, state));
 }
 
-// The lesson as the history names it: the file chosen for the run, else the
-// one file the drives are searched for.
-void nameLesson(RunLog& log, const DrillState& state) {
-    log.record.lessonNumber.reset();
-    if (state.chosenLessonPath) {
-        log.record.lessonKind = LessonKind::File;
-        log.record.lessonName = *state.chosenLessonPath;
-        return;
-    }
-    log.record.lessonKind = LessonKind::Drives;
-    log.record.lessonName = std::string(fileSystemName(state.lessonNames[0]));
+void nameLesson(RunLog& log, const LessonIdentity& lesson) {
+    log.record.lessonKind = lesson.kind;
+    log.record.lessonNumber = lesson.number;
+    log.record.lessonName = lesson.name;
 }
 
 // What the history keeps of the run as it ends now; none when no key was
@@ -66,17 +59,17 @@ std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) 
 
 int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath) {
     std::optional<RunRecord> record;
-    return runKeylark(platform, record, settings, lessonPath);
+    return runKeylark(platform, settings, lessonPath, lessonIdentity(lessonPath), record);
 }
 
-int runKeylark(Platform& platform, std::optional<RunRecord>& record, const DrillSettings& settings,
-               const std::optional<std::string>& lessonPath) {
+int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
+               const LessonIdentity& lesson, std::optional<RunRecord>& record) {
     Console console(platform);
     DrillState state;
     state.settings = settings;
     state.colors = drillColors(settings);
     state.chosenLessonPath = lessonPath;
-    nameLesson(state.runLog, state);
+    nameLesson(state.runLog, lesson);
     try {
         try {
             startConsole(console);

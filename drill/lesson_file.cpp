@@ -73,6 +73,15 @@ FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOp
     return opened;
 }
 
+// How the lesson is opened: the chosen file by its path, or the name found
+// on a drive by the search.
+LessonOpener lessonOpener(Console& console, const DrillState& state) {
+    if (state.chosenLessonPath) return [&] { return openConsolePath(console, *state.chosenLessonPath); };
+    const std::string& path = state.lessonPaths[0];
+    if (path.size() < 3 || path[1] != ':') throw FatalError("Bad file name");
+    return [&] { return openConsoleFile(console, path[0], fileSystemName(std::string_view(path).substr(2))); };
+}
+
 // The next unread byte without taking it; none at the end of the file, which
 // is the end of the data or a Ctrl-Z. Nothing after a Ctrl-Z is ever read.
 std::optional<char> peekByte(Console& console, LessonReader& reader) {
@@ -217,13 +226,7 @@ void findLessonFiles(Console& console, DrillState& state) {
 // first byte.
 void openLessonFile(Console& console, DrillState& state) {
     closeLessonFile(console, state);
-    const std::string& path = state.chosenLessonPath.value_or(state.lessonPaths[0]);
-    LessonOpener open = [&] { return openConsolePath(console, path); };
-    if (!state.chosenLessonPath) {
-        if (path.size() < 3 || path[1] != ':') throw FatalError("Bad file name");
-        open = [&] { return openConsoleFile(console, path[0], fileSystemName(std::string_view(path).substr(2))); };
-    }
-    FileOpenResult opened = openReader(console, state.lesson, open);
+    FileOpenResult opened = openReader(console, state.lesson, lessonOpener(console, state));
     if (!opened.ok()) throw FatalError(opened.error);
 }
 
@@ -252,10 +255,8 @@ void closeLessonFile(Console& console, DrillState& state) {
 }
 
 std::uint64_t lessonFileHash(Console& console, const DrillState& state) {
-    std::string_view path = state.lessonPaths[0];
     std::uint64_t hash = fnvOffsetBasis;
-    if (path.size() < 3 || path[1] != ':') return hash;
-    FileOpenResult opened = openConsoleFile(console, path[0], fileSystemName(path.substr(2)));
+    FileOpenResult opened = lessonOpener(console, state)();
     if (!opened.ok()) return hash;
     std::array<char, 4096> buffer;
     for (;;) {

@@ -79,9 +79,18 @@ struct TerminalSession {
 // quietly, as there is no one left to tell.
 struct TerminalGone {};
 
+// Thrown once a terminate or hang-up signal has come: its handler has put the
+// terminal back, so nothing more is drawn, and the run ends.
+struct SignalEnd {};
+
+void endOnSignal() {
+    if (endingSignalNoted()) throw SignalEnd{};
+}
+
 // Sends the pending bytes in one write loop; a terminal that takes no more
 // output ends the run.
 void sendPending(TerminalSession& session) {
+    endOnSignal();
     bool written = writeAll(STDOUT_FILENO, session.encoder.pending);
     session.encoder.pending.clear();
     if (!written) throw TerminalGone{};
@@ -137,6 +146,7 @@ void flushOutput(TerminalSession& session) {
 // 0 a read finds nothing only when nothing is there, so nothing right after
 // the wait found the terminal readable is its end.
 std::size_t readInput(TerminalSession& session, char* buffer, std::size_t capacity) {
+    endOnSignal();
     for (;;) {
         ssize_t count = ::read(STDIN_FILENO, buffer, capacity);
         if (count > 0) {
@@ -167,6 +177,7 @@ WaitResult waitForInput(TerminalSession& session, std::int64_t timeoutMicros) {
                          static_cast<long>(timeoutMicros % 1'000'000) * 1000};
         std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wakePipeReadEnd(), POLLIN, 0}};
         int ready = ::ppoll(watched.data(), watched.size(), &timeout, nullptr);
+        endOnSignal();
         // A hung-up terminal is readable for ever (and reads nothing): it
         // would wake every wait at once and spin.
         if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) throw TerminalGone{};
@@ -268,16 +279,24 @@ void endSound(TerminalSession& session) {
 // Sends what is still pending, then the restore bytes and the saved
 // settings, with the outside signals held back so that none arrives halfway.
 // A terminal still too small keeps its notice, and the cursor goes below it.
+// After a terminate or hang-up the handler has put the terminal back
+// already, and nothing more is sent. Terminate and hang-up stay held back
+// afterwards, until finishTerminalRun: one that comes while the caller
+// finishes its work ends the process only once that is done.
 void restoreTerminal(TerminalSession& session) {
     sigset_t held = outsideSignals(), previous;
     pthread_sigmask(SIG_BLOCK, &held, &previous);
-    if (terminalTooSmall(session.encoder)) parkCursor(session.encoder);
-    finishFrame(session.encoder);
-    writeAll(STDOUT_FILENO, session.encoder.pending);
+    if (!endingSignalNoted()) {
+        if (terminalTooSmall(session.encoder)) parkCursor(session.encoder);
+        finishFrame(session.encoder);
+        writeAll(STDOUT_FILENO, session.encoder.pending);
+    }
     session.encoder.pending.clear();
     putTerminalBack();
     removeSignalHandlers();
     closeWakePipe();
+    sigset_t endings = notedEndingSignals();
+    sigorset(&previous, &previous, &endings);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -289,15 +308,27 @@ void restoreAfterFailure(TerminalSession& session) {
     restoreTerminal(session);
 }
 
-// One line on standard error; the status of a run that could not go on.
-int reportFailure(const std::string& reason) {
+// One line on standard error; the end of a run that could not go on.
+TerminalRun reportFailure(const std::string& reason) {
     std::fprintf(stderr, "keylark: %s\n", reason.c_str());
-    return 1;
+    return {TerminalEnding::Failed, 1, 0};
 }
 
 }  // namespace
 
 int runOnTerminal(const std::function<int(Platform&)>& program) {
+    TerminalRun run = runProgramOnTerminal(program);
+    finishTerminalRun(run);
+    return run.exitStatus;
+}
+
+void finishTerminalRun(const TerminalRun& run) {
+    if (run.ending == TerminalEnding::Signal) endAsSignal(run.signalNumber);
+    sigset_t endings = notedEndingSignals();
+    pthread_sigmask(SIG_UNBLOCK, &endings, nullptr);
+}
+
+TerminalRun runProgramOnTerminal(const std::function<int(Platform&)>& program) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return reportFailure("standard input and output must be a terminal");
     bool utf8 = localeIsUtf8();
@@ -334,7 +365,12 @@ int runOnTerminal(const std::function<int(Platform&)>& program) {
         // Nobody is left to read a message: the run just ends.
         endSound(session);
         restoreTerminal(session);
-        return 1;
+        return {TerminalEnding::LostTerminal, 1, 0};
+    } catch (const SignalEnd&) {
+        endSound(session);
+        int signalNumber = endingSignalNoted();
+        restoreTerminal(session);
+        return {TerminalEnding::Signal, 1, signalNumber};
     } catch (const std::exception& failure) {
         endSound(session);
         restoreAfterFailure(session);
@@ -346,7 +382,10 @@ int runOnTerminal(const std::function<int(Platform&)>& program) {
     }
     endSound(session);
     restoreTerminal(session);
-    return status;
+    // A terminate or hang-up that came after the program's last look ends
+    // the process all the same.
+    if (int signalNumber = endingSignalNoted()) return {TerminalEnding::Signal, status, signalNumber};
+    return {TerminalEnding::Returned, status, 0};
 }
 
 }  // namespace keylark

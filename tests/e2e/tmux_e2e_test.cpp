@@ -173,7 +173,9 @@ struct TmuxSession {
         // No beeps on the machine's speakers: a device that cannot open.
         auto alsa = folder.write("asound.conf", "pcm.!default { type hw card 97 device 0 }\n");
         statusFile = folder.path / "status";
-        tmux = "env LC_ALL=C.UTF-8 LANG=C.UTF-8 ALSA_CONFIG_PATH=" + shellWord(alsa.string()) + " tmux -S " +
+        // The history of runs goes to the test's folder, not the user's.
+        tmux = "env LC_ALL=C.UTF-8 LANG=C.UTF-8 XDG_STATE_HOME=" + shellWord((folder.path / "state").string()) +
+               " ALSA_CONFIG_PATH=" + shellWord(alsa.string()) + " tmux -S " +
                shellWord((folder.path / "socket").string()) + " -f " + shellWord(conf.string());
     }
     ~TmuxSession() { runCommand(tmux + " kill-server 2>/dev/null"); }

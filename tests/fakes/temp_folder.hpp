@@ -1,6 +1,5 @@
-// A fresh folder under the system's temporary folder for one test, with a
-// name no other test or run shares, removed with everything in it when the
-// test is done.
+// A fresh folder of a test's own under the system's temporary folder, with a
+// name no other test or run shares, removed with all it holds afterwards.
 #pragma once
 
 #include <stdlib.h>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -16,7 +16,7 @@
 namespace keylark::fakes {
 
 struct TempFolder {
-    // Makes the folder, prefix-XXXXXX; throws when it cannot be made.
+    // Makes the folder, PREFIX-XXXXXX; throws when it cannot be made.
     explicit TempFolder(const std::string& prefix = "keylark-test") {
         std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
@@ -37,7 +37,7 @@ struct TempFolder {
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    // Writes a file of the folder, its bytes exactly; returns its path.
+    // Writes a file in the folder, its bytes as they are; returns its path.
     std::filesystem::path write(const std::string& name, const std::string& content) const {
         std::ofstream(path / name, std::ios::binary) << content;
         return path / name;
@@ -45,5 +45,11 @@ struct TempFolder {
 
     std::filesystem::path path;
 };
+
+// The bytes of a file, exactly; empty when it cannot be read.
+inline std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 }  // namespace keylark::fakes
