@@ -26,4 +26,9 @@ namespace keylark {
 // paint it again.
 int runOnTerminal(const std::function<int(Platform&)>& program);
 
+// Whether the user's locale encodes characters in UTF-8, from the locale
+// variables in their order of precedence (LC_ALL, LC_CTYPE, LANG; the first
+// that is set and not empty decides).
+bool localeIsUtf8();
+
 }  // namespace keylark

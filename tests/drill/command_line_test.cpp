@@ -78,10 +78,64 @@ TEST(CommandLine, UnsoundArgumentsSayWhatIsWrong) {
         {"TwoFilesAroundAnOption", {"a.txt", "--no-beep", "b.txt"}, "unexpected argument 'b.txt'"},
         {"FileWithList", {"--list", "a.txt"}, "unexpected argument 'a.txt'"},
         {"FileAndLesson", {"a.txt", "-l", "3"}, "give a FILE or --lesson, not both"},
+        {"FileWithStats", {"--stats", "a.txt"}, "unexpected argument 'a.txt'"},
+        {"LessonWithStats", {"--stats", "-l", "3"}, "give --stats or --lesson, not both"},
+        {"UnknownFormat", {"--stats", "--format=xml"}, "option '--format' takes csv or json, not 'xml'"},
+        {"FormatCaseMatters", {"--stats", "--format=CSV"}, "option '--format' takes csv or json, not 'CSV'"},
+        {"FormatWithoutStats", {"--format=csv"}, "--format goes with --stats"},
+        {"FormatWithWeak", {"--weak", "--format=json"}, "--format goes with --stats"},
+        {"SeedWithoutWeak", {"--seed=3"}, "--seed goes with --weak"},
+        {"SeedNotANumber", {"--weak", "--seed=abc"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not 'abc'"},
+        {"SeedNegative", {"--weak", "--seed=-1"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not '-1'"},
+        {"SeedWithSign", {"--weak", "--seed=+1"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not '+1'"},
+        {"SeedTooLarge", {"--weak", "--seed=18446744073709551616"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not '18446744073709551616'"},
+        {"SeedEmpty", {"--weak", "--seed="},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not ''"},
+        {"WeakWithFile", {"--weak", "a.txt"}, "--weak drills a lesson of its own: give no FILE or --lesson"},
+        {"WeakWithLesson", {"--weak", "-l", "2"}, "--weak drills a lesson of its own: give no FILE or --lesson"},
+        {"WeakWithStats", {"--weak", "--stats"}, "give --stats or --weak, not both"},
+        {"WeakWithList", {"--list", "--weak"}, "give --list or --weak, not both"},
     };
     for (const ErrorCase& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(parseCommandLine(row.arguments).error, row.error);
+    }
+}
+
+struct ProgressCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    CommandAction action;
+    std::optional<ExportFormat> statsFormat;
+    bool weakKeys;
+    std::optional<std::uint64_t> seed;
+};
+
+TEST(CommandLine, ProgressOptions) {
+    const std::vector<ProgressCase> cases = {
+        {"Stats", {"--stats"}, CommandAction::Stats, std::nullopt, false, std::nullopt},
+        {"StatsAsCsv", {"--stats", "--format=csv"}, CommandAction::Stats, ExportFormat::Csv, false, std::nullopt},
+        {"FormatFirst", {"--format", "json", "--stats"}, CommandAction::Stats, ExportFormat::Json, false,
+         std::nullopt},
+        {"Weak", {"--weak"}, CommandAction::Drill, std::nullopt, true, std::nullopt},
+        {"WeakWithSeed", {"--weak", "--seed=42"}, CommandAction::Drill, std::nullopt, true, 42},
+        {"LargestSeed", {"--seed", "18446744073709551615", "--weak"}, CommandAction::Drill, std::nullopt, true,
+         18446744073709551615u},
+        {"WeakWithoutBeep", {"--weak", "--no-beep"}, CommandAction::Drill, std::nullopt, true, std::nullopt},
+    };
+    for (const ProgressCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        CommandLine line = parseCommandLine(row.arguments);
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.action, row.action);
+        EXPECT_EQ(line.statsFormat, row.statsFormat);
+        EXPECT_EQ(line.weakKeys, row.weakKeys);
+        EXPECT_EQ(line.seed, row.seed);
+        EXPECT_FALSE(line.lessonFile);
     }
 }
 
@@ -116,7 +170,9 @@ TEST(CommandLine, Texts) {
     EXPECT_TRUE(usage.starts_with("Usage: keylark [OPTION]... [FILE]\n"));
     // Each option of the table, its names in one column and its help in the next.
     for (const char* line : {"\n  -l, --lesson=N        drill course lesson N", "\n      --list            list",
-                             "\n      --no-beep         no beep", "\n  -h, --help            show",
+                             "\n      --no-beep         no beep", "\n      --stats           print a report",
+                             "\n      --format=FORMAT   with --stats", "\n      --weak            drill your weakest",
+                             "\n      --seed=N          with --weak", "\n  -h, --help            show",
                              "\n  -V, --version         show"})
         EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
