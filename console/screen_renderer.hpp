@@ -19,7 +19,7 @@ struct ShownScreen {
 
 // Sends the changed cells and the cursor, then flushes once when anything was
 // sent. A model that changed nothing costs no output at all.
-void renderScreen(TextScreen& wanted, ShownScreen& shown, Platform& platform);
+void renderScreen(TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal);
 
 // Forget what the terminal shows, so that the next render repaints it all
 // (after a resize or a return from suspension).

@@ -31,6 +31,8 @@ struct CommandLine {
     // the start of a lesson's name.
     std::optional<std::string> courseLesson;
     bool noBeep = false;
+    // --no-record: this run is kept out of the history.
+    bool noRecord = false;
     // --stats --format: every run as CSV or JSON instead of the report.
     std::optional<ExportFormat> statsFormat;
     // --weak: a lesson of the learner's weakest keys, made from the history;

@@ -2,6 +2,7 @@
 
 #include "drill/diagnostics.hpp"
 #include "drill/screen_places.hpp"
+#include "drill/status_panel.hpp"
 
 namespace keylark {
 
@@ -10,7 +11,7 @@ namespace {
 // One reading of the clock: hours, minutes and seconds all come from the same
 // clock text, so a reading taken as the second turns over is still one time.
 ClockTime readClock(Console& console) {
-    return readClockTime(clockText(console.platform));
+    return readClockTime(clockText(console.platform.clock));
 }
 
 }  // namespace
@@ -73,15 +74,14 @@ void updateStatistics(Console& console, DrillState& state) {
     TextScreen& screen = console.screen;
     setColors(screen, state.colors.reverseColors);
     moveTo(screen, datePlace);
-    writeText(screen, dateText(console.platform), true);
+    writeText(screen, dateText(console.platform.clock), true);
 
     if (state.keystrokes != 0) {
         float right = state.keystrokes - state.errors;
         float hundredths = right * 100;
         state.accuracy = hundredths / state.keystrokes;
     }
-    moveTo(screen, accuracyPlace);
-    writeField(screen, formatField(decimalTemplate, state.accuracy), true);
+    writePanelField(console, state, PanelField::Accuracy, formatField(decimalTemplate, state.accuracy));
 
     ClockTime& now = state.now;
     const ClockTime& start = state.start;
@@ -104,8 +104,7 @@ void updateStatistics(Console& console, DrillState& state) {
     state.elapsedSeconds = hours * 3600 + state.elapsedSeconds;
     state.elapsedMinutes = state.elapsedSeconds / 60;
     if (state.elapsedMinutes != 0) state.wordsPerMinute = state.words / state.elapsedMinutes;
-    moveTo(screen, wordsPerMinutePlace);
-    writeField(screen, formatField(decimalTemplate, state.wordsPerMinute), true);
+    writePanelField(console, state, PanelField::WordsPerMinute, wordsPerMinuteText(state.wordsPerMinute));
 
     showMinutes(console, state);
 }

@@ -8,6 +8,7 @@
 #include "drill/drill_clock.hpp"
 #include "drill/key_reader.hpp"
 #include "drill/screen_places.hpp"
+#include "drill/status_panel.hpp"
 
 namespace keylark {
 
@@ -63,10 +64,8 @@ void showLine(Console& console, DrillState& state) {
 }
 
 // Rewrites one counter of the status panel in place.
-void writeCounter(Console& console, const DrillState& state, ScreenPlace place, float count) {
-    setColors(console.screen, state.colors.reverseColors);
-    moveTo(console.screen, place);
-    writeField(console.screen, formatField(countTemplate, count), true);
+void writeCounter(Console& console, DrillState& state, PanelField field, float count) {
+    writePanelField(console, state, field, formatField(countTemplate, count));
 }
 
 // Judges one printable key against the expected character and shows the
@@ -93,7 +92,7 @@ void judgeKey(Console& console, DrillState& state, KeyText key) {
     }
     if (!right) {
         state.errors = state.errors + 1.0f;
-        writeCounter(console, state, errorsPlace, state.errors);
+        writeCounter(console, state, PanelField::Errors, state.errors);
         if (!state.settings.errorBeepOff) beep(console);
     }
 
@@ -105,7 +104,7 @@ void judgeKey(Console& console, DrillState& state, KeyText key) {
     }
 
     state.keystrokes = state.keystrokes + 1.0f;
-    writeCounter(console, state, keystrokesPlace, state.keystrokes);
+    writeCounter(console, state, PanelField::Keystrokes, state.keystrokes);
 
     // Words are counted from the lesson text, not from what was typed: the
     // key that lands on the first letter or digit of a run starts a word.

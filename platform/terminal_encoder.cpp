@@ -234,6 +234,25 @@ void finishFrame(TerminalEncoder& encoder) {
         moveCursor(encoder, encoder.cursorRow, encoder.cursorColumn);
 }
 
+PlatformTerminal encoderTerminal(TerminalEncoder& encoder, std::function<void()> send) {
+    PlatformTerminal terminal;
+    terminal.drawRun = [&encoder](int row, int column, std::span<const Cell> cells) {
+        drawCells(encoder, row, column, cells);
+    };
+    terminal.placeCursor = [&encoder](bool visible, int row, int column) {
+        placeTerminalCursor(encoder, visible, row, column);
+    };
+    terminal.flush = [&encoder, send] {
+        finishFrame(encoder);
+        send();
+    };
+    terminal.ringBell = [&encoder, flush = terminal.flush] {
+        ringTerminalBell(encoder);
+        flush();
+    };
+    return terminal;
+}
+
 void forgetTerminalState(TerminalEncoder& encoder) {
     encoder.positionKnown = false;
     encoder.attributeKnown = false;

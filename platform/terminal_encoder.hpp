@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -87,6 +88,12 @@ void ringTerminalBell(TerminalEncoder& encoder);
 // Ends a frame: a shown cursor goes back to where the program wants it, as
 // drawing moves the terminal's cursor along. Called before pending is sent.
 void finishFrame(TerminalEncoder& encoder);
+
+// The platform's terminal record over an encoder: runs and the cursor go to
+// it, and a flush ends the frame and calls send, which is to take the
+// pending bytes to the terminal. The bell is sent at once, with what is
+// pending.
+PlatformTerminal encoderTerminal(TerminalEncoder& encoder, std::function<void()> send);
 
 // Forgets everything known about the terminal's state, so that the next
 // output sets it again (after a resize or a return from suspension).

@@ -52,7 +52,7 @@ struct RunRecord {
     std::int64_t keystrokes = 0;
     std::int64_t errors = 0;
     float accuracy = 0;        // as the panel last showed it, percent
-    float wordsPerMinute = 0;  // as the panel last showed it
+    float wordsPerMinute = 0;  // as last worked out (the panel shows 10,000 or more as 9999.99)
 
     // Indexed by character code - firstKeyCode.
     std::array<KeyCount, keyCodeCount> keys{};

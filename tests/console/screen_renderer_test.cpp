@@ -30,7 +30,7 @@ void PrintTo(const DrawnRun& run, std::ostream* out) {
 // cursor placement written down on the way to the fake.
 struct RenderRig {
     fakes::FakePlatform fake;
-    Platform& platform = fake.platform();
+    PlatformTerminal& terminal = fake.platform().terminal;
     TextScreen screen;
     ShownScreen shown;
     std::vector<DrawnRun> runs;
@@ -38,22 +38,22 @@ struct RenderRig {
 
     RenderRig() {
         resetScreen(screen);
-        auto draw = platform.drawRun;
-        platform.drawRun = [this, draw](int row, int column, std::span<const Cell> cells) {
+        auto draw = terminal.drawRun;
+        terminal.drawRun = [this, draw](int row, int column, std::span<const Cell> cells) {
             runs.push_back({row, column, static_cast<int>(cells.size())});
             draw(row, column, cells);
             // A real terminal's cursor ends up after the cells it has drawn.
             fake.terminal.cursorRow = row;
             fake.terminal.cursorColumn = column + static_cast<int>(cells.size());
         };
-        auto place = platform.placeCursor;
-        platform.placeCursor = [this, place](bool visible, int row, int column) {
+        auto place = terminal.placeCursor;
+        terminal.placeCursor = [this, place](bool visible, int row, int column) {
             ++cursorPlacements;
             place(visible, row, column);
         };
     }
 
-    void render() { renderScreen(screen, shown, platform); }
+    void render() { renderScreen(screen, shown, terminal); }
 
     // Render the first frame, then forget what it sent.
     void renderFirstFrame() {

@@ -131,6 +131,41 @@ TEST(DrillClock, ElapsedTimeAndWordsPerMinute) {
     }
 }
 
+// Words per minute over a run of updates: a narrower text blanks what a
+// wider one left, and one of 10,000 or more is shown as 9999.99 while the
+// state keeps the true figure.
+TEST(DrillClock, WordsPerMinuteFieldFollowsItsWidth) {
+    struct Update {
+        std::int64_t afterMicros;  // since the start
+        float words;
+        std::string expectedField;  // row 23, columns 72-80
+        float expectedWordsPerMinute;
+    };
+    const std::vector<Update> updates = {
+        {60'000'000, 2400, "%2400.00 ", 2400},
+        {600'000'000, 4800, "480.00   ", 480},
+        {660'000'000, 1'000'000, "%9999.99 ", 1'000'000.0f / 11.0f},
+        {660'000'000, 9'999'999, "%9999.99 ", 9'999'999.0f / 11.0f},
+        {1'200'000'000, 600, " 30.00   ", 30},
+        {1'200'000'000, 199'999, "%9999.95 ", 199'999.0f / 20.0f},
+        {1'200'000'000, 199'999.9f, "%9999.99 ", 199'999.9f / 20.0f},
+    };
+    ClockRig rig;
+    startDrillClock(rig.console, rig.state);
+    const std::uint8_t reverse = cellAttribute(rig.state.colors.reverseColors);
+    for (const Update& update : updates) {
+        SCOPED_TRACE(update.expectedField);
+        rig.fake.advance(update.afterMicros - rig.fake.now());
+        rig.state.words = update.words;
+        updateStatistics(rig.console, rig.state);
+        EXPECT_EQ(rig.state.wordsPerMinute, update.expectedWordsPerMinute);
+        EXPECT_EQ(screenText(rig.console.screen, 23, 72, 80), update.expectedField);
+        for (int column = 72; column <= 79; ++column)
+            EXPECT_EQ(rig.console.screen.cells[22][column - 1].attribute, reverse) << "column " << column;
+        EXPECT_EQ(screenText(rig.console.screen, 24, 1, 80), std::string(80, ' '));
+    }
+}
+
 TEST(DrillClock, MidnightBorrowsMoveOnlyTheNowTime) {
     ClockRig rig;
     runEvents(rig, {{Action::Start, {23, 50, 0}}, {Action::Update, {0, 5, 0}}});

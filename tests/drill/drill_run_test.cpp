@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@ struct DrillRun {
     std::vector<std::size_t> lookAt;   // entry before whose arrival to look
     std::vector<FakeTerminal> looks;
     std::size_t loseScreenAt = SIZE_MAX;  // entry at whose arrival the terminal loses its screen
+    std::optional<RunRecord> record;      // what the history keeps of the run
     int status = -1;
 };
 
@@ -69,7 +71,7 @@ void finishRun(DrillRun& run, const DrillSettings& settings = drillSettings) {
         if (arrived == run.loseScreenAt) run.fake.loseScreen();
         arrived++;
     };
-    run.status = runKeylark(run.fake.platform(), settings);
+    run.status = runKeylark(run.fake.platform(), settings, std::nullopt, LessonIdentity{}, run.record);
     // A run that ended early (a fatal stop) fails here; the missing looks are
     // blank, so that the checks after it fail instead of reading past the end.
     EXPECT_EQ(run.looks.size(), run.lookAt.size()) << "the run ended before the last look";
@@ -336,6 +338,69 @@ TEST(DrillRun, WrongKeyInColumn80IsGoneWithTheNextLine) {
     EXPECT_EQ(rowText(n, typedRow), placed(39, "_"));
     EXPECT_EQ(rowAttributes(n, lessonRow), attributeText(std::vector<int>(80, 0x0F)));
     EXPECT_EQ(rowAttributes(n, typedRow), attributeText(std::vector<int>(80, 0x0F)));
+}
+
+// Forty words a line, pasted one second after the drill began: each line
+// adds 2,400 words per minute, and the fifth passes 10,000.
+struct FastPaste {
+    std::string line = "a";
+    std::string lesson;
+    std::string paste;
+    FastPaste() {
+        for (int word = 1; word < 40; ++word) line += " a";
+        for (int copy = 0; copy < 6; ++copy) lesson += line + "\r\n";
+        for (int copy = 0; copy < 5; ++copy) paste += line + "\r";
+    }
+};
+
+TEST(DrillRun, PastedLinesPastTenThousandWordsPerMinuteKeepTheScreen) {
+    const FastPaste fast;
+    const std::string& line = fast.line;
+    DrillRun run;
+    beginRun(run, fast.lesson);
+    std::size_t shown = look(run);
+    arriveAt(run, 1'000'000, fast.paste);
+    std::size_t held = look(run);
+    // One more line a minute later: the narrower figure leaves no digit of
+    // the wide one behind.
+    arriveAt(run, 61'000'000, line + "\r");
+    std::size_t slower = look(run);
+    finishRun(run);
+    EXPECT_EQ(run.status, 0);
+
+    // Looks are taken as the next entry arrives, a minute on by the clock.
+    const FakeTerminal& h = run.looks[held];
+    for (int row = 1; row <= 24; ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        if (row != typedRow && row != 22 && row != 23) {
+            EXPECT_EQ(rowText(h, row), rowText(run.looks[shown], row));
+        }
+    }
+    EXPECT_EQ(rowText(h, 22), "Keystrokes   395                    09:06:08              Accuracy     100.00 % ");
+    EXPECT_EQ(rowText(h, 23), "Errors         0                   12-21-2024             Words/Minute %9999.99 ");
+    EXPECT_EQ(rowAttributes(h, 23, 72, 80), "70 70 70 70 70 70 70 70 07");
+
+    const FakeTerminal& s = run.looks[slower];
+    EXPECT_EQ(rowText(s, 23, 59, 80), "Words/Minute 236.07   ");
+    EXPECT_EQ(rowAttributes(s, 23, 72, 80), "70 70 70 70 70 70 70 70 07");
+    // The final screen: the last status lines on rows 1 and 2, nothing else.
+    EXPECT_EQ(rowText(run.fake.terminal, 1), rowText(s, 22));
+    EXPECT_EQ(rowText(run.fake.terminal, 2), rowText(s, 23));
+    for (int row = 3; row <= 24; ++row) EXPECT_EQ(rowText(run.fake.terminal, row), std::string(80, ' ')) << row;
+}
+
+TEST(DrillRun, RecordOfTheRunKeepsTheTrueWordsPerMinute) {
+    const FastPaste fast;
+    DrillRun run;
+    beginRun(run, fast.lesson);
+    arriveAt(run, 1'000'000, fast.paste);
+    std::size_t held = look(run);
+    finishRun(run);
+    EXPECT_EQ(rowText(run.looks[held], 23, 72, 79), "%9999.99");
+    ASSERT_TRUE(run.record.has_value());
+    const float elapsedMinutes = 1.0f / 60.0f;
+    EXPECT_EQ(run.record->wordsPerMinute, 200.0f / elapsedMinutes);
+    EXPECT_GT(run.record->wordsPerMinute, 10'000.0f);
 }
 
 TEST(DrillRun, DiagnosticsFollowTheClockTheWordsAndTheMinutes) {

@@ -11,13 +11,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
-#include "e2e/screen_checks.hpp"
+#include "e2e/e2e_support.hpp"
 #include "fakes/recorded_sound.hpp"
 
 namespace keylark::e2e {
@@ -37,24 +36,11 @@ constexpr int hitRow = 19, hitColumn = 62;
 
 // A folder of its own for one test: the lesson file (drive a: of the
 // program) and the ALSA configuration it is given.
-struct TestFolder {
-    std::filesystem::path path;
-    TestFolder() {
-        static int count = 0;
-        path = std::filesystem::temp_directory_path() /
-               ("keylark-platform-e2e-" + std::to_string(getpid()) + "-" + std::to_string(count++));
-        std::filesystem::create_directories(path);
-        std::ofstream(path / "keylrk.dta", std::ios::binary) << "the quick brown fox\r\njumps\r\n";
-    }
-    ~TestFolder() { std::filesystem::remove_all(path); }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
+struct TestFolder : LessonFolder {
     // Writes an ALSA configuration in place of the system's and returns the
     // environment entry that makes the program read it.
     std::string alsaConfiguration(const std::string& text) const {
-        std::ofstream(path / "asound.conf") << text;
-        return "ALSA_CONFIG_PATH=" + (path / "asound.conf").string();
+        return "ALSA_CONFIG_PATH=" + write("asound.conf", text).string();
     }
 };
 
@@ -70,12 +56,6 @@ PtyOptions drillOptions(const TestFolder& folder, const std::string& term = "xte
     return options;
 }
 
-void expectRestored(const PtyTerminal& terminal) {
-    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))
-        << "before: " << termiosText(terminal.termiosBefore()) << "\nafter:  " << termiosText(terminal.termiosNow());
-    EXPECT_TRUE(terminal.cursorVisible());
-}
-
 // Ends the drill as the learner does: ESC, then Enter on the quit screen.
 void quitDrill(PtyTerminal& terminal) {
     terminal.send("\x1b");
@@ -88,10 +68,7 @@ void quitDrill(PtyTerminal& terminal) {
 
 class OnEachTerminalType : public testing::TestWithParam<std::string> {};
 
-INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalType, testing::ValuesIn(terminalTypes),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             return terminalTestName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalType, testing::ValuesIn(terminalTypes), terminalParamName);
 
 // Below 80x25 the terminal shows only the notice while the drill goes on
 // underneath; back at 80x25 or more everything is drawn again, in the

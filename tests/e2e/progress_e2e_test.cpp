@@ -189,11 +189,23 @@ TEST(ProgressEndToEnd, WeakDrillsTheWeakestKeyFromATemporaryLesson) {
     int seen = 0;
     for (std::string word; words >> word; ++seen) EXPECT_NE(word.find('q'), std::string::npos) << word;
     EXPECT_GE(seen, 3);
+    // A few keys, so that the run is one the history keeps.
+    terminal.send("qx");
+    ASSERT_TRUE(terminal.waitForText(22, 1, "Keystrokes     2")) << terminal.rowText(22);
     terminal.send("\x1b");
     terminal.send("\r");
     ASSERT_TRUE(terminal.waitForExit());
     EXPECT_EQ(terminal.exitStatus().code, 0);
     EXPECT_TRUE(fs::is_empty(temporary.path)) << "the lesson is removed at the end";
+
+    // The drill went into the history as a weak-key run, and the report
+    // shows it beside the first.
+    const PrintedRun csv = runWithoutTerminal(KEYLARK_BINARY, {"--stats", "--format=csv"}, {state.variable});
+    const auto lines = linesOf(csv.standardOutput);
+    ASSERT_EQ(lines.size(), 3u) << csv.standardOutput;
+    EXPECT_NE(lines[2].find(",farewell,weak,,weak keys,"), std::string::npos) << lines[2];
+    const PrintedRun report = runWithoutTerminal(KEYLARK_BINARY, {"--stats"}, {state.variable});
+    EXPECT_NE(report.standardOutput.find("\nToday                2 "), std::string::npos) << report.standardOutput;
 }
 
 }  // namespace

@@ -53,20 +53,11 @@ struct ConsoleOverEncoder {
     TerminalEncoder encoder;
     TextScreen screen;
     ShownScreen shown;
-    Platform platform;
+    PlatformTerminal terminal = encoderTerminal(encoder, [] {});
 
-    explicit ConsoleOverEncoder(TerminalEncoder started) : encoder(std::move(started)) {
-        resetScreen(screen);
-        platform.drawRun = [this](int row, int column, std::span<const Cell> cells) {
-            drawCells(encoder, row, column, cells);
-        };
-        platform.placeCursor = [this](bool visible, int row, int column) {
-            placeTerminalCursor(encoder, visible, row, column);
-        };
-        platform.flush = [this] { finishFrame(encoder); };
-    }
+    explicit ConsoleOverEncoder(TerminalEncoder started) : encoder(std::move(started)) { resetScreen(screen); }
 
-    void present() { renderScreen(screen, shown, platform); }
+    void present() { renderScreen(screen, shown, terminal); }
     // What the console does when the platform reports a lost screen.
     void repaint() {
         invalidateShown(shown);
