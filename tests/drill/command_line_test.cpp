@@ -18,6 +18,9 @@ struct ParseCase {
     std::optional<std::string> courseLesson = std::nullopt;
     bool noBeep = false;
     bool noRecord = false;
+    std::optional<ExportFormat> statsFormat = std::nullopt;
+    bool weakKeys = false;
+    std::optional<std::uint64_t> seed = std::nullopt;
 };
 
 TEST(CommandLine, SoundArgumentsSayWhatToDo) {
@@ -41,6 +44,18 @@ TEST(CommandLine, SoundArgumentsSayWhatToDo) {
         {"NoRecordWithFileAndBeepOff", {"notes.txt", "--no-r", "--no-beep"}, CommandAction::Drill, "notes.txt",
          std::nullopt, true, true},
         {"List", {"--list"}, CommandAction::List},
+        {"Stats", {"--stats"}, CommandAction::Stats},
+        {"StatsAsCsv", {"--stats", "--format=csv"}, CommandAction::Stats, std::nullopt, std::nullopt, false, false,
+         ExportFormat::Csv},
+        {"FormatFirst", {"--format", "json", "--stats"}, CommandAction::Stats, std::nullopt, std::nullopt, false,
+         false, ExportFormat::Json},
+        {"Weak", {"--weak"}, CommandAction::Drill, std::nullopt, std::nullopt, false, false, std::nullopt, true},
+        {"WeakWithSeed", {"--weak", "--seed=42"}, CommandAction::Drill, std::nullopt, std::nullopt, false, false,
+         std::nullopt, true, 42},
+        {"LargestSeed", {"--seed", "18446744073709551615", "--weak"}, CommandAction::Drill, std::nullopt,
+         std::nullopt, false, false, std::nullopt, true, 18446744073709551615u},
+        {"WeakWithoutBeep", {"--weak", "--no-beep"}, CommandAction::Drill, std::nullopt, std::nullopt, true, false,
+         std::nullopt, true},
         {"Help", {"--help"}, CommandAction::Help},
         {"HelpShort", {"-h"}, CommandAction::Help},
         {"Version", {"--version"}, CommandAction::Version},
@@ -57,6 +72,9 @@ TEST(CommandLine, SoundArgumentsSayWhatToDo) {
         EXPECT_EQ(line.courseLesson, row.courseLesson);
         EXPECT_EQ(line.noBeep, row.noBeep);
         EXPECT_EQ(line.noRecord, row.noRecord);
+        EXPECT_EQ(line.statsFormat, row.statsFormat);
+        EXPECT_EQ(line.weakKeys, row.weakKeys);
+        EXPECT_EQ(line.seed, row.seed);
     }
 }
 
@@ -109,39 +127,6 @@ TEST(CommandLine, UnsoundArgumentsSayWhatIsWrong) {
     for (const ErrorCase& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(parseCommandLine(row.arguments).error, row.error);
-    }
-}
-
-struct ProgressCase {
-    const char* name;
-    std::vector<std::string> arguments;
-    CommandAction action;
-    std::optional<ExportFormat> statsFormat;
-    bool weakKeys;
-    std::optional<std::uint64_t> seed;
-};
-
-TEST(CommandLine, ProgressOptions) {
-    const std::vector<ProgressCase> cases = {
-        {"Stats", {"--stats"}, CommandAction::Stats, std::nullopt, false, std::nullopt},
-        {"StatsAsCsv", {"--stats", "--format=csv"}, CommandAction::Stats, ExportFormat::Csv, false, std::nullopt},
-        {"FormatFirst", {"--format", "json", "--stats"}, CommandAction::Stats, ExportFormat::Json, false,
-         std::nullopt},
-        {"Weak", {"--weak"}, CommandAction::Drill, std::nullopt, true, std::nullopt},
-        {"WeakWithSeed", {"--weak", "--seed=42"}, CommandAction::Drill, std::nullopt, true, 42},
-        {"LargestSeed", {"--seed", "18446744073709551615", "--weak"}, CommandAction::Drill, std::nullopt, true,
-         18446744073709551615u},
-        {"WeakWithoutBeep", {"--weak", "--no-beep"}, CommandAction::Drill, std::nullopt, true, std::nullopt},
-    };
-    for (const ProgressCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        CommandLine line = parseCommandLine(row.arguments);
-        EXPECT_EQ(line.error, "");
-        EXPECT_EQ(line.action, row.action);
-        EXPECT_EQ(line.statsFormat, row.statsFormat);
-        EXPECT_EQ(line.weakKeys, row.weakKeys);
-        EXPECT_EQ(line.seed, row.seed);
-        EXPECT_FALSE(line.lessonFile);
     }
 }
 
