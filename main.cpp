@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     CommandLine line = parseCommandLine(argc, argv);
     // The progress report needs neither the terminal nor the lessons.
     if (line.ok() && line.action == CommandAction::Stats) return printStats(line.statsFormat);
-    // The weak-key lesson is made in a temporary file, drilled as any lesson
-    // file, and removed when main returns.
+    // The weak-key lesson is made in a temporary file and drilled as any
+    // lesson file.
     WeakLessonPlan weak = line.ok() && line.weakKeys ? planWeakLesson(line.seed, driveFolder('d')) : WeakLessonPlan{};
     if (line.ok() && line.weakKeys) {
         std::fputs(weak.standardOutput.c_str(), stdout);
@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
         return runKeylark(platform, plan.settings, plan.lessonPath, plan.lesson, record);
     });
     if (plan.recordsRun) recordInHistory(record, run);
+    // The lesson goes before a signal that ended the run ends the process.
+    weak.lesson = TemporaryLesson();
     finishTerminalRun(run);
     return run.exitStatus;
 }

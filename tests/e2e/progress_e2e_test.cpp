@@ -5,6 +5,8 @@
 // and keylark --weak drilling the weakest key from its temporary lesson.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -206,6 +208,30 @@ TEST(ProgressEndToEnd, WeakDrillsTheWeakestKeyFromATemporaryLesson) {
     EXPECT_NE(lines[2].find(",farewell,weak,,weak keys,"), std::string::npos) << lines[2];
     const PrintedRun report = runWithoutTerminal(KEYLARK_BINARY, {"--stats"}, {state.variable});
     EXPECT_NE(report.standardOutput.find("\nToday                2 "), std::string::npos) << report.standardOutput;
+}
+
+// A weak-key drill ended by SIGTERM or SIGHUP, as a closing window ends it:
+// the process ends by the signal, and its temporary lesson is gone all the
+// same.
+TEST(ProgressEndToEnd, WeakLessonIsRemovedWhenASignalEndsTheDrill) {
+    StateFolder state;
+    RunRecord run = runOfToday();
+    keyCount(run, 'q') = {30, 10};
+    state.record(run);
+    for (int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        fakes::TempFolder temporary("keylark-weak-e2e");
+        PtyOptions options;
+        options.environment = {state.variable, "TMPDIR=" + temporary.path.string()};
+        options.arguments = {"--weak"};
+        PtyTerminal terminal(KEYLARK_BINARY, options);
+        ASSERT_TRUE(terminal.waitForText(13, 33, "Hit \u25C4\u2500\u2518 to Begin")) << terminal.rowText(13);
+        EXPECT_FALSE(fs::is_empty(temporary.path));
+        terminal.signal(signalNumber);
+        ASSERT_TRUE(terminal.waitForExit());
+        EXPECT_EQ(terminal.exitStatus().signal, signalNumber);
+        EXPECT_TRUE(fs::is_empty(temporary.path)) << "the lesson is removed";
+    }
 }
 
 }  // namespace
