@@ -26,6 +26,7 @@ PlatformTerminal countingTerminal(CountedOutput& output) {
     terminal.placeCursor = [](bool, int, int) {};
     terminal.flush = [&output] { ++output.flushes; };
     terminal.ringBell = [] {};
+    terminal.useRows = [](int) { return false; };
     requireComplete(terminal);
     return terminal;
 }

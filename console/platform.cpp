@@ -29,6 +29,7 @@ void requireComplete(const PlatformTerminal& terminal) {
     require(terminal.placeCursor, "terminal.placeCursor");
     require(terminal.flush, "terminal.flush");
     require(terminal.ringBell, "terminal.ringBell");
+    require(terminal.useRows, "terminal.useRows");
 }
 
 void requireComplete(const Platform& platform) {
@@ -53,6 +54,7 @@ Platform filesOnlyPlatform(PlatformFiles files) {
     refuseCalls(platform.terminal.placeCursor, "terminal.placeCursor");
     refuseCalls(platform.terminal.flush, "terminal.flush");
     refuseCalls(platform.terminal.ringBell, "terminal.ringBell");
+    refuseCalls(platform.terminal.useRows, "terminal.useRows");
     refuseCalls(platform.keys.readInput, "keys.readInput");
     refuseCalls(platform.keys.waitForInput, "keys.waitForInput");
     refuseCalls(platform.keys.keyStrings, "keys.keyStrings");

@@ -86,6 +86,10 @@ struct PlatformTerminal {
     std::function<void()> flush;
     // The terminal bell (BEL), sent at once.
     std::function<void()> ringBell;
+    // The rows of the screen the terminal must show from now on: 24 while
+    // row 25 (the hidden key line) holds nothing, else 25. True when the
+    // terminal was cleared for the change and must be painted whole.
+    std::function<bool(int rows)> useRows;
 };
 
 // The keyboard, through the terminal.

@@ -50,6 +50,26 @@ bool sendChangedRuns(int row, const Row& wanted, Row& shown, PlatformTerminal& t
     return true;
 }
 
+// The rows the terminal must show: 24 while row 25 is blank in the normal
+// colours, 7 on 0, else all 25.
+int rowsInUse(const TextScreen& screen) {
+    static const Row blankRow = [] {
+        Row row;
+        row.fill(Cell{' ', 0x07});
+        return row;
+    }();
+    return sameRow(screen.cells[screenRows - 1], blankRow) ? screenRows - 1 : screenRows;
+}
+
+// Tells the terminal how many rows it must show, when that changes; a
+// terminal cleared for it is painted whole.
+void updateRowsUsed(const TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal) {
+    int rows = rowsInUse(wanted);
+    if (rows == shown.rowsUsed) return;
+    if (terminal.useRows(rows)) shown.valid = false;
+    shown.rowsUsed = rows;
+}
+
 // Paint every cell: the terminal's contents are unknown.
 void sendWholeScreen(const TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal) {
     for (int row = 1; row <= screenRows; ++row)
@@ -61,6 +81,7 @@ void sendWholeScreen(const TextScreen& wanted, ShownScreen& shown, PlatformTermi
 // Bring the terminal up to the model: the cells that differ from what it
 // shows, then the cursor, then one flush when anything was sent.
 void renderScreen(TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal) {
+    if (!shown.valid || wanted.changed) updateRowsUsed(wanted, shown, terminal);
     bool sentCells = false;
     if (!shown.valid) {
         sendWholeScreen(wanted, shown, terminal);

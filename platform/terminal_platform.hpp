@@ -19,10 +19,11 @@ namespace keylark {
 //
 // Meanwhile the platform opens the tone output on a thread of its own
 // (tone.available says once it is open), shows a notice instead of the drill
-// while the terminal is smaller than 80x25, and gives the terminal back to
-// the shell for a SIGTSTP from outside, taking it again on SIGCONT. When the
-// terminal is large enough again, or taken back, it is cleared and
-// waitForInput tells the program to paint it again.
+// while the terminal is smaller than it needs (80x24, or 80x25 while row 25
+// holds something), and gives the terminal back to the shell for a SIGTSTP
+// from outside, taking it again on SIGCONT. When the terminal is large enough
+// again, or taken back, it is cleared and waitForInput tells the program to
+// paint it again.
 int runOnTerminal(const std::function<int(Platform&)>& program);
 
 // Whether the user's locale encodes characters in UTF-8, from the locale

@@ -49,11 +49,12 @@ TEST(PlatformRecord, AFilesOnlyRecordServesFilesAndRefusesTheRest) {
     FileOpenResult opened = openConsoleFile(console, 'a', "keylrk.dta");
     EXPECT_TRUE(opened.ok());
     closeConsoleFile(console, opened.handle);
+    EXPECT_THROW(presentScreen(console), std::logic_error);
     try {
-        presentScreen(console);
-        ADD_FAILURE() << "drawn without a terminal";
+        files.terminal.flush();
+        ADD_FAILURE() << "flushed without a terminal";
     } catch (const std::logic_error& refused) {
-        EXPECT_EQ(refused.what(), std::string("the platform has no terminal.drawRun before the terminal is open"));
+        EXPECT_EQ(refused.what(), std::string("the platform has no terminal.flush before the terminal is open"));
     }
     EXPECT_THROW(files.tone.available(), std::logic_error);
 }

@@ -251,5 +251,54 @@ TEST(InvalidateShown, NextRenderRepaintsEverything) {
     expectGridShowsModel(rig);
 }
 
+// Row 25 is the key line, kept hidden: the terminal is told it needs only
+// rows 1-24 while row 25 holds blanks in the normal colours, and all 25 as
+// soon as it holds anything else.
+TEST(RenderScreen, TheTerminalNeedsRow25OnlyWhileItHoldsSomething) {
+    struct RowCase {
+        const char* name;
+        std::string text;  // written at row 25, column 1
+        ColorPair colors;
+        int rowsUsed;
+    };
+    const RowCase cases[] = {
+        {"NothingWritten", "", ColorPair{7, 0}, 24},
+        {"BlanksInNormalColours", "    ", ColorPair{7, 0}, 24},
+        {"ACharacterInNormalColours", "x", ColorPair{7, 0}, 25},
+        {"BlanksInReverse", " ", ColorPair{0, 7}, 25},
+    };
+    for (const RowCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        RenderRig rig;
+        rig.render();
+        EXPECT_EQ(rig.fake.terminal.rowsUsed, 24);
+        setColors(rig.screen, row.colors);
+        moveTo(rig.screen, 25, 1);
+        writeText(rig.screen, row.text, false);
+        rig.render();
+        EXPECT_EQ(rig.fake.terminal.rowsUsed, row.rowsUsed);
+        // Blanked again in the normal colours, the row is not needed.
+        setColors(rig.screen, 7, 0);
+        blankRow(rig.screen, 25);
+        rig.render();
+        EXPECT_EQ(rig.fake.terminal.rowsUsed, 24);
+    }
+}
+
+// A terminal cleared for the change of rows (it was too small for them
+// before) is painted whole in the same frame.
+TEST(RenderScreen, ATerminalClearedForTheRowsIsPaintedWhole) {
+    RenderRig rig;
+    rig.renderFirstFrame();
+    rig.terminal.useRows = [](int) { return true; };
+    moveTo(rig.screen, 25, 1);
+    writeText(rig.screen, "x", false);
+    for (auto& row : rig.fake.terminal.grid) row.fill(Cell{});
+    rig.render();
+    EXPECT_EQ(rig.fake.terminal.cellsDrawn, 2000u);
+    EXPECT_EQ(rig.fake.terminal.flushes, 1);
+    expectGridShowsModel(rig);
+}
+
 }  // namespace
 }  // namespace keylark

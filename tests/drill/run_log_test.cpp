@@ -13,6 +13,7 @@
 #include "drill/driver.hpp"
 #include "drill/run_log.hpp"
 #include "fakes/fake_platform.hpp"
+#include "fakes/typed_keys.hpp"
 
 namespace keylark {
 namespace {
@@ -45,37 +46,6 @@ struct RecordedRun {
     }
 };
 
-// The counts a record should hold for keys typed against lesson lines: each
-// pair is a line and the keys typed for it before its Enter.
-struct ExpectedCounts {
-    std::map<char, KeyCount> keys;
-    std::map<std::pair<char, char>, std::int64_t> confusions;
-};
-
-ExpectedCounts countsOf(const std::vector<std::pair<std::string, std::string>>& typedLines) {
-    ExpectedCounts counts;
-    for (const auto& [line, keys] : typedLines) {
-        for (std::size_t i = 0; i < keys.size() && i < line.size(); ++i) {
-            KeyCount& count = counts.keys[line[i]];
-            count.asked++;
-            if (keys[i] == line[i]) continue;
-            count.missed++;
-            counts.confusions[{line[i], keys[i]}]++;
-        }
-    }
-    return counts;
-}
-
-void expectCounts(const RunRecord& record, const ExpectedCounts& expected) {
-    for (int code = firstKeyCode; code <= lastKeyCode; ++code) {
-        char character = static_cast<char>(code);
-        auto found = expected.keys.find(character);
-        EXPECT_EQ(keyCount(record, character), found == expected.keys.end() ? KeyCount{} : found->second)
-            << "character " << character;
-    }
-    EXPECT_EQ(record.confusions, expected.confusions);
-}
-
 // After the farewell screen the panel stands on rows 1 and 2.
 void expectFinalPanel(const RecordedRun& run) {
     ASSERT_TRUE(run.record);
@@ -90,7 +60,7 @@ TEST(RunRecordOfDrill, PerKeyCountsMatchTheKeysTyped) {
     struct KeysCase {
         const char* name;
         std::string lesson;
-        std::vector<std::pair<std::string, std::string>> typedLines;
+        fakes::TypedLines typedLines;
         std::int64_t keystrokes;
         std::int64_t errors;
     };
@@ -115,7 +85,7 @@ TEST(RunRecordOfDrill, PerKeyCountsMatchTheKeysTyped) {
         run.finish();
         EXPECT_EQ(run.status, 0);
         ASSERT_TRUE(run.record);
-        expectCounts(*run.record, countsOf(row.typedLines));
+        EXPECT_TRUE(fakes::recordedCounts(*run.record) == fakes::typedCounts(row.typedLines));
         EXPECT_EQ(run.record->keystrokes, row.keystrokes);
         EXPECT_EQ(run.record->errors, row.errors);
         EXPECT_EQ(run.record->lines, static_cast<std::int64_t>(row.typedLines.size()));

@@ -1,5 +1,5 @@
 // The real program in the situations a learner's terminal puts it in: the
-// window resized below the drill's 80x25 and back, a suspension and return
+// window resized below the drill's 80x24 and back, between 24 and 25 rows, a suspension and return
 // sent from outside, the terminal hanging up or closing, the tone output
 // present or missing. Each runs the binary in a pseudo-terminal read back
 // through libvterm.
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
@@ -70,7 +71,7 @@ class OnEachTerminalType : public testing::TestWithParam<std::string> {};
 
 INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalType, testing::ValuesIn(terminalTypes), terminalParamName);
 
-// Below 80x25 the terminal shows only the notice while the drill goes on
+// Below 80x24 the terminal shows only the notice while the drill goes on
 // underneath; back at 80x25 or more everything is drawn again, in the
 // top-left corner.
 TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
@@ -79,7 +80,7 @@ TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
     PtyTerminal terminal(KEYLARK_BINARY, drillOptions(folder, term));
     ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
 
-    const std::string notice = "keylark needs 80x25; this terminal is 60x20";
+    const std::string notice = "keylark needs 80x24; this terminal is 60x20";
     terminal.resize(20, 60);
     ASSERT_TRUE(terminal.waitForText(10, 9, notice)) << terminal.rowText(10);
     // Enter begins the drill and the wrong key x rings the bell, with
@@ -118,6 +119,101 @@ TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
     quitDrill(terminal);
 }
 
+// The rows that carry nothing while a line is drilled: all but the title,
+// the instruction, the lesson and typed lines, the key legend and the panel.
+// Row 25, the key line, stays blank too.
+void expectDrillRowsBlank(const PtyTerminal& terminal, int rows) {
+    for (int row = 2; row <= rows; ++row) {
+        bool carries = row == instructionRow || row == lessonRow || row == typedRow || row == 20 ||
+                       row == keystrokesRow || row == errorsRow;
+        if (!carries) {
+            EXPECT_EQ(terminal.rowText(row), std::string(80, ' ')) << "row " << row;
+        }
+    }
+}
+
+class OnEachTerminalTypeAndHeight : public testing::TestWithParam<std::tuple<std::string, int>> {};
+
+INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalTypeAndHeight,
+                         testing::Combine(testing::ValuesIn(terminalTypes), testing::Values(24, 25)),
+                         [](const testing::TestParamInfo<std::tuple<std::string, int>>& info) {
+                             return terminalTestName(std::get<0>(info.param)) + "Rows" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+// 80x24, the usual size of a new terminal window, is enough: the drill uses
+// rows 1-24 and row 25, the key line, is never shown. The start-up screen,
+// a whole typed line, the farewell screen and the end look the same on 24
+// rows as on 25.
+TEST_P(OnEachTerminalTypeAndHeight, StartUpATypedLineTheFarewellAndTheEnd) {
+    const auto& [term, rows] = GetParam();
+    TestFolder folder;
+    PtyOptions options = drillOptions(folder, term);
+    options.rows = rows;
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    // The screen is drawn from the top down: the panel's last row comes last.
+    ASSERT_TRUE(terminal.waitForText(errorsRow, 1, "Errors         0")) << terminal.rowText(errorsRow);
+    EXPECT_EQ(terminal.rowText(1, 1, 79), titleRow);
+    EXPECT_EQ(terminal.rowText(promptRow, promptColumn, 36), "Hit ");
+    EXPECT_EQ(terminal.rowText(keystrokesRow, 1, 16), "Keystrokes     0");
+    EXPECT_EQ(terminal.rowText(24), std::string(80, ' '));
+
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitForText(lessonRow, lineColumn, "the quick brown fox")) << terminal.rowText(lessonRow);
+    terminal.send("the quick brown fox\r");
+    ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) {
+        return t.rowText(lessonRow, 39, 43) == "jumps" && t.rowText(keystrokesRow, 1, 16) == "Keystrokes    19";
+    })) << terminal.rowText(lessonRow) << "\n" << terminal.rowText(keystrokesRow);
+    EXPECT_EQ(terminal.rowText(instructionRow, instructionColumn, 61), instruction);
+    expectDrillRowsBlank(terminal, rows);
+
+    // The farewell screen, then the end: the panel on rows 1 and 2, the
+    // cursor on row 24 below it.
+    quitDrill(terminal);
+    EXPECT_EQ(terminal.rowText(1, 1, 16), "Keystrokes    19");
+    EXPECT_EQ(terminal.rowText(2, 1, 16), "Errors         0");
+    for (int row = 3; row <= rows; ++row) EXPECT_EQ(terminal.rowText(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(terminal.cursorRow(), 24);
+    EXPECT_EQ(terminal.cursorColumn(), 1);
+}
+
+// From 24 rows to 25 and back, mid-line: each size shows the drill as it
+// stands, with no line left over from the other.
+TEST_P(OnEachTerminalType, ResizeBetween24And25RowsAndBack) {
+    const std::string& term = GetParam();
+    TestFolder folder;
+    PtyOptions options = drillOptions(folder, term);
+    options.rows = 24;
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+    terminal.send("\rt");
+    ASSERT_TRUE(terminal.waitForText(keystrokesRow, 1, "Keystrokes     1")) << terminal.rowText(keystrokesRow);
+
+    struct Step {
+        int rows;
+        std::string key;
+        std::string typed;
+    };
+    for (const Step& step : {Step{25, "h", "th"}, Step{24, "x", "thx"}, Step{25, "e", "thxe"}}) {
+        SCOPED_TRACE(std::to_string(step.rows) + " rows");
+        // The new size is acted on before the key, whose echo then follows
+        // the repaint.
+        terminal.resize(step.rows, 80);
+        terminal.send(step.key);
+        const std::string keystrokes = "Keystrokes     " + std::to_string(step.typed.size());
+        ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal& t) {
+            return t.rowText(typedRow, lineColumn, lineColumn + static_cast<int>(step.typed.size())) ==
+                       step.typed + "_" &&
+                   t.rowText(keystrokesRow, 1, 16) == keystrokes && t.rowText(errorsRow, 1, 6) == "Errors";
+        })) << terminal.rowText(typedRow) << "\n" << terminal.rowText(keystrokesRow);
+        EXPECT_EQ(terminal.rowText(1, 1, 79), titleRow);
+        EXPECT_EQ(terminal.rowText(lessonRow, lineColumn, 50), "the quick brown fox");
+        EXPECT_EQ(terminal.rowText(instructionRow, instructionColumn, 61), instruction);
+        expectDrillRowsBlank(terminal, step.rows);
+    }
+    quitDrill(terminal);
+}
+
 // Started on a terminal that is too small, the program shows the notice,
 // here in two lines, until there is room for the drill.
 TEST(WindowSize, StartedTooSmallShowsTheNoticeFirst) {
@@ -127,7 +223,7 @@ TEST(WindowSize, StartedTooSmallShowsTheNoticeFirst) {
     options.columns = 30;
     PtyTerminal terminal(KEYLARK_BINARY, options);
     ASSERT_TRUE(terminal.waitForText(6, 5, "this terminal is 30x10")) << terminal.rowText(6);
-    EXPECT_EQ(terminal.rowText(5), std::string(5, ' ') + "keylark needs 80x25;" + std::string(5, ' '));
+    EXPECT_EQ(terminal.rowText(5), std::string(5, ' ') + "keylark needs 80x24;" + std::string(5, ' '));
 
     terminal.resize(25, 80);
     ASSERT_TRUE(terminal.waitForText(errorsRow, 1, "Errors         0")) << terminal.rowText(errorsRow);

@@ -173,6 +173,7 @@ void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& 
             rlimit fileSize{options.fileSizeLimit, options.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &fileSize);
         }
+        if (options.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(125);
         inChild();
         _exit(127);
     }

@@ -55,6 +55,9 @@ struct PtyOptions {
     // with SIGXFSZ ignored so that a write past it fails as on a full disk;
     // 0: none.
     std::uint64_t fileSizeLimit = 0;
+    // Started as the user nobody when the test runs as root, for whom file
+    // permissions mean nothing.
+    bool unprivileged = false;
 };
 
 // One cell as the terminal shows it.

@@ -33,6 +33,10 @@ FakePlatform::FakePlatform() {
         terminal.cursorColumn = column;
     };
     platform_.terminal.ringBell = [this] { terminal.bells++; };
+    platform_.terminal.useRows = [this](int rows) {
+        terminal.rowsUsed = rows;
+        return false;
+    };
     platform_.terminal.flush = [this] { terminal.flushes++; };
     platform_.keys.readInput = [this](char* buffer, std::size_t capacity) -> std::size_t {
         arrive();

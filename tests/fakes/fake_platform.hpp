@@ -33,6 +33,7 @@ struct FakeTerminal {
     int cursorColumn = 1;
     int bells = 0;
     int flushes = 0;
+    int rowsUsed = 0;  // the rows the console last said it uses; 0 before it said
     std::size_t runsDrawn = 0;
     std::size_t cellsDrawn = 0;
 };
