@@ -43,6 +43,11 @@ struct SignalRestore {
     volatile std::sig_atomic_t resized = 0;
     volatile std::sig_atomic_t suspendRequested = 0;
     volatile std::sig_atomic_t continued = 0;
+    // The order in which the last suspension request and the last return
+    // came: each event signal takes the next number.
+    volatile std::sig_atomic_t eventsNoted = 0;
+    volatile std::sig_atomic_t suspendNotedAs = 0;
+    volatile std::sig_atomic_t continueNotedAs = 0;
     int wakeRead = -1;
     int wakeWrite = -1;
 };
@@ -65,9 +70,16 @@ void restoreAndReraise(int signalNumber) {
 // Notes an event signal and wakes the program's sleep.
 void noteEvent(int signalNumber) {
     int savedErrno = errno;
+    signalRestore.eventsNoted = signalRestore.eventsNoted + 1;
     if (signalNumber == SIGWINCH) signalRestore.resized = 1;
-    if (signalNumber == SIGTSTP) signalRestore.suspendRequested = 1;
-    if (signalNumber == SIGCONT) signalRestore.continued = 1;
+    if (signalNumber == SIGTSTP) {
+        signalRestore.suspendRequested = 1;
+        signalRestore.suspendNotedAs = signalRestore.eventsNoted;
+    }
+    if (signalNumber == SIGCONT) {
+        signalRestore.continued = 1;
+        signalRestore.continueNotedAs = signalRestore.eventsNoted;
+    }
     if (signalRestore.wakeWrite >= 0) {
         char byte = 0;
         ssize_t ignored = ::write(signalRestore.wakeWrite, &byte, 1);  // a full pipe wakes already
@@ -155,6 +167,12 @@ bool takeSignal(NotedSignal signal) {
     return came;
 }
 
+bool continuedSinceSuspendRequest() {
+    if (signalRestore.continueNotedAs > signalRestore.suspendNotedAs) return true;
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 bool openWakePipe() {
     int ends[2];
     if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
@@ -171,6 +189,8 @@ void closeWakePipe() {
     signalRestore.resized = 0;
     signalRestore.suspendRequested = 0;
     signalRestore.continued = 0;
+    signalRestore.suspendNotedAs = 0;
+    signalRestore.continueNotedAs = 0;
 }
 
 int wakePipeReadEnd() { return signalRestore.wakeRead; }

@@ -44,6 +44,12 @@ enum class NotedSignal { Resized, SuspendRequested, Continued };
 bool anySignalNoted();
 // Whether the signal came since it was last taken; takes it.
 bool takeSignal(NotedSignal signal);
+// Whether a return from suspension came after the last suspension request,
+// noted or still held back: the stop asked for is over before it began. A
+// return that comes while a stop is still pending is dropped by the kernel,
+// so the program must not stop itself after one. Ask with the outside
+// signals held back.
+bool continuedSinceSuspendRequest();
 
 // The wake pipe, both ends non-blocking and closed on exec; false when no
 // pipe can be made.

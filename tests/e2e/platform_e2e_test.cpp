@@ -200,6 +200,55 @@ TEST_P(OnEachTerminalType, SuspendAndContinueFromOutside) {
     quitDrill(terminal);
 }
 
+// Reads the program's output for the whole of duration, however much comes.
+void readOutputFor(PtyTerminal& terminal, std::chrono::milliseconds duration) {
+    auto until = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < until)
+        terminal.readOutput(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
+}
+
+// Stops and continues sent in quick succession, as a shell's job control or
+// a script can: a continue the kernel drops because the next stop came before
+// the program took it must not leave the program asleep in line mode. After
+// each storm the program runs in raw mode, judges a right key (bright on row
+// 16) and ends cleanly.
+TEST(SuspendStorm, StopsAndContinuesInQuickSuccession) {
+    struct StormCase {
+        const char* name;
+        int pairs;
+        std::chrono::milliseconds stoppedFor;  // between each stop and its continue
+    };
+    using std::chrono::milliseconds;
+    const StormCase cases[] = {
+        {"TwoPairsWithPauses", 2, milliseconds(200)}, {"TenPairsWithPauses", 10, milliseconds(30)},
+        {"FiftyPairsWithPauses", 50, milliseconds(5)}, {"TwoPairs", 2, milliseconds(0)},
+        {"TenPairs", 10, milliseconds(0)},             {"FiftyPairs", 50, milliseconds(0)},
+    };
+    for (const StormCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TestFolder folder;
+        PtyTerminal terminal(KEYLARK_BINARY, drillOptions(folder));
+        ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+        terminal.send("\r");
+        ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
+
+        for (int pair = 0; pair < row.pairs; ++pair) {
+            terminal.signal(SIGTSTP);
+            readOutputFor(terminal, row.stoppedFor);
+            terminal.signal(SIGCONT);
+        }
+        ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) { return !t.stopped(); }));
+        ASSERT_TRUE(terminal.waitForText(errorsRow, 1, "Errors         0")) << terminal.rowText(errorsRow);
+        terminal.send("t");
+        ASSERT_TRUE(terminal.waitForText(keystrokesRow, 1, "Keystrokes     1")) << terminal.rowText(keystrokesRow);
+        EXPECT_EQ(terminal.rowText(typedRow, lineColumn, lineColumn), "t");
+        expectLook(terminal, "xterm-256color", typedRow, lineColumn, 0x0F);
+        termios raw = terminal.termiosNow();
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u) << termiosText(raw);
+        quitDrill(terminal);
+    }
+}
+
 // However the terminal goes away, the program ends promptly: by SIGHUP as
 // usual, or, with SIGHUP ignored, on its own as soon as it finds the
 // terminal hung up (a spinning program would never end).
