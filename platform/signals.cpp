@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,9 @@ constexpr std::size_t handledSignalCount = endingSignals.size() + eventSignals.s
 struct SignalRestore {
     std::array<char, 512> bytes{};
     std::size_t length = 0;
+    // The cursor move an ending signal sends first, to below the drill.
+    std::array<char, 64> parkBytes{};
+    volatile std::sig_atomic_t parkLength = 0;
     termios saved{};
     volatile std::sig_atomic_t armed = 0;
     std::array<int, handledSignalCount> numbers{};
@@ -60,7 +64,7 @@ SignalRestore signalRestore;
 // stop the audio thread; the process ends with it.
 void restoreAndReraise(int signalNumber) {
     int savedErrno = errno;
-    putTerminalBack();
+    putTerminalBackBelowDrill();
     for (std::size_t i = 0; i < handledSignalCount; ++i)
         if (signalRestore.numbers[i] == signalNumber) sigaction(signalNumber, &signalRestore.previous[i], nullptr);
     raise(signalNumber);
@@ -108,11 +112,29 @@ void prepareRestore(std::string_view bytes, const termios& saved) {
 
 const termios& savedSettings() { return signalRestore.saved; }
 
+void prepareSignalPark(std::string_view bytes) {
+    // Held back, so that no handler sends half of an old move and half of
+    // the new one.
+    sigset_t held = outsideSignals(), previous;
+    pthread_sigmask(SIG_BLOCK, &held, &previous);
+    std::size_t length = std::min(bytes.size(), signalRestore.parkBytes.size());
+    std::memcpy(signalRestore.parkBytes.data(), bytes.data(), length);
+    signalRestore.parkLength = static_cast<std::sig_atomic_t>(length);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void putTerminalBack() {
     if (!signalRestore.armed) return;
     signalRestore.armed = 0;
     writeAll(STDOUT_FILENO, std::string_view(signalRestore.bytes.data(), signalRestore.length));
     tcsetattr(STDIN_FILENO, TCSANOW, &signalRestore.saved);
+}
+
+void putTerminalBackBelowDrill() {
+    if (!signalRestore.armed) return;
+    writeAll(STDOUT_FILENO, std::string_view(signalRestore.parkBytes.data(),
+                                             static_cast<std::size_t>(signalRestore.parkLength)));
+    putTerminalBack();
 }
 
 void putSettingsBack() {

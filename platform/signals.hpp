@@ -18,9 +18,15 @@ namespace keylark {
 void prepareRestore(std::string_view bytes, const termios& saved);
 // The settings from before the run.
 const termios& savedSettings();
+// The cursor move that an ending signal sends before the restore bytes, to
+// leave the shell's prompt below the drill; prepared again whenever the
+// terminal's size changes.
+void prepareSignalPark(std::string_view bytes);
 // Sends the restore bytes and the saved settings, unless that was done
 // already since the restore was last armed.
 void putTerminalBack();
+// The same for an ending signal, with the cursor moved below the drill first.
+void putTerminalBackBelowDrill();
 // The saved settings only, for a suspension whose bytes were just sent:
 // afterwards an ending signal has nothing more to restore.
 void putSettingsBack();

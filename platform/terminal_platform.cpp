@@ -143,6 +143,7 @@ void handleTerminalEvents(TerminalSession& session) {
         } else if (resized) {
             session.repaintNeeded = resizeTerminal(session.encoder, size.ws_row, size.ws_col);
         }
+        if (resumed || resized) prepareSignalPark(cursorBelowDrill(session.encoder.capabilities));
     }
 }
 
@@ -352,6 +353,7 @@ int runOnTerminal(const std::function<int(Platform&)>& program) {
     if (!openWakePipe()) return reportFailure("cannot make a pipe");
 
     prepareRestore(restoreBytes(session.encoder.capabilities), saved);
+    prepareSignalPark(cursorBelowDrill(session.encoder.capabilities));
     installSignalHandlers();
     termios raw = rawSettings(saved);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);

@@ -249,6 +249,47 @@ TEST(SuspendStorm, StopsAndContinuesInQuickSuccession) {
     }
 }
 
+// A signal that ends the program leaves the cursor at column 1 of the row
+// below the drill, so that the shell's prompt comes after the drill's text:
+// row 26 on a taller terminal, else the terminal's last row (the blank key
+// line of an 80x25 one, the row below the notice on a smaller one).
+TEST(EndingSignal, ParksTheCursorBelowTheDrill) {
+    struct SizeCase {
+        const char* name;
+        int rows;
+        int columns;
+        int parkedRow;
+    };
+    const SizeCase sizes[] = {{"Taller", 30, 100, 26}, {"DrillSize", 25, 80, 25}, {"TooSmall", 20, 60, 20}};
+    const std::pair<const char*, int> signals[] = {
+        {"Term", SIGTERM}, {"Hangup", SIGHUP}, {"Interrupt", SIGINT}, {"Quit", SIGQUIT}};
+    for (const SizeCase& size : sizes) {
+        for (const auto& [signalName, signalNumber] : signals) {
+            SCOPED_TRACE(std::string(size.name) + " " + signalName);
+            TestFolder folder;
+            PtyOptions options = drillOptions(folder);
+            options.rows = size.rows;
+            options.columns = size.columns;
+            PtyTerminal terminal(KEYLARK_BINARY, options);
+            if (size.rows >= 25) {
+                ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+                terminal.send("\r");
+                ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
+                terminal.send("th");
+                ASSERT_TRUE(terminal.waitForText(typedRow, lineColumn, "th")) << terminal.rowText(typedRow);
+            } else {
+                ASSERT_TRUE(terminal.waitForText(10, 9, "keylark needs 80x25")) << terminal.rowText(10);
+            }
+            terminal.signal(signalNumber);
+            ASSERT_TRUE(terminal.waitForExit());
+            EXPECT_EQ(terminal.exitStatus().signal, signalNumber);
+            expectRestored(terminal);
+            EXPECT_EQ(terminal.cursorRow(), size.parkedRow);
+            EXPECT_EQ(terminal.cursorColumn(), 1);
+        }
+    }
+}
+
 // However the terminal goes away, the program ends promptly: by SIGHUP as
 // usual, or, with SIGHUP ignored, on its own as soon as it finds the
 // terminal hung up (a spinning program would never end).
