@@ -76,9 +76,11 @@ package: deps-package
 	cmake --build --preset package
 	cpack --preset package
 
-# Redraws docs/screen.svg and docs/screen.txt from the program's own screen.
+# Redraws docs/screen.svg and docs/screen.txt from the program's own screen,
+# and docs/stats.txt and the report's other pictures from its progress report.
 docs: build
 	./build/docs/write_screen_picture .
+	./build/docs/write_stats_picture .
 
 clean:
 	rm -rf build build-asan build-fuzz build-nosound build-run build-package

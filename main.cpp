@@ -1,19 +1,45 @@
 // keylark: a touch-typing drill for the text terminal. The command line is
 // read and checked before the terminal is touched; then the real platform
-// runs the drill. Everything else lives in the libraries.
+// runs the drill, and once the terminal is put back the run goes into the
+// history. Everything else lives in the libraries.
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "drill/launch.hpp"
 #include "platform/file_platform.hpp"
+#include "platform/history_store.hpp"
 #include "platform/terminal_platform.hpp"
 
+namespace {
+
+using namespace keylark;
+
+// Writes the run into the history. A run the drill made no record of, or one
+// that failed, is not kept; one the history cannot take is one line on
+// standard error, and changes nothing else.
+void recordInHistory(std::optional<RunRecord>& record, const TerminalRun& run) {
+    if (!record || run.ending == TerminalEnding::Failed) return;
+    if (run.ending == TerminalEnding::LostTerminal) record->ending = RunEnding::LostTerminal;
+    if (run.ending == TerminalEnding::Signal) record->ending = RunEnding::Signal;
+    HistoryPath where = historyPath();
+    std::string problem = where.ok() ? recordRun(where.path, *record) : where.error;
+    if (!problem.empty()) std::fprintf(stderr, "keylark: this run was not recorded: %s\n", problem.c_str());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    using namespace keylark;
-    Platform files;
-    installFilePlatform(files);
+    Platform files = filesOnlyPlatform(diskFiles());
     LaunchPlan plan = planLaunch(parseCommandLine(argc, argv), files, driveFolder('d'));
     std::fputs(plan.standardOutput.c_str(), stdout);
     std::fputs(plan.standardError.c_str(), stderr);
     if (!plan.runsDrill) return plan.exitStatus;
-    return runOnTerminal([&plan](Platform& platform) { return runKeylark(platform, plan.settings, plan.lessonPath); });
+    std::optional<RunRecord> record;
+    TerminalRun run = runProgramOnTerminal([&plan, &record](Platform& platform) {
+        return runKeylark(platform, plan.settings, plan.lessonPath, plan.lesson, record);
+    });
+    if (plan.recordsRun) recordInHistory(record, run);
+    finishTerminalRun(run);
+    return run.exitStatus;
 }

@@ -3,6 +3,9 @@
 // an empty key poll, which changes nothing.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <functional>
 #include <string_view>
 
 #include "console/number_text.hpp"
@@ -13,7 +16,7 @@ namespace keylark::bench {
 
 // The drill's frame, shown once so that the measured frames are changes: the
 // lesson line, the counters of the status panel and the clock.
-inline void showDrillScreen(TextScreen& screen, ShownScreen& shown, Platform& platform) {
+inline void showDrillScreen(TextScreen& screen, ShownScreen& shown, PlatformTerminal& terminal) {
     resetScreen(screen);
     moveTo(screen, 1, 1, false);
     setColors(screen, 15, 0);
@@ -26,7 +29,7 @@ inline void showDrillScreen(TextScreen& screen, ShownScreen& shown, Platform& pl
     writeText(screen, "Errors         0", false);
     moveTo(screen, 22, 37);
     writeText(screen, "09:05:07", false);
-    renderScreen(screen, shown, platform);
+    renderScreen(screen, shown, terminal);
 }
 
 // The counters and the place of the next key, along row 16.
@@ -65,6 +68,27 @@ inline void rewriteSameClock(TextScreen& screen) {
     setColors(screen, 0, 7);
     moveTo(screen, 22, 37);
     writeText(screen, "09:05:07", false);
+}
+
+// What each measured frame changes on the screen.
+enum class FrameChange { RightKey, WrongKey, SameClock };
+
+// Shows the drill screen once on the terminal, calls startCounting, then in
+// every iteration of the benchmark makes the change and renders the frame.
+inline void renderFrames(benchmark::State& state, PlatformTerminal& terminal, FrameChange change,
+                         const std::function<void()>& startCounting) {
+    TextScreen screen;
+    ShownScreen shown;
+    showDrillScreen(screen, shown, terminal);
+    startCounting();
+    TypedKeys keys;
+    for (auto _ : state) {
+        if (change == FrameChange::SameClock)
+            rewriteSameClock(screen);
+        else
+            typeKey(screen, keys, change == FrameChange::WrongKey);
+        renderScreen(screen, shown, terminal);
+    }
 }
 
 }  // namespace keylark::bench

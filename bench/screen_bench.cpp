@@ -17,15 +17,18 @@ struct CountedOutput {
     std::size_t flushes = 0;
 };
 
-Platform countingPlatform(CountedOutput& output) {
-    Platform platform;
-    platform.drawRun = [&output](int, int, std::span<const Cell> cells) {
+PlatformTerminal countingTerminal(CountedOutput& output) {
+    PlatformTerminal terminal;
+    terminal.drawRun = [&output](int, int, std::span<const Cell> cells) {
         ++output.runs;
         output.cells += cells.size();
     };
-    platform.placeCursor = [](bool, int, int) {};
-    platform.flush = [&output] { ++output.flushes; };
-    return platform;
+    terminal.placeCursor = [](bool, int, int) {};
+    terminal.flush = [&output] { ++output.flushes; };
+    terminal.ringBell = [] {};
+    terminal.useRows = [](int) { return false; };
+    requireComplete(terminal);
+    return terminal;
 }
 
 void reportPerFrame(benchmark::State& state, const CountedOutput& output) {
@@ -38,16 +41,8 @@ void reportPerFrame(benchmark::State& state, const CountedOutput& output) {
 // render that shows them.
 void keystrokeFrame(benchmark::State& state) {
     CountedOutput output;
-    Platform platform = countingPlatform(output);
-    TextScreen screen;
-    ShownScreen shown;
-    bench::showDrillScreen(screen, shown, platform);
-    output = CountedOutput{};
-    bench::TypedKeys keys;
-    for (auto _ : state) {
-        bench::typeKey(screen, keys, false);
-        renderScreen(screen, shown, platform);
-    }
+    PlatformTerminal terminal = countingTerminal(output);
+    bench::renderFrames(state, terminal, bench::FrameChange::RightKey, [&output] { output = CountedOutput{}; });
     reportPerFrame(state, output);
 }
 BENCHMARK(keystrokeFrame);
@@ -56,15 +51,8 @@ BENCHMARK(keystrokeFrame);
 // that must find nothing to send.
 void unchangedClockFrame(benchmark::State& state) {
     CountedOutput output;
-    Platform platform = countingPlatform(output);
-    TextScreen screen;
-    ShownScreen shown;
-    bench::showDrillScreen(screen, shown, platform);
-    output = CountedOutput{};
-    for (auto _ : state) {
-        bench::rewriteSameClock(screen);
-        renderScreen(screen, shown, platform);
-    }
+    PlatformTerminal terminal = countingTerminal(output);
+    bench::renderFrames(state, terminal, bench::FrameChange::SameClock, [&output] { output = CountedOutput{}; });
     reportPerFrame(state, output);
 }
 BENCHMARK(unchangedClockFrame);

@@ -36,21 +36,14 @@ bool openTerminal(MemoryTerminal& terminal, const char* term, benchmark::State& 
     return true;
 }
 
-Platform memoryPlatform(MemoryTerminal& terminal) {
-    Platform platform;
-    platform.drawRun = [&terminal](int row, int column, std::span<const Cell> cells) {
-        drawCells(terminal.encoder, row, column, cells);
-    };
-    platform.placeCursor = [&terminal](bool visible, int row, int column) {
-        placeTerminalCursor(terminal.encoder, visible, row, column);
-    };
-    platform.flush = [&terminal] {
-        finishFrame(terminal.encoder);
+// The platform's terminal record over the encoder, counting the bytes of
+// each flush instead of writing them.
+PlatformTerminal memoryTerminal(MemoryTerminal& terminal) {
+    return encoderTerminal(terminal.encoder, [&terminal] {
         terminal.bytes += terminal.encoder.pending.size();
         terminal.encoder.pending.clear();
         ++terminal.flushes;
-    };
-    return platform;
+    });
 }
 
 void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
@@ -58,23 +51,22 @@ void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
     state.counters["flushes"] = benchmark::Counter(static_cast<double>(terminal.flushes), benchmark::Counter::kAvgIterations);
 }
 
+// The drill's frames on a terminal type, each frame's bytes counted.
+void terminalFrames(benchmark::State& state, const char* term, bench::FrameChange change) {
+    MemoryTerminal terminal;
+    if (!openTerminal(terminal, term, state)) return;
+    PlatformTerminal output = memoryTerminal(terminal);
+    bench::renderFrames(state, output, change, [&terminal] {
+        terminal.bytes = 0;
+        terminal.flushes = 0;
+    });
+    reportPerFrame(state, terminal);
+}
+
 // One typed key: its echo, the cursor mark, the keystroke count and, for a
 // wrong key, the error count.
 void terminalKeystrokeFrame(benchmark::State& state, const char* term, bool wrong) {
-    MemoryTerminal terminal;
-    if (!openTerminal(terminal, term, state)) return;
-    Platform platform = memoryPlatform(terminal);
-    TextScreen screen;
-    ShownScreen shown;
-    bench::showDrillScreen(screen, shown, platform);
-    terminal.bytes = 0;
-    terminal.flushes = 0;
-    bench::TypedKeys keys;
-    for (auto _ : state) {
-        bench::typeKey(screen, keys, wrong);
-        renderScreen(screen, shown, platform);
-    }
-    reportPerFrame(state, terminal);
+    terminalFrames(state, term, wrong ? bench::FrameChange::WrongKey : bench::FrameChange::RightKey);
 }
 BENCHMARK_CAPTURE(terminalKeystrokeFrame, rightKeyXterm256color, "xterm-256color", false);
 BENCHMARK_CAPTURE(terminalKeystrokeFrame, wrongKeyXterm256color, "xterm-256color", true);
@@ -83,19 +75,7 @@ BENCHMARK_CAPTURE(terminalKeystrokeFrame, wrongKeyVt100, "vt100", true);
 
 // An empty key poll: the same clock text at the same place again.
 void terminalClockFrame(benchmark::State& state, const char* term) {
-    MemoryTerminal terminal;
-    if (!openTerminal(terminal, term, state)) return;
-    Platform platform = memoryPlatform(terminal);
-    TextScreen screen;
-    ShownScreen shown;
-    bench::showDrillScreen(screen, shown, platform);
-    terminal.bytes = 0;
-    terminal.flushes = 0;
-    for (auto _ : state) {
-        bench::rewriteSameClock(screen);
-        renderScreen(screen, shown, platform);
-    }
-    reportPerFrame(state, terminal);
+    terminalFrames(state, term, bench::FrameChange::SameClock);
 }
 BENCHMARK_CAPTURE(terminalClockFrame, xterm256color, "xterm-256color");
 

@@ -9,19 +9,18 @@ void startConsole(Console& console) {
     resetScreen(console.screen);
     console.screen.bell = [&console] { beep(console); };
     invalidateShown(console.shown);
-    setKeyStrings(console.keys, console.platform.keyStrings ? console.platform.keyStrings()
-                                                            : std::vector<KeyString>{});
+    setKeyStrings(console.keys, console.platform.keys.keyStrings());
     console.functionKeys = FunctionKeys{};
     console.player = NotePlayer{};
     console.openFiles.clear();
 }
 
 void presentScreen(Console& console) {
-    renderScreen(console.screen, console.shown, console.platform);
+    renderScreen(console.screen, console.shown, console.platform.terminal);
 }
 
 void sleepForInput(Console& console, std::int64_t timeoutMicros) {
-    if (console.platform.waitForInput(timeoutMicros) == WaitResult::Unchanged) return;
+    if (console.platform.keys.waitForInput(timeoutMicros) == WaitResult::Unchanged) return;
     invalidateShown(console.shown);
     presentScreen(console);
 }
@@ -36,31 +35,31 @@ FileOpenResult keepOpen(Console& console, FileOpenResult result) {
 }  // namespace
 
 FileOpenResult openConsoleFile(Console& console, char drive, std::string_view name) {
-    return keepOpen(console, console.platform.openFile(drive, name));
+    return keepOpen(console, console.platform.files.openFile(drive, name));
 }
 
 FileOpenResult openConsolePath(Console& console, std::string_view path) {
-    return keepOpen(console, console.platform.openPath(path));
+    return keepOpen(console, console.platform.files.openPath(path));
 }
 
 void closeConsoleFile(Console& console, int handle) {
     auto open = std::find(console.openFiles.begin(), console.openFiles.end(), handle);
     if (open == console.openFiles.end()) return;
     console.openFiles.erase(open);
-    console.platform.closeFile(handle);
+    console.platform.files.closeFile(handle);
 }
 
 bool takeWaitingInput(Console& console) {
     bool sawBreak = false;
     char buffer[256];
-    while (std::size_t count = console.platform.readInput(buffer, sizeof buffer)) {
+    while (std::size_t count = console.platform.keys.readInput(buffer, sizeof buffer)) {
         std::string_view bytes(buffer, count);
         if (bytes.find(static_cast<char>(breakCode)) != std::string_view::npos) {
             sawBreak = true;
             stopSound(console);
             console.functionKeys.delivering.clear();
         }
-        feedBytes(console.keys, bytes, console.platform.monotonicMicros());
+        feedBytes(console.keys, bytes, console.platform.clock.monotonicMicros());
     }
     return sawBreak;
 }
@@ -71,7 +70,7 @@ KeyText pollKey(Console& console) {
     takeWaitingInput(console);
     FunctionKeys& functionKeys = console.functionKeys;
     if (functionKeys.delivering.empty()) {
-        KeyText key = decodeKey(console.keys, console.platform.monotonicMicros());
+        KeyText key = decodeKey(console.keys, console.platform.clock.monotonicMicros());
         bool functionKey = key.length == 2 && key.codes[1] >= scanF1 && key.codes[1] < scanF1 + 10;
         if (!functionKey || functionKeys.texts[key.codes[1] - scanF1].empty()) return key;
         functionKeys.delivering = functionKeys.texts[key.codes[1] - scanF1];

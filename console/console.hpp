@@ -22,7 +22,8 @@ struct FunctionKeys {
 };
 
 struct Console {
-    explicit Console(Platform& platform) : platform(platform) {}
+    // A platform record with a member missing is refused here.
+    explicit Console(Platform& platform) : platform(platform) { requireComplete(platform); }
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 

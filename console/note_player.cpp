@@ -45,14 +45,22 @@ std::size_t queueCapacity(const NotePlayer& player) {
 
 // Makes the tone output sound what the player plays, touching it only when
 // that changes: a beep queued behind a beep is one unbroken tone.
+//
+// Without a tone device the terminal bell stands in for the beep, once at
+// the start of each continuous beep (one that follows silence). The bell has
+// no pitch or length, so it cannot stand in for other tones: those go
+// unheard.
 void switchTone(Console& console) {
     NotePlayer& player = console.player;
     int wantedHz = player.playing ? player.playing->toneHz : 0;
     if (wantedHz == player.soundingHz) return;
+    PlatformTone& tone = console.platform.tone;
     if (wantedHz == 0) {
-        if (console.platform.stopTone) console.platform.stopTone();
-    } else if (console.platform.startTone) {
-        console.platform.startTone(wantedHz);
+        tone.stopTone();
+    } else {
+        tone.startTone(wantedHz);
+        bool beepStarts = wantedHz == beepToneHz && player.soundingHz == 0;
+        if (beepStarts && !tone.available()) console.platform.terminal.ringBell();
     }
     player.soundingHz = wantedHz;
 }
@@ -85,10 +93,10 @@ void waitForPlayer(Console& console, Done done, bool breakEnds) {
         if (takeWaitingInput(console) && breakEnds) breakStop(console);
         updatePlayer(console);
         if (done()) return;
-        std::int64_t now = console.platform.monotonicMicros();
+        std::int64_t now = console.platform.clock.monotonicMicros();
         std::int64_t timeout = 1'000;
         if (auto deadline = playerDeadline(console)) timeout = std::max<std::int64_t>(*deadline - now, 0);
-        console.platform.waitForInput(timeout);
+        sleepForInput(console, timeout);
     }
 }
 
@@ -103,7 +111,7 @@ void queueEntry(Console& console, NoteEntry entry) {
     if (!player.playing) {
         player.playing = player.noteQueue.front();
         player.noteQueue.pop_front();
-        player.playingEndTick = playerTicks(console.platform.monotonicMicros()) + player.playing->ticks;
+        player.playingEndTick = playerTicks(console.platform.clock.monotonicMicros()) + player.playing->ticks;
         switchTone(console);
     }
 }
@@ -167,7 +175,7 @@ int commandNumber(MusicReader& reader, int low, int high) {
 void updatePlayer(Console& console) {
     NotePlayer& player = console.player;
     if (!player.playing) return;
-    std::int64_t nowTick = playerTicks(console.platform.monotonicMicros());
+    std::int64_t nowTick = playerTicks(console.platform.clock.monotonicMicros());
     // Each next entry starts on the tick its predecessor ended, however late
     // this update runs.
     while (player.playing && player.playingEndTick <= nowTick) {
@@ -187,7 +195,7 @@ std::optional<std::int64_t> playerDeadline(const Console& console) {
     return tickStartMicros(console.player.playingEndTick);
 }
 
-void beep(Console& console) { queueEntry(console, makeEntry(128, 800)); }
+void beep(Console& console) { queueEntry(console, makeEntry(128, beepToneHz)); }
 
 void playMusic(Console& console, std::string_view commands) {
     NotePlayer& player = console.player;

@@ -45,7 +45,11 @@ std::int64_t tickStartMicros(std::int64_t tick);
 // Frequency in whole hertz of note 1-84 (note 49 is C at 1047 Hz).
 int noteFrequency(int note);
 
-// Queues an 800 Hz tone of 128 ticks under the waiting rules of the
+// The beep's tone: the one the terminal bell stands in for without a tone
+// device.
+inline constexpr int beepToneHz = 800;
+
+// Queues a beepToneHz tone of 128 ticks under the waiting rules of the
 // background setting.
 void beep(Console& console);
 // Reads a music command text ("mb ms l64"): settings and notes.

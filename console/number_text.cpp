@@ -254,9 +254,9 @@ std::string dateText(const LocalTime& time) {
     return text;
 }
 
-std::string clockText(Platform& platform) { return clockText(platform.localTime()); }
+std::string clockText(PlatformClock& clock) { return clockText(clock.localTime()); }
 
-std::string dateText(Platform& platform) { return dateText(platform.localTime()); }
+std::string dateText(PlatformClock& clock) { return dateText(clock.localTime()); }
 
 ClockTime readClockTime(std::string_view text) {
     return ClockTime{twoDigitNumber(text, 0), twoDigitNumber(text, 3), twoDigitNumber(text, 6)};

@@ -25,8 +25,8 @@ std::string clockText(const LocalTime& time);
 std::string dateText(const LocalTime& time);
 // The clock text and the date text of the local time now; each call reads
 // the platform's local time exactly once and keeps nothing.
-std::string clockText(Platform& platform);
-std::string dateText(Platform& platform);
+std::string clockText(PlatformClock& clock);
+std::string dateText(PlatformClock& clock);
 
 // Reads the hours (characters 1-2), minutes (4-5) and seconds (7-8) of a
 // clock text; a leading zero is allowed, and a pair stops at its first

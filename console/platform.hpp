@@ -1,8 +1,19 @@
-// Everything keylark needs from the world outside the program: the terminal,
-// the keyboard bytes, the clocks, the tone output and the lesson files. The
-// real record is filled in by the terminal platform; tests fill it with fakes.
-// No decisions live here: the platform moves bytes and reads clocks, and the
-// console decides what they mean.
+// Everything keylark needs from the world outside the program, as one record
+// of procedures in five parts: the terminal (cells, cursor, bell), the keys
+// (bytes typed, the wait for them, the terminal's key strings), the clocks,
+// the tone output and the lesson files. The real platform of platform/, which
+// main.cpp starts, fills it for the user's terminal; tests fill it with the
+// fakes of tests/fakes.
+//
+// The parts carry out and report; they decide nothing. The platform sends
+// the cells it is given without keeping a copy, says whether a tone device
+// is open without choosing a stand-in, and reports that the terminal must be
+// painted again without painting it. The console decides: what the terminal
+// shows (its ShownScreen), when the bell stands in for a beep, how bytes
+// become keys.
+//
+// Every member is required. The console checks the record when it is made
+// (requireComplete); a record with a member missing is a programming error.
 #pragma once
 
 #include <cstddef>
@@ -63,21 +74,28 @@ struct FileReadResult {
 // and must be painted again from the screen model.
 enum class WaitResult { Unchanged, RepaintNeeded };
 
-struct Platform {
-    // Terminal output. A run of cells on one row, starting at row and column
-    // (1-based). What the terminal shows is the console's record; the
-    // platform only remembers where it left the terminal's cursor and
-    // attributes, so it never sends them twice.
+// The terminal. What it shows is the console's record; the platform only
+// remembers where it left the terminal's cursor and attributes, so that it
+// never sends them twice.
+struct PlatformTerminal {
+    // A run of cells on one row, starting at row and column (1-based).
     std::function<void(int row, int column, std::span<const Cell> cells)> drawRun;
     // Where the terminal cursor stands and whether it is shown (1-based).
     std::function<void(bool visible, int row, int column)> placeCursor;
-    // The terminal bell (BEL), the beep of a host without a tone output.
-    std::function<void()> ringBell;
-    // Send everything drawn since the last flush, in one write.
+    // Sends everything drawn since the last flush, in one write.
     std::function<void()> flush;
+    // The terminal bell (BEL), sent at once.
+    std::function<void()> ringBell;
+    // The rows of the screen the terminal must show from now on: 24 while
+    // row 25 (the hidden key line) holds nothing, else 25. True when the
+    // terminal was cleared for the change and must be painted whole.
+    std::function<bool(int rows)> useRows;
+};
 
-    // Key input. Copies up to capacity bytes typed so far into buffer and
-    // returns how many; never waits.
+// The keyboard, through the terminal.
+struct PlatformKeys {
+    // Copies up to capacity bytes typed so far into buffer and returns how
+    // many; never waits.
     std::function<std::size_t(char* buffer, std::size_t capacity)> readInput;
     // Sleeps until input is waiting or the timeout (microseconds) has passed,
     // whichever comes first; a terminal that must be painted again ends the
@@ -86,19 +104,29 @@ struct Platform {
     // The key strings of the terminal's function and cursor keys (kf1-kf10,
     // kcuu1, kcud1, kcub1, kcuf1), read once when the console starts.
     std::function<std::vector<KeyString>()> keyStrings;
+};
 
-    // Clocks. The local time of day and date, and a steady clock in
-    // microseconds for key timing and the note player's ticks.
+// The local time of day and date, and a steady clock in microseconds for key
+// timing and the note player's ticks.
+struct PlatformClock {
     std::function<LocalTime()> localTime;
     std::function<std::int64_t()> monotonicMicros;
+};
 
-    // Tone output: sound a square wave of toneHz, or fall silent.
+// The tone output: a square wave of toneHz, or silence. Without a device
+// open the tones go unheard. The device may open some time after the start
+// (it opens on a thread of its own), or fail for good.
+struct PlatformTone {
+    // Whether a tone device is open now.
+    std::function<bool()> available;
     std::function<void(int toneHz)> startTone;
     std::function<void()> stopTone;
+};
 
-    // Lesson files. Opens name on a drive letter 'a'-'h' for reading, never
-    // blocking; a drive with no place, a missing file, a directory or a
-    // device are all failures.
+// Lesson files. Opens name on a drive letter 'a'-'h' for reading, never
+// blocking; a drive with no place, a missing file, a directory or a device
+// are all failures.
+struct PlatformFiles {
     std::function<FileOpenResult(char drive, std::string_view name)> openFile;
     // Opens a path of the host as the user gave it (a file named on the
     // command line), with the same rules: only a regular file opens, and
@@ -107,5 +135,23 @@ struct Platform {
     std::function<FileReadResult(int handle, char* buffer, std::size_t capacity)> readFile;
     std::function<void(int handle)> closeFile;
 };
+
+struct Platform {
+    PlatformTerminal terminal;
+    PlatformKeys keys;
+    PlatformClock clock;
+    PlatformTone tone;
+    PlatformFiles files;
+};
+
+// Throws std::logic_error naming the first member left empty.
+void requireComplete(const PlatformTerminal& terminal);
+void requireComplete(const Platform& platform);
+
+// The record for work done before the terminal is open, such as checking a
+// lesson file named on the command line: the files as given, and every other
+// member refusing to be called (std::logic_error naming it), as calling one
+// then is a programming error.
+Platform filesOnlyPlatform(PlatformFiles files);
 
 }  // namespace keylark

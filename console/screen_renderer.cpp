@@ -25,49 +25,70 @@ bool sameRow(const Row& a, const Row& b) { return std::memcmp(a.data(), b.data()
 
 // Send the cells from column index first to last (0-based, inclusive) of a
 // row and remember them as shown.
-void sendRun(int row, int first, int last, const Row& wanted, Row& shown, Platform& platform) {
+void sendRun(int row, int first, int last, const Row& wanted, Row& shown, PlatformTerminal& terminal) {
     std::span<const Cell> cells(wanted.data() + first, static_cast<std::size_t>(last - first + 1));
-    platform.drawRun(row, first + 1, cells);
+    terminal.drawRun(row, first + 1, cells);
     std::copy(cells.begin(), cells.end(), shown.begin() + first);
 }
 
 // Send the changed stretches of one row, merging those close together;
 // true when anything was sent.
-bool sendChangedRuns(int row, const Row& wanted, Row& shown, Platform& platform) {
+bool sendChangedRuns(int row, const Row& wanted, Row& shown, PlatformTerminal& terminal) {
     if (sameRow(wanted, shown)) return false;
     int first = -1;
     int last = -1;
     for (int column = 0; column < screenColumns; ++column) {
         if (wanted[column] == shown[column]) continue;
         if (first >= 0 && column - last - 1 > mergeGap) {
-            sendRun(row, first, last, wanted, shown, platform);
+            sendRun(row, first, last, wanted, shown, terminal);
             first = -1;
         }
         if (first < 0) first = column;
         last = column;
     }
-    sendRun(row, first, last, wanted, shown, platform);
+    sendRun(row, first, last, wanted, shown, terminal);
     return true;
 }
 
+// The rows the terminal must show: 24 while row 25 is blank in the normal
+// colours, 7 on 0, else all 25.
+int rowsInUse(const TextScreen& screen) {
+    static const Row blankRow = [] {
+        Row row;
+        row.fill(Cell{' ', 0x07});
+        return row;
+    }();
+    return sameRow(screen.cells[screenRows - 1], blankRow) ? screenRows - 1 : screenRows;
+}
+
+// Tells the terminal how many rows it must show, when that changes; a
+// terminal cleared for it is painted whole.
+void updateRowsUsed(const TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal) {
+    int rows = rowsInUse(wanted);
+    if (rows == shown.rowsUsed) return;
+    if (terminal.useRows(rows)) shown.valid = false;
+    shown.rowsUsed = rows;
+}
+
 // Paint every cell: the terminal's contents are unknown.
-void sendWholeScreen(const TextScreen& wanted, ShownScreen& shown, Platform& platform) {
+void sendWholeScreen(const TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal) {
     for (int row = 1; row <= screenRows; ++row)
-        sendRun(row, 0, screenColumns - 1, wanted.cells[row - 1], shown.cells[row - 1], platform);
+        sendRun(row, 0, screenColumns - 1, wanted.cells[row - 1], shown.cells[row - 1], terminal);
 }
 
 }  // namespace
 
 // Bring the terminal up to the model: the cells that differ from what it
 // shows, then the cursor, then one flush when anything was sent.
-void renderScreen(TextScreen& wanted, ShownScreen& shown, Platform& platform) {
+void renderScreen(TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal) {
+    if (!shown.valid || wanted.changed) updateRowsUsed(wanted, shown, terminal);
     bool sentCells = false;
     if (!shown.valid) {
-        sendWholeScreen(wanted, shown, platform);
+        sendWholeScreen(wanted, shown, terminal);
         sentCells = true;
     } else if (wanted.changed) {
         for (int row = 1; row <= screenRows; ++row)
-            sentCells |= sendChangedRuns(row, wanted.cells[row - 1], shown.cells[row - 1], platform);
+            sentCells |= sendChangedRuns(row, wanted.cells[row - 1], shown.cells[row - 1], terminal);
     }
     wanted.changed = false;
 
@@ -78,14 +99,14 @@ void renderScreen(TextScreen& wanted, ShownScreen& shown, Platform& platform) {
                        (sentCells || shown.cursorRow != wanted.row || shown.cursorColumn != wanted.column);
     bool placeCursor = !shown.valid || shown.cursorVisible != wanted.cursorVisible || cursorMoved;
     if (placeCursor) {
-        platform.placeCursor(wanted.cursorVisible, wanted.row, wanted.column);
+        terminal.placeCursor(wanted.cursorVisible, wanted.row, wanted.column);
         shown.cursorVisible = wanted.cursorVisible;
         shown.cursorRow = wanted.row;
         shown.cursorColumn = wanted.column;
     }
     shown.valid = true;
 
-    if (sentCells || placeCursor) platform.flush();
+    if (sentCells || placeCursor) terminal.flush();
 }
 
 // Forget what the terminal shows, so the next render paints every cell and

@@ -15,11 +15,16 @@ struct ShownScreen {
     bool cursorVisible = false;
     int cursorRow = 0;
     int cursorColumn = 0;
+    // The rows the terminal was told it must show (24 or 25); 0 before the
+    // first frame.
+    int rowsUsed = 0;
 };
 
 // Sends the changed cells and the cursor, then flushes once when anything was
-// sent. A model that changed nothing costs no output at all.
-void renderScreen(TextScreen& wanted, ShownScreen& shown, Platform& platform);
+// sent. A model that changed nothing costs no output at all. Row 25 is the
+// key line, which stays hidden: while it holds only blanks in normal colours
+// the terminal is told that rows 1-24 are enough.
+void renderScreen(TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal);
 
 // Forget what the terminal shows, so that the next render repaints it all
 // (after a resize or a return from suspension).

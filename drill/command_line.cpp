@@ -32,6 +32,8 @@ constexpr OptionRow optionTable[] = {
      [](CommandLine& line, const char*) { line.action = CommandAction::List; }},
     {"no-beep", 0, nullptr, "no beep on a wrong key (the wrong key still blinks)",
      [](CommandLine& line, const char*) { line.noBeep = true; }},
+    {"no-record", 0, nullptr, "keep this run out of the history of runs",
+     [](CommandLine& line, const char*) { line.noRecord = true; }},
     {"help", 'h', nullptr, "show this help and exit",
      [](CommandLine& line, const char*) { line.action = CommandAction::Help; }},
     {"version", 'V', nullptr, "show the version and exit",
@@ -43,10 +45,15 @@ constexpr int optionCount = static_cast<int>(std::size(optionTable));
 // letter, so an error can name the option the way it was typed.
 constexpr int longNameBase = 256;
 
-// The short options for getopt_long: a leading ':' makes a missing value
-// its own answer, and each option that takes a value is followed by ':'.
+// The short options for getopt_long, each option that takes a value
+// followed by ':'. The leading '-' has every other argument returned in its
+// place as answer 1, so options may follow FILE whatever POSIXLY_CORRECT
+// says and the arguments are never reordered; the ':' after it makes a
+// missing value an answer of its own.
+constexpr int operandAnswer = 1;
+
 std::string shortOptions() {
-    std::string text = ":";
+    std::string text = "-:";
     for (const OptionRow& row : optionTable) {
         if (!row.shortName) continue;
         text += row.shortName;
@@ -104,7 +111,7 @@ std::string optionError(int answer, int optionAnswer, char* const* argv) {
 
 // The arguments left after the options: at most one FILE, and not beside
 // --lesson; nothing at all beside --list.
-void takeOperands(CommandLine& line, std::span<char*> operands) {
+void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
     if (operands.empty()) return;
     if (operands.size() > 1 || line.action == CommandAction::List) {
         line.error = "unexpected argument '" + std::string(operands.back()) + "'";
@@ -120,8 +127,7 @@ void takeOperands(CommandLine& line, std::span<char*> operands) {
 }  // namespace
 
 CommandLine parseCommandLine(std::span<const std::string> arguments) {
-    // getopt_long wants writable strings and reorders the pointers (options
-    // may follow FILE), so it works on copies.
+    // getopt_long wants writable strings, so it works on copies.
     std::vector<std::string> texts{std::string(programName)};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -132,6 +138,7 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     static const std::string shortNames = shortOptions();
     static const std::vector<option> longNames = longOptions();
     CommandLine line;
+    std::vector<const char*> operands;
     // 0 starts the GNU getopt afresh (1 would keep its state from an earlier
     // call); the messages are the program's own.
     optind = 0;
@@ -139,6 +146,10 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     for (;;) {
         int answer = getopt_long(argc, argv.data(), shortNames.c_str(), longNames.data(), nullptr);
         if (answer == -1) break;
+        if (answer == operandAnswer) {
+            operands.push_back(optarg);
+            continue;
+        }
         const OptionRow* row = answer == '?' || answer == ':' ? nullptr : rowOf(answer);
         if (!row) {
             line.error = optionError(answer, optopt, argv.data());
@@ -150,7 +161,9 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
         // follows them.
         if (line.action == CommandAction::Help || line.action == CommandAction::Version) return line;
     }
-    takeOperands(line, std::span<char*>(argv.data() + optind, argv.data() + argc));
+    // After "--" the rest are operands, whatever they look like.
+    operands.insert(operands.end(), argv.data() + optind, argv.data() + argc);
+    takeOperands(line, operands);
     return line;
 }
 
@@ -181,7 +194,7 @@ std::string usageText() {
         "  keylark notes.txt       drill your own text file\n"
         "  keylark --list          show the lessons of the course\n"
         "  keylark --lesson=3      drill lesson 3 of the course\n"
-        "  keylark -l top-row      drill the lesson whose name starts with top-row\n"
+        "  keylark -l alpha        drill the lesson whose name starts with alpha\n"
         "\n"
         "Keys: Enter ends a line, F1 pauses the clock, ESC ends the drill.\n";
     return text;

@@ -27,6 +27,8 @@ struct CommandLine {
     // the start of a lesson's name.
     std::optional<std::string> courseLesson;
     bool noBeep = false;
+    // --no-record: this run is kept out of the history.
+    bool noRecord = false;
 
     // What is wrong with the arguments, in one line ("unknown option '-x'");
     // empty when they are sound. The program then prints it, with a pointer

@@ -11,7 +11,7 @@ namespace {
 // One reading of the clock: hours, minutes and seconds all come from the same
 // clock text, so a reading taken as the second turns over is still one time.
 ClockTime readClock(Console& console) {
-    return readClockTime(clockText(console.platform));
+    return readClockTime(clockText(console.platform.clock));
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void updateStatistics(Console& console, DrillState& state) {
     TextScreen& screen = console.screen;
     setColors(screen, state.colors.reverseColors);
     moveTo(screen, datePlace);
-    writeText(screen, dateText(console.platform), true);
+    writeText(screen, dateText(console.platform.clock), true);
 
     if (state.keystrokes != 0) {
         float right = state.keystrokes - state.errors;

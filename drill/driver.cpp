@@ -23,24 +23,17 @@ namespace {
     state.drillStarted = true;
     drawInstruction(console, state);
     startDrillClock(console, state);
-    logDrillStart(state.runLog, console.platform.localTime(), console.platform.monotonicMicros());
+    logDrillStart(state.runLog, console.platform.clock.localTime(), console.platform.clock.monotonicMicros());
     showStart(console, state);
     openLessonFile(console, state);
     state.runLog.record.lessonHash = lessonFileHash(console, state);
     for (;;) drillLine(console, state, nextLessonLine(console, state));
 }
 
-// The lesson as the history names it: the file chosen for the run, else the
-// one file the drives are searched for.
-void nameLesson(RunLog& log, const DrillState& state) {
-    log.record.lessonNumber.reset();
-    if (state.chosenLessonPath) {
-        log.record.lessonKind = LessonKind::File;
-        log.record.lessonName = *state.chosenLessonPath;
-        return;
-    }
-    log.record.lessonKind = LessonKind::Drives;
-    log.record.lessonName = std::string(fileSystemName(state.lessonNames[0]));
+void nameLesson(RunLog& log, const LessonIdentity& lesson) {
+    log.record.lessonKind = lesson.kind;
+    log.record.lessonNumber = lesson.number;
+    log.record.lessonName = lesson.name;
 }
 
 // What the history keeps of the run as it ends now; none when no key was
@@ -53,8 +46,8 @@ std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) 
     if (!log.began || log.failed || state.keystrokes == 0) return std::nullopt;
     RunRecord record = log.record;
     record.ending = RunEnding::Farewell;
-    record.endedAt = console.platform.localTime();
-    record.drillSeconds = static_cast<double>(drillMicros(log, console.platform.monotonicMicros())) / 1e6;
+    record.endedAt = console.platform.clock.localTime();
+    record.drillSeconds = static_cast<double>(drillMicros(log, console.platform.clock.monotonicMicros())) / 1e6;
     record.keystrokes = static_cast<std::int64_t>(state.keystrokes);
     record.errors = static_cast<std::int64_t>(state.errors);
     record.accuracy = record.lines > 0 ? state.accuracy : 100.0f;
@@ -66,24 +59,24 @@ std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) 
 
 int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath) {
     std::optional<RunRecord> record;
-    return runKeylark(platform, record, settings, lessonPath);
+    return runKeylark(platform, settings, lessonPath, lessonIdentity(lessonPath), record);
 }
 
-int runKeylark(Platform& platform, std::optional<RunRecord>& record, const DrillSettings& settings,
-               const std::optional<std::string>& lessonPath) {
+int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
+               const LessonIdentity& lesson, std::optional<RunRecord>& record) {
     Console console(platform);
     DrillState state;
     state.settings = settings;
     state.colors = drillColors(settings);
     state.chosenLessonPath = lessonPath;
-    nameLesson(state.runLog, state);
+    nameLesson(state.runLog, lesson);
     try {
         try {
             startConsole(console);
             try {
                 runDrill(console, state);
             } catch (const QuitRequest&) {
-                logDrillEnd(state.runLog, console.platform.monotonicMicros());
+                logDrillEnd(state.runLog, console.platform.clock.monotonicMicros());
             }
             // ESC on the quit screen starts it over; each run replaces the
             // last, so nothing piles up however often it comes.

@@ -110,13 +110,13 @@ struct QuitRequest {};
 // the lesson; it should have been surveyed first (surveyLessonFile).
 int runKeylark(Platform& platform, const DrillSettings& settings = drillSettings,
                const std::optional<std::string>& lessonPath = std::nullopt);
-// The same, leaving in record what the history keeps of the run as control
-// leaves the drill, however it leaves: an exception of the platform (the
-// terminal gone, a signal) passes on through with the record made. Its
-// ending says farewell; the caller knows better when the drill did not
-// return. No record is made of a run without a judged key, nor of one ended
-// by the fatal stop.
-int runKeylark(Platform& platform, std::optional<RunRecord>& record, const DrillSettings& settings = drillSettings,
-               const std::optional<std::string>& lessonPath = std::nullopt);
+// The same, leaving in record what the history keeps of the run, with the
+// lesson under the given name, as control leaves the drill however it
+// leaves: an exception of the platform (the terminal gone, a signal) passes
+// on through with the record made. Its ending says farewell; the caller
+// knows better when the drill did not return. No record is made of a run
+// without a judged key, nor of one ended by the fatal stop.
+int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
+               const LessonIdentity& lesson, std::optional<RunRecord>& record);
 
 }  // namespace keylark

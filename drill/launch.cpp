@@ -31,7 +31,8 @@ std::string problemLine(std::string_view what, std::string_view problem) {
 
 // The drill, of a file once it is seen to hold a line to drill, or of the
 // drive search.
-LaunchPlan drillOf(const CommandLine& line, Console& console, const std::optional<std::string>& path) {
+LaunchPlan drillOf(const CommandLine& line, Console& console, const std::optional<std::string>& path,
+                   const LessonIdentity& lesson) {
     if (path) {
         LessonFileSurvey survey = surveyLessonFile(console, *path, 1);
         if (!survey.problem.empty()) return printing(problemLine(*path, survey.problem), fileErrorStatus);
@@ -40,6 +41,8 @@ LaunchPlan drillOf(const CommandLine& line, Console& console, const std::optiona
     plan.runsDrill = true;
     plan.settings.errorBeepOff = plan.settings.errorBeepOff || line.noBeep;
     plan.lessonPath = path;
+    plan.lesson = lesson;
+    plan.recordsRun = !line.noRecord;
     return plan;
 }
 
@@ -51,7 +54,7 @@ std::string readWholeFile(Console& console, const std::string& path, std::string
     std::array<char, 4096> buffer;
     std::string problem;
     for (;;) {
-        FileReadResult read = console.platform.readFile(opened.handle, buffer.data(), buffer.size());
+        FileReadResult read = console.platform.files.readFile(opened.handle, buffer.data(), buffer.size());
         if (!read.ok()) problem = read.error;
         if (!read.ok() || read.count == 0) break;
         text.append(buffer.data(), read.count);
@@ -99,7 +102,7 @@ std::string rightAligned(const std::string& text, std::size_t width) {
 }
 
 // The listing of --list: each lesson's number, name, the lines it drills and
-// the keys it adds, in columns. A lesson file that cannot be drilled says so
+// the keys it adds ("(none)" for a lesson that only practises), in columns. A lesson file that cannot be drilled says so
 // on standard error, and the listing then ends with fileErrorStatus.
 LaunchPlan courseListing(Console& console, const Course& course) {
     std::size_t nameWidth = 6;
@@ -114,7 +117,8 @@ LaunchPlan courseListing(Console& console, const Course& course) {
         }
         plan.standardOutput += rightAligned(std::to_string(lesson.number), 3) + "  " +
                                leftAligned(lesson.name, nameWidth) + "  " +
-                               rightAligned(std::to_string(survey.lines), 5) + "  " + lesson.addedCharacters + "\n";
+                               rightAligned(std::to_string(survey.lines), 5) + "  " +
+                               (lesson.addedCharacters.empty() ? "(none)" : lesson.addedCharacters) + "\n";
     }
     plan.standardOutput += "\nDrill one with 'keylark --lesson=N', N its number or the start of its name.\n";
     return plan;
@@ -129,7 +133,7 @@ LaunchPlan courseLessonDrill(const CommandLine& line, Console& console, const Co
         return printing(problemLine("--lesson=" + *line.courseLesson, why) +
                             "See the lessons with 'keylark --list'.\n",
                         usageErrorStatus);
-    return drillOf(line, console, lessonPath(course, *lesson));
+    return drillOf(line, console, lessonPath(course, *lesson), {LessonKind::Course, lesson->number, lesson->name});
 }
 
 }  // namespace
@@ -142,7 +146,7 @@ LaunchPlan planLaunch(const CommandLine& line, Platform& files, const std::optio
     // starts, and nothing is drawn.
     Console console(files);
     bool usesCourse = line.action == CommandAction::List || line.courseLesson;
-    if (!usesCourse) return drillOf(line, console, line.lessonFile);
+    if (!usesCourse) return drillOf(line, console, line.lessonFile, lessonIdentity(line.lessonFile));
     Course course = readCourse(console, bundledFolder);
     if (!course.problem.empty()) return printing(course.problem, fileErrorStatus);
     if (line.action == CommandAction::List) return courseListing(console, course);

@@ -25,6 +25,9 @@ struct LaunchPlan {
     DrillSettings settings = drillSettings;
     // The file to drill; none: the drive search for the lesson.
     std::optional<std::string> lessonPath;
+    // The lesson as the history names it, and whether the run goes there.
+    LessonIdentity lesson;
+    bool recordsRun = true;
 };
 
 // The plan for a command line. files needs only its lesson-file members;

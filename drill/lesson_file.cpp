@@ -16,7 +16,7 @@ constexpr char driveLetters[] = "abcdefgh";
 // Reads once more from the file into the free end of the buffer; a read of
 // nothing means the data has ended. A failed read is a fatal error.
 void readMore(Console& console, LessonReader& reader) {
-    FileReadResult read = console.platform.readFile(reader.handle, reader.buffer.data() + reader.end,
+    FileReadResult read = console.platform.files.readFile(reader.handle, reader.buffer.data() + reader.end,
                                                     reader.buffer.size() - reader.end);
     if (!read.ok()) throw FatalError(read.error);
     if (read.count == 0) reader.endOfData = true;
@@ -71,6 +71,15 @@ FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOp
     reader.handle = opened.handle;
     reader.lineFeedEnds = lineFeedEnds;
     return opened;
+}
+
+// How the lesson is opened: the chosen file by its path, or the name found
+// on a drive by the search.
+LessonOpener lessonOpener(Console& console, const DrillState& state) {
+    if (state.chosenLessonPath) return [&] { return openConsolePath(console, *state.chosenLessonPath); };
+    const std::string& path = state.lessonPaths[0];
+    if (path.size() < 3 || path[1] != ':') throw FatalError("Bad file name");
+    return [&] { return openConsoleFile(console, path[0], fileSystemName(std::string_view(path).substr(2))); };
 }
 
 // The next unread byte without taking it; none at the end of the file, which
@@ -217,13 +226,7 @@ void findLessonFiles(Console& console, DrillState& state) {
 // first byte.
 void openLessonFile(Console& console, DrillState& state) {
     closeLessonFile(console, state);
-    const std::string& path = state.chosenLessonPath.value_or(state.lessonPaths[0]);
-    LessonOpener open = [&] { return openConsolePath(console, path); };
-    if (!state.chosenLessonPath) {
-        if (path.size() < 3 || path[1] != ':') throw FatalError("Bad file name");
-        open = [&] { return openConsoleFile(console, path[0], fileSystemName(std::string_view(path).substr(2))); };
-    }
-    FileOpenResult opened = openReader(console, state.lesson, open);
+    FileOpenResult opened = openReader(console, state.lesson, lessonOpener(console, state));
     if (!opened.ok()) throw FatalError(opened.error);
 }
 
@@ -252,14 +255,12 @@ void closeLessonFile(Console& console, DrillState& state) {
 }
 
 std::uint64_t lessonFileHash(Console& console, const DrillState& state) {
-    std::string_view path = state.lessonPaths[0];
     std::uint64_t hash = fnvOffsetBasis;
-    if (path.size() < 3 || path[1] != ':') return hash;
-    FileOpenResult opened = openConsoleFile(console, path[0], fileSystemName(path.substr(2)));
+    FileOpenResult opened = lessonOpener(console, state)();
     if (!opened.ok()) return hash;
     std::array<char, 4096> buffer;
     for (;;) {
-        FileReadResult read = console.platform.readFile(opened.handle, buffer.data(), buffer.size());
+        FileReadResult read = console.platform.files.readFile(opened.handle, buffer.data(), buffer.size());
         if (!read.ok() || read.count == 0) break;
         hash = fnv1a64(std::string_view(buffer.data(), read.count), hash);
     }

@@ -2,6 +2,11 @@
 
 namespace keylark {
 
+LessonIdentity lessonIdentity(const std::optional<std::string>& lessonPath) {
+    if (!lessonPath) return {};
+    return {LessonKind::File, std::nullopt, *lessonPath};
+}
+
 void logDrillStart(RunLog& log, const LocalTime& now, std::int64_t nowMicros) {
     log.began = true;
     log.record.startedAt = now;

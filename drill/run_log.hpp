@@ -6,12 +6,24 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/platform.hpp"
 #include "progress/run_record.hpp"
 
 namespace keylark {
+
+// The lesson of a run as the history names it: the keylrk.dta of the drive
+// search, a course lesson by number and name, or a file by its path.
+struct LessonIdentity {
+    LessonKind kind = LessonKind::Drives;
+    std::optional<int> number;
+    std::string name = "keylrk.dta";
+};
+
+// The name of a file drilled by its path, or of the drive search without one.
+LessonIdentity lessonIdentity(const std::optional<std::string>& lessonPath);
 
 struct RunLog {
     RunRecord record;           // the lesson, the start, the per-key counts and lines so far

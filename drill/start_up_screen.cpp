@@ -49,9 +49,9 @@ void drawStatusPanel(Console& console) {
     writeText(screen, blanks(42), false);
     writeText(screen, "Words/Minute   0.00  ", true);
     moveTo(screen, clockPlace);
-    writeText(screen, clockText(console.platform), true);
+    writeText(screen, clockText(console.platform.clock), true);
     moveTo(screen, datePlace);
-    writeText(screen, dateText(console.platform), true);
+    writeText(screen, dateText(console.platform.clock), true);
 }
 
 // One entry of the key legend: "Hit ", the key's name in reverse video, and

@@ -212,18 +212,18 @@ DriveFolders driveFolders(std::string_view map, const HostFolders& host) {
     return folders;
 }
 
-void installFilePlatform(Platform& platform, DriveFolders folders) {
-    platform.openFile = [folders = std::move(folders)](char drive, std::string_view name) {
+PlatformFiles diskFiles(DriveFolders folders) {
+    PlatformFiles files;
+    files.openFile = [folders = std::move(folders)](char drive, std::string_view name) {
         return openOnDrive(folders, drive, name);
     };
-    platform.openPath = openHostPath;
-    platform.readFile = readOpenFile;
-    platform.closeFile = [](int fd) { close(fd); };
+    files.openPath = openHostPath;
+    files.readFile = readOpenFile;
+    files.closeFile = [](int fd) { close(fd); };
+    return files;
 }
 
-void installFilePlatform(Platform& platform) {
-    installFilePlatform(platform, driveFolders(buildDriveMap, hostFolders()));
-}
+PlatformFiles diskFiles() { return diskFiles(driveFolders(buildDriveMap, hostFolders())); }
 
 std::optional<std::string> driveFolder(char drive) {
     if (drive < 'a' || drive > 'h') return std::nullopt;

@@ -39,15 +39,15 @@ std::optional<std::string> homeFolder();
 // those whose host folder is unknown, leave their drive without a place.
 DriveFolders driveFolders(std::string_view map, const HostFolders& host);
 
-// Fills the platform's openFile, openPath, readFile and closeFile with the
-// real file system over the given drive folders. A name is matched exactly first and,
+// The lesson files on the real file system over the given drive folders,
+// and host paths as given. A name on a drive is matched exactly first and,
 // when no entry has that exact name, as the first entry of the folder equal
 // to it ignoring letter case. Only a regular file opens; opening never blocks.
 // The name arrives as the file system sees it: the drill has already dropped
 // the blanks after the extension.
-void installFilePlatform(Platform& platform, DriveFolders folders);
+PlatformFiles diskFiles(DriveFolders folders);
 // The same over the build's drive map and this process's host folders.
-void installFilePlatform(Platform& platform);
+PlatformFiles diskFiles();
 // The folder of one drive, 'a' to 'h', in the build's drive map for this
 // process; none for a drive with no place.
 std::optional<std::string> driveFolder(char drive);

@@ -19,6 +19,9 @@ namespace {
 // sends none of them), or raised by a crash.
 constexpr std::array endingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr std::array externalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The ending signals whose handler only restores the terminal and notes
+// them: a run ended from outside is finished by the program's own flow.
+constexpr std::array notedEndings = {SIGTERM, SIGHUP};
 // Signals the program goes on after: a new window size, a suspension sent
 // from outside (Ctrl-Z itself is only a key in raw mode), the return from
 // one. Their handlers only note them; the program's own thread acts on them.
@@ -52,6 +55,7 @@ struct SignalRestore {
     volatile std::sig_atomic_t eventsNoted = 0;
     volatile std::sig_atomic_t suspendNotedAs = 0;
     volatile std::sig_atomic_t continueNotedAs = 0;
+    volatile std::sig_atomic_t endingSignal = 0;
     int wakeRead = -1;
     int wakeWrite = -1;
 };
@@ -71,6 +75,25 @@ void restoreAndReraise(int signalNumber) {
     errno = savedErrno;
 }
 
+// Wakes the program's sleep.
+void wakeProgram() {
+    if (signalRestore.wakeWrite < 0) return;
+    char byte = 0;
+    ssize_t ignored = ::write(signalRestore.wakeWrite, &byte, 1);  // a full pipe wakes already
+    (void)ignored;
+}
+
+// Puts the terminal back at once, as nothing may be left to chance, and
+// notes a terminate or hang-up for the program's flow, which then ends the
+// run: nothing else may be done here.
+void restoreAndNote(int signalNumber) {
+    int savedErrno = errno;
+    putTerminalBackBelowDrill();
+    if (!signalRestore.endingSignal) signalRestore.endingSignal = signalNumber;
+    wakeProgram();
+    errno = savedErrno;
+}
+
 // Notes an event signal and wakes the program's sleep.
 void noteEvent(int signalNumber) {
     int savedErrno = errno;
@@ -84,12 +107,12 @@ void noteEvent(int signalNumber) {
         signalRestore.continued = 1;
         signalRestore.continueNotedAs = signalRestore.eventsNoted;
     }
-    if (signalRestore.wakeWrite >= 0) {
-        char byte = 0;
-        ssize_t ignored = ::write(signalRestore.wakeWrite, &byte, 1);  // a full pipe wakes already
-        (void)ignored;
-    }
+    wakeProgram();
     errno = savedErrno;
+}
+
+bool isNotedEnding(int signalNumber) {
+    return std::find(notedEndings.begin(), notedEndings.end(), signalNumber) != notedEndings.end();
 }
 
 volatile std::sig_atomic_t& notedFlag(NotedSignal signal) {
@@ -108,6 +131,7 @@ void prepareRestore(std::string_view bytes, const termios& saved) {
     std::memcpy(signalRestore.bytes.data(), bytes.data(), signalRestore.length);
     signalRestore.saved = saved;
     signalRestore.armed = 1;
+    signalRestore.endingSignal = 0;
 }
 
 const termios& savedSettings() { return signalRestore.saved; }
@@ -148,6 +172,8 @@ void installSignalHandlers() {
     struct sigaction ending {};
     ending.sa_handler = restoreAndReraise;
     sigfillset(&ending.sa_mask);
+    struct sigaction noted = ending;
+    noted.sa_handler = restoreAndNote;
     struct sigaction event {};
     event.sa_handler = noteEvent;
     event.sa_flags = SA_RESTART;
@@ -161,7 +187,8 @@ void installSignalHandlers() {
         // nothing, so those two are always watched.
         bool alwaysWatched = number == SIGWINCH || number == SIGCONT;
         signalRestore.installed[i] = alwaysWatched || signalRestore.previous[i].sa_handler != SIG_IGN;
-        if (signalRestore.installed[i]) sigaction(number, isEnding ? &ending : &event, nullptr);
+        const struct sigaction* action = !isEnding ? &event : isNotedEnding(number) ? &noted : &ending;
+        if (signalRestore.installed[i]) sigaction(number, action, nullptr);
     }
 }
 
@@ -176,6 +203,27 @@ sigset_t outsideSignals() {
     for (int signalNumber : externalSignals) sigaddset(&signals, signalNumber);
     for (int signalNumber : eventSignals) sigaddset(&signals, signalNumber);
     return signals;
+}
+
+int endingSignalNoted() { return signalRestore.endingSignal; }
+
+sigset_t notedEndingSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signalNumber : notedEndings) sigaddset(&signals, signalNumber);
+    return signals;
+}
+
+void endAsSignal(int signalNumber) {
+    ::signal(signalNumber, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    ::raise(signalNumber);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    // A signal whose default is to go on (none of those handled here) ends
+    // the process as a shell reports a signal.
+    _exit(128 + signalNumber);
 }
 
 bool anySignalNoted() {

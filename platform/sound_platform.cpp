@@ -16,7 +16,7 @@ namespace keylark {
 
 namespace {
 
-// Built without a tone output: the beep is always the terminal bell.
+// Built without a tone output: no device ever opens.
 void runSound(SoundOutput& sound) {
     sound.state = SoundState::Unavailable;
 }
@@ -34,7 +34,7 @@ constexpr snd_pcm_uframes_t framesPerWrite = 240;
 constexpr unsigned deviceLatencyMicros = 20'000;
 
 // ALSA prints its complaints on standard error, which is the learner's
-// screen; the program says nothing and falls back to the terminal bell.
+// screen; the program says nothing and goes on without a tone device.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 snd_pcm_t* openDevice(const std::string& device) {

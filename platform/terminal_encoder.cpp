@@ -112,7 +112,7 @@ void showNotice(TerminalEncoder& encoder) {
     encoder.pending += c.attributesOff;
     encoder.pending += c.hideCursor;
     encoder.pending += c.clearScreen;
-    std::vector<std::string> lines = terminalTooSmallNotice(c.terminalRows, c.terminalColumns);
+    std::vector<std::string> lines = terminalTooSmallNotice(encoder.rowsUsed, c.terminalRows, c.terminalColumns);
     int firstRow = (c.terminalRows - static_cast<int>(lines.size())) / 2 + 1;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         int column = (c.terminalColumns - static_cast<int>(lines[index].size())) / 2 + 1;
@@ -127,11 +127,11 @@ void showNotice(TerminalEncoder& encoder) {
 }  // namespace
 
 bool terminalTooSmall(const TerminalEncoder& encoder) {
-    return encoder.capabilities.terminalRows < areaRows || encoder.capabilities.terminalColumns < areaColumns;
+    return encoder.capabilities.terminalRows < encoder.rowsUsed || encoder.capabilities.terminalColumns < areaColumns;
 }
 
-std::vector<std::string> terminalTooSmallNotice(int terminalRows, int terminalColumns) {
-    std::string needs = "keylark needs " + std::to_string(areaColumns) + "x" + std::to_string(areaRows) + ";";
+std::vector<std::string> terminalTooSmallNotice(int neededRows, int terminalRows, int terminalColumns) {
+    std::string needs = "keylark needs " + std::to_string(areaColumns) + "x" + std::to_string(neededRows) + ";";
     std::string size = "this terminal is " + std::to_string(terminalColumns) + "x" + std::to_string(terminalRows);
     // The last column is never written: on some terminals that wraps or
     // scrolls at once.
@@ -174,6 +174,21 @@ bool resizeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColu
     }
     encoder.pending += c.attributesOff;
     encoder.pending += c.clearScreen;
+    forgetTerminalState(encoder);
+    return true;
+}
+
+bool useRows(TerminalEncoder& encoder, int rows) {
+    if (rows == encoder.rowsUsed) return false;
+    bool wasTooSmall = terminalTooSmall(encoder);
+    encoder.rowsUsed = rows;
+    if (terminalTooSmall(encoder)) {
+        showNotice(encoder);
+        return false;
+    }
+    if (!wasTooSmall) return false;
+    encoder.pending += encoder.capabilities.attributesOff;
+    encoder.pending += encoder.capabilities.clearScreen;
     forgetTerminalState(encoder);
     return true;
 }
@@ -236,6 +251,26 @@ void finishFrame(TerminalEncoder& encoder) {
     if (terminalTooSmall(encoder)) return;
     if (encoder.cursorWanted && insideTerminal(encoder, encoder.cursorRow, encoder.cursorColumn))
         moveCursor(encoder, encoder.cursorRow, encoder.cursorColumn);
+}
+
+PlatformTerminal encoderTerminal(TerminalEncoder& encoder, std::function<void()> send) {
+    PlatformTerminal terminal;
+    terminal.drawRun = [&encoder](int row, int column, std::span<const Cell> cells) {
+        drawCells(encoder, row, column, cells);
+    };
+    terminal.placeCursor = [&encoder](bool visible, int row, int column) {
+        placeTerminalCursor(encoder, visible, row, column);
+    };
+    terminal.flush = [&encoder, send] {
+        finishFrame(encoder);
+        send();
+    };
+    terminal.useRows = [&encoder](int rows) { return useRows(encoder, rows); };
+    terminal.ringBell = [&encoder, flush = terminal.flush] {
+        ringTerminalBell(encoder);
+        flush();
+    };
+    return terminal;
 }
 
 void forgetTerminalState(TerminalEncoder& encoder) {

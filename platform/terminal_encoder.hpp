@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,10 @@ struct TerminalEncoder {
     bool cursorStateKnown = false;
     bool cursorShown = false;
 
+    // The rows of the drill's area the terminal must show: 24 while the
+    // program leaves row 25 blank, else 25 (see useRows).
+    int rowsUsed = areaRows - 1;
+
     // Where the program wants the cursor, for the end of each frame.
     bool cursorWanted = false;
     int cursorRow = 1;
@@ -42,14 +47,22 @@ struct TerminalEncoder {
     std::optional<Cell> cornerNeighbour;
 };
 
-// Whether the terminal is too small for the drill's area. While it is, the
-// program's cells are dropped and its cursor only remembered, and the
-// terminal shows the notice of terminalTooSmallNotice instead.
+// Whether the terminal is too small for the rows of the drill's area in use
+// and its 80 columns. While it is, the program's cells are dropped and its
+// cursor only remembered, and the terminal shows the notice of
+// terminalTooSmallNotice instead.
 bool terminalTooSmall(const TerminalEncoder& encoder);
 
-// The lines that tell the learner how large the terminal must be and how
-// large it is: one line where it fits, else two, each cut to fit.
-std::vector<std::string> terminalTooSmallNotice(int terminalRows, int terminalColumns);
+// The lines that tell the learner how large the terminal must be (80 columns
+// by neededRows) and how large it is: one line where it fits, else two, each
+// cut to fit.
+std::vector<std::string> terminalTooSmallNotice(int neededRows, int terminalRows, int terminalColumns);
+
+// The program now uses rows 1 to rows (24 or 25) of the drill's area. A
+// terminal that is too small for them gets the notice; one that was too
+// small and is large enough now is cleared, and then the program must paint
+// everything again: true.
+bool useRows(TerminalEncoder& encoder, int rows);
 
 // Keypad transmit on, attributes off, cursor hidden and the screen cleared;
 // on a terminal that is too small, the notice as well.
@@ -92,6 +105,12 @@ void ringTerminalBell(TerminalEncoder& encoder);
 // Ends a frame: a shown cursor goes back to where the program wants it, as
 // drawing moves the terminal's cursor along. Called before pending is sent.
 void finishFrame(TerminalEncoder& encoder);
+
+// The platform's terminal record over an encoder: runs and the cursor go to
+// it, and a flush ends the frame and calls send, which is to take the
+// pending bytes to the terminal. The bell is sent at once, with what is
+// pending.
+PlatformTerminal encoderTerminal(TerminalEncoder& encoder, std::function<void()> send);
 
 // Forgets everything known about the terminal's state, so that the next
 // output sets it again (after a resize or a return from suspension).

@@ -28,10 +28,6 @@ namespace keylark {
 
 namespace {
 
-// The tone the console's beep uses: the one the terminal bell stands in for
-// while there is no tone output.
-constexpr int beepToneHz = 800;
-
 // Raw input: every byte as typed, no echo, no line editing, no signals from
 // Ctrl-C, Ctrl-Z or Ctrl-\ (they arrive as bytes 3, 26 and 28), no CR to LF
 // translation, no output processing. VMIN and VTIME 0 make a read return at
@@ -73,7 +69,6 @@ struct TerminalSession {
     TerminalEncoder encoder;
     std::vector<KeyString> keyStrings;
     std::unique_ptr<SoundOutput> sound = std::make_unique<SoundOutput>();
-    int toneHz = 0;          // the tone the program wants, 0 for silence
     // The terminal was cleared for a new size or after a suspension, and the
     // program has not yet been told to paint it again.
     bool repaintNeeded = false;
@@ -83,9 +78,18 @@ struct TerminalSession {
 // quietly, as there is no one left to tell.
 struct TerminalGone {};
 
+// Thrown once a terminate or hang-up signal has come: its handler has put the
+// terminal back, so nothing more is drawn, and the run ends.
+struct SignalEnd {};
+
+void endOnSignal() {
+    if (endingSignalNoted()) throw SignalEnd{};
+}
+
 // Sends the pending bytes in one write loop; a terminal that takes no more
 // output ends the run.
 void sendPending(TerminalSession& session) {
+    endOnSignal();
     bool written = writeAll(STDOUT_FILENO, session.encoder.pending);
     session.encoder.pending.clear();
     if (!written) throw TerminalGone{};
@@ -160,6 +164,7 @@ void flushOutput(TerminalSession& session) {
 // is complete). A hung-up terminal, or one that is readable and then reads
 // nothing, has ended.
 std::size_t readInput(char* buffer, std::size_t capacity) {
+    endOnSignal();
     for (;;) {
         pollfd terminal{STDIN_FILENO, POLLIN, 0};
         int ready = ::poll(&terminal, 1, 0);
@@ -189,6 +194,7 @@ WaitResult waitForInput(TerminalSession& session, std::int64_t timeoutMicros) {
                          static_cast<long>(timeoutMicros % 1'000'000) * 1000};
         std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wakePipeReadEnd(), POLLIN, 0}};
         int ready = ::ppoll(watched.data(), watched.size(), &timeout, nullptr);
+        endOnSignal();
         // A hung-up terminal is readable for ever (and reads nothing): it
         // would wake every wait at once and spin.
         if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) throw TerminalGone{};
@@ -229,46 +235,29 @@ std::int64_t monotonicMicros() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
-// Sounds toneHz on the tone output once it is open, else rings the bell at
-// the start of each beep after silence: the bell has no pitch or length, and
-// other tones go unheard.
-void startTone(TerminalSession& session, int toneHz) {
-    if (session.sound->state == SoundState::Ready) {
-        setSoundTone(*session.sound, toneHz);
-    } else if (toneHz == beepToneHz && session.toneHz == 0) {
-        ringTerminalBell(session.encoder);
-        flushOutput(session);
-    }
-    session.toneHz = toneHz;
-}
-
-void stopTone(TerminalSession& session) {
-    if (session.sound->state == SoundState::Ready) setSoundTone(*session.sound, 0);
-    session.toneHz = 0;
-}
+// Whether the tone output is open; until then, and when it cannot open,
+// tones go unheard.
+bool toneAvailable(const TerminalSession& session) { return session.sound->state == SoundState::Ready; }
 
 // The real platform record over the session.
 Platform terminalPlatform(TerminalSession& session) {
     Platform platform;
-    platform.drawRun = [&session](int row, int column, std::span<const Cell> cells) {
-        drawCells(session.encoder, row, column, cells);
+    platform.terminal = encoderTerminal(session.encoder, [&session] { sendPending(session); });
+    platform.keys.readInput = readInput;
+    platform.keys.waitForInput = [&session](std::int64_t timeoutMicros) {
+        return waitForInput(session, timeoutMicros);
     };
-    platform.placeCursor = [&session](bool visible, int row, int column) {
-        placeTerminalCursor(session.encoder, visible, row, column);
+    platform.keys.keyStrings = [&session] { return session.keyStrings; };
+    platform.clock.localTime = localTime;
+    platform.clock.monotonicMicros = monotonicMicros;
+    platform.tone.available = [&session] { return toneAvailable(session); };
+    platform.tone.startTone = [&session](int toneHz) {
+        if (toneAvailable(session)) setSoundTone(*session.sound, toneHz);
     };
-    platform.ringBell = [&session] {
-        ringTerminalBell(session.encoder);
-        flushOutput(session);
+    platform.tone.stopTone = [&session] {
+        if (toneAvailable(session)) setSoundTone(*session.sound, 0);
     };
-    platform.flush = [&session] { flushOutput(session); };
-    platform.readInput = readInput;
-    platform.waitForInput = [&session](std::int64_t timeoutMicros) { return waitForInput(session, timeoutMicros); };
-    platform.keyStrings = [&session] { return session.keyStrings; };
-    platform.localTime = localTime;
-    platform.monotonicMicros = monotonicMicros;
-    platform.startTone = [&session](int toneHz) { startTone(session, toneHz); };
-    platform.stopTone = [&session] { stopTone(session); };
-    installFilePlatform(platform);
+    platform.files = diskFiles();
     return platform;
 }
 
@@ -304,16 +293,24 @@ void endSound(TerminalSession& session) {
 // Sends what is still pending, then the restore bytes and the saved
 // settings, with the outside signals held back so that none arrives halfway.
 // A terminal still too small keeps its notice, and the cursor goes below it.
+// After a terminate or hang-up the handler has put the terminal back
+// already, and nothing more is sent. Terminate and hang-up stay held back
+// afterwards, until finishTerminalRun: one that comes while the caller
+// finishes its work ends the process only once that is done.
 void restoreTerminal(TerminalSession& session) {
     sigset_t held = outsideSignals(), previous;
     pthread_sigmask(SIG_BLOCK, &held, &previous);
-    if (terminalTooSmall(session.encoder)) parkCursor(session.encoder);
-    finishFrame(session.encoder);
-    writeAll(STDOUT_FILENO, session.encoder.pending);
+    if (!endingSignalNoted()) {
+        if (terminalTooSmall(session.encoder)) parkCursor(session.encoder);
+        finishFrame(session.encoder);
+        writeAll(STDOUT_FILENO, session.encoder.pending);
+    }
     session.encoder.pending.clear();
     putTerminalBack();
     removeSignalHandlers();
     closeWakePipe();
+    sigset_t endings = notedEndingSignals();
+    sigorset(&previous, &previous, &endings);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -325,15 +322,27 @@ void restoreAfterFailure(TerminalSession& session) {
     restoreTerminal(session);
 }
 
-// One line on standard error; the status of a run that could not go on.
-int reportFailure(const std::string& reason) {
+// One line on standard error; the end of a run that could not go on.
+TerminalRun reportFailure(const std::string& reason) {
     std::fprintf(stderr, "keylark: %s\n", reason.c_str());
-    return 1;
+    return {TerminalEnding::Failed, 1, 0};
 }
 
 }  // namespace
 
 int runOnTerminal(const std::function<int(Platform&)>& program) {
+    TerminalRun run = runProgramOnTerminal(program);
+    finishTerminalRun(run);
+    return run.exitStatus;
+}
+
+void finishTerminalRun(const TerminalRun& run) {
+    if (run.ending == TerminalEnding::Signal) endAsSignal(run.signalNumber);
+    sigset_t endings = notedEndingSignals();
+    pthread_sigmask(SIG_UNBLOCK, &endings, nullptr);
+}
+
+TerminalRun runProgramOnTerminal(const std::function<int(Platform&)>& program) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return reportFailure("standard input and output must be a terminal");
     bool utf8 = localeIsUtf8();
@@ -371,7 +380,12 @@ int runOnTerminal(const std::function<int(Platform&)>& program) {
         // Nobody is left to read a message: the run just ends.
         endSound(session);
         restoreTerminal(session);
-        return 1;
+        return {TerminalEnding::LostTerminal, 1, 0};
+    } catch (const SignalEnd&) {
+        endSound(session);
+        int signalNumber = endingSignalNoted();
+        restoreTerminal(session);
+        return {TerminalEnding::Signal, 1, signalNumber};
     } catch (const std::exception& failure) {
         endSound(session);
         restoreAfterFailure(session);
@@ -383,7 +397,10 @@ int runOnTerminal(const std::function<int(Platform&)>& program) {
     }
     endSound(session);
     restoreTerminal(session);
-    return status;
+    // A terminate or hang-up that came after the program's last look ends
+    // the process all the same.
+    if (int signalNumber = endingSignalNoted()) return {TerminalEnding::Signal, status, signalNumber};
+    return {TerminalEnding::Returned, status, 0};
 }
 
 }  // namespace keylark

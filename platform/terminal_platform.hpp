@@ -17,13 +17,32 @@ namespace keylark {
 // terminal hanging up or failing (status 1, without a word) or by a signal
 // (which then ends the process as it would have).
 //
-// Meanwhile the platform opens the tone output on a thread of its own (the
-// terminal bell stands in for the beep until it is open, or when there is
-// none), shows a notice instead of the drill while the terminal is smaller
-// than 80x25, and gives the terminal back to the shell for a SIGTSTP from
-// outside, taking it again on SIGCONT. When the terminal is large enough
+// Meanwhile the platform opens the tone output on a thread of its own
+// (tone.available says once it is open), shows a notice instead of the drill
+// while the terminal is smaller than it needs (80x24, or 80x25 while row 25
+// holds something), and gives the terminal back to the shell for a SIGTSTP
+// from outside, taking it again on SIGCONT. When the terminal is large enough
 // again, or taken back, it is cleared and waitForInput tells the program to
 // paint it again.
 int runOnTerminal(const std::function<int(Platform&)>& program);
+
+// How a run on the terminal ended: the program returned, the terminal went
+// away, a terminate or hang-up signal came, or the run could not start or
+// go on (its reason already on standard error).
+enum class TerminalEnding { Returned, LostTerminal, Signal, Failed };
+
+struct TerminalRun {
+    TerminalEnding ending = TerminalEnding::Failed;
+    int exitStatus = 1;
+    int signalNumber = 0;  // the signal, for TerminalEnding::Signal
+};
+
+// runOnTerminal in two steps, for a caller with work to do after the terminal
+// is restored and before the process ends: runProgramOnTerminal returns with
+// the terminal put back, and with terminate and hang-up held back, so that
+// neither cuts that work short; finishTerminalRun then ends the process by
+// the signal that ended the run, or lets in one that came meanwhile.
+TerminalRun runProgramOnTerminal(const std::function<int(Platform&)>& program);
+void finishTerminalRun(const TerminalRun& run);
 
 }  // namespace keylark

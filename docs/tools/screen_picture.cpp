@@ -105,24 +105,4 @@ std::string screenSvg(const Grid& grid) {
     return svg.str();
 }
 
-std::string readmePicture(const std::string& lines) {
-    std::string picture;
-    std::istringstream in(lines);
-    for (std::string line; std::getline(in, line);) {
-        line.erase(line.find_last_not_of(' ') + 1);
-        picture += line + "\n";
-    }
-    while (picture.size() >= 2 && picture.ends_with("\n\n")) picture.pop_back();
-    return picture;
-}
-
-std::string readmeWithPicture(const std::string& readme, const std::string& picture) {
-    std::size_t start = readme.find(readmeMarker);
-    if (start == std::string::npos) return {};
-    start += readmeMarker.size();
-    std::size_t end = readme.find("```", start);
-    if (end == std::string::npos) return {};
-    return readme.substr(0, start) + picture + readme.substr(end);
-}
-
 }  // namespace keylark::docs

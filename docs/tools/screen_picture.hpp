@@ -29,11 +29,5 @@ std::string screenSvg(const Grid& grid);
 
 // The marker in the README after which the text picture's fenced block stands.
 inline constexpr std::string_view readmeMarker = "<!-- screen picture: make docs -->\n```text\n";
-// The README's text picture: the screen's lines without their trailing
-// blanks, and without blank lines at the end.
-std::string readmePicture(const std::string& lines);
-// The README with its picture block replaced by picture; empty when the
-// README has no such block.
-std::string readmeWithPicture(const std::string& readme, const std::string& picture);
 
 }  // namespace keylark::docs

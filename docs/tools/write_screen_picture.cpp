@@ -6,34 +6,12 @@
 //     write_screen_picture SOURCE_FOLDER
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "readme_block.hpp"
 #include "screen_picture.hpp"
 
-namespace {
-
 using namespace keylark::docs;
-
-// The whole content of a file; empty when it cannot be read.
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Writes text to path; false, with a message, when it cannot.
-bool writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (out.flush()) return true;
-    std::fprintf(stderr, "write_screen_picture: cannot write %s\n", path.c_str());
-    return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -48,12 +26,13 @@ int main(int argc, char** argv) {
     }
     const std::string lines = screenText(*grid);
     const std::filesystem::path readmePath = source / "README.md";
-    const std::string readme = readmeWithPicture(fileText(readmePath), readmePicture(lines));
+    const std::string readme = readmeWithPicture(fileText(readmePath), readmeMarker, readmePicture(lines));
     if (readme.empty()) {
         std::fprintf(stderr, "write_screen_picture: %s has no picture block\n", readmePath.c_str());
         return 1;
     }
-    bool written = writeFile(source / "docs" / "screen.svg", screenSvg(*grid)) &&
-                   writeFile(source / "docs" / "screen.txt", lines) && writeFile(readmePath, readme);
+    constexpr std::string_view tool = "write_screen_picture";
+    bool written = writeFile(source / "docs" / "screen.svg", screenSvg(*grid), tool) &&
+                   writeFile(source / "docs" / "screen.txt", lines, tool) && writeFile(readmePath, readme, tool);
     return written ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,20 +43,22 @@ TEST(NoteFrequency, TableValuesHalvedPerOctaveRoundedUp) {
     }
 }
 
+// Lets the player run to its end, sleeping to each of its deadlines, as the
+// key reader's idle loop does.
+void playToTheEnd(Console& console, const fakes::FakePlatform& fake) {
+    updatePlayer(console);
+    while (auto deadline = playerDeadline(console)) {
+        sleepForInput(console, *deadline - fake.now());
+        updatePlayer(console);
+    }
+}
+
 struct PlayerFixture : ::testing::Test {
     fakes::FakePlatform fake;
     Console console{fake.platform()};
     void SetUp() override { startConsole(console); }
 
-    // Lets the player run to its end, sleeping to each of its deadlines, as
-    // the key reader's idle loop does.
-    void playToTheEnd() {
-        updatePlayer(console);
-        while (auto deadline = playerDeadline(console)) {
-            sleepForInput(console, *deadline - fake.now());
-            updatePlayer(console);
-        }
-    }
+    void playToTheEnd() { keylark::playToTheEnd(console, fake); }
 
     // The time a tick counted from startTick begins.
     static std::int64_t at(std::int64_t startTick, std::int64_t ticks) { return tickStartMicros(startTick + ticks); }
@@ -164,6 +167,46 @@ TEST_F(NotePlayerTest, BreakDuringAForegroundWaitOnlySilences) {
     EXPECT_EQ(fake.now(), 50'000);
     EXPECT_EQ(fake.tones, (std::vector<ToneEvent>{{0, 800}, {50'000, 0}, {50'000, 800}}));
     EXPECT_TRUE(pollKey(console).isCharacter(breakCode));
+}
+
+// Without a tone device the console rings the terminal bell for the beep,
+// once for each continuous beep; with one it rings nothing. The tones go to
+// the platform either way.
+TEST(BeepBell, RingsOncePerContinuousBeepOnlyWithoutAToneDevice) {
+    struct BellCase {
+        const char* name;
+        bool deviceOpen;
+        std::string steps;  // b: beep, n: note 32, w: play to the end, o: the device opens
+        int bells;
+        int toneStarts;
+    };
+    const BellCase cases[] = {
+        {"OneBeep", false, "b", 1, 1},
+        {"BeepsBackToBackAreOneBeep", false, "bbb", 1, 1},
+        {"BeepsApartRingEach", false, "bwb", 2, 2},
+        {"NotesRingNothing", false, "nn", 0, 2},
+        {"ABeepAfterANoteRings", false, "nb", 1, 2},
+        {"WithADeviceNothingRings", true, "bwbnb", 0, 4},
+        {"TheDeviceOpensLater", false, "bwob", 1, 2},
+    };
+    for (const BellCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        fakes::FakePlatform fake;
+        fake.toneAvailable = row.deviceOpen;
+        Console console{fake.platform()};
+        startConsole(console);
+        playMusic(console, "mb l64");
+        for (char step : row.steps) {
+            if (step == 'b') beep(console);
+            if (step == 'n') playNoteNumber(console, 32);
+            if (step == 'w') playToTheEnd(console, fake);
+            if (step == 'o') fake.toneAvailable = true;
+        }
+        playToTheEnd(console, fake);
+        EXPECT_EQ(fake.terminal.bells, row.bells);
+        EXPECT_EQ(std::count_if(fake.tones.begin(), fake.tones.end(), [](const ToneEvent& e) { return e.toneHz != 0; }),
+                  row.toneStarts);
+    }
 }
 
 TEST(MusicCommands, SettingsAndErrors) {

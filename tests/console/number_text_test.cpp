@@ -71,13 +71,13 @@ TEST(ClockText, ReadsThePlatformClockOncePerCallAndKeepsNothing) {
         {2024, 12, 31, 23, 59, 59, 600'000},
     };
     int reads = 0;
-    Platform platform;
-    platform.localTime = [&] { return readings[reads++]; };
-    EXPECT_EQ(clockText(platform), "09:05:07");
+    PlatformClock clock;
+    clock.localTime = [&] { return readings[reads++]; };
+    EXPECT_EQ(clockText(clock), "09:05:07");
     EXPECT_EQ(reads, 1);
-    EXPECT_EQ(clockText(platform), "09:05:08");
+    EXPECT_EQ(clockText(clock), "09:05:08");
     EXPECT_EQ(reads, 2);
-    EXPECT_EQ(dateText(platform), "12-31-2024");
+    EXPECT_EQ(dateText(clock), "12-31-2024");
     EXPECT_EQ(reads, 3);
 }
 

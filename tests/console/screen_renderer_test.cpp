@@ -30,7 +30,7 @@ void PrintTo(const DrawnRun& run, std::ostream* out) {
 // cursor placement written down on the way to the fake.
 struct RenderRig {
     fakes::FakePlatform fake;
-    Platform& platform = fake.platform();
+    PlatformTerminal& terminal = fake.platform().terminal;
     TextScreen screen;
     ShownScreen shown;
     std::vector<DrawnRun> runs;
@@ -38,22 +38,22 @@ struct RenderRig {
 
     RenderRig() {
         resetScreen(screen);
-        auto draw = platform.drawRun;
-        platform.drawRun = [this, draw](int row, int column, std::span<const Cell> cells) {
+        auto draw = terminal.drawRun;
+        terminal.drawRun = [this, draw](int row, int column, std::span<const Cell> cells) {
             runs.push_back({row, column, static_cast<int>(cells.size())});
             draw(row, column, cells);
             // A real terminal's cursor ends up after the cells it has drawn.
             fake.terminal.cursorRow = row;
             fake.terminal.cursorColumn = column + static_cast<int>(cells.size());
         };
-        auto place = platform.placeCursor;
-        platform.placeCursor = [this, place](bool visible, int row, int column) {
+        auto place = terminal.placeCursor;
+        terminal.placeCursor = [this, place](bool visible, int row, int column) {
             ++cursorPlacements;
             place(visible, row, column);
         };
     }
 
-    void render() { renderScreen(screen, shown, platform); }
+    void render() { renderScreen(screen, shown, terminal); }
 
     // Render the first frame, then forget what it sent.
     void renderFirstFrame() {
@@ -247,6 +247,55 @@ TEST(InvalidateShown, NextRenderRepaintsEverything) {
     rig.render();
     EXPECT_EQ(rig.fake.terminal.cellsDrawn, 2000u);
     EXPECT_EQ(rig.cursorPlacements, 1);
+    EXPECT_EQ(rig.fake.terminal.flushes, 1);
+    expectGridShowsModel(rig);
+}
+
+// Row 25 is the key line, kept hidden: the terminal is told it needs only
+// rows 1-24 while row 25 holds blanks in the normal colours, and all 25 as
+// soon as it holds anything else.
+TEST(RenderScreen, TheTerminalNeedsRow25OnlyWhileItHoldsSomething) {
+    struct RowCase {
+        const char* name;
+        std::string text;  // written at row 25, column 1
+        ColorPair colors;
+        int rowsUsed;
+    };
+    const RowCase cases[] = {
+        {"NothingWritten", "", ColorPair{7, 0}, 24},
+        {"BlanksInNormalColours", "    ", ColorPair{7, 0}, 24},
+        {"ACharacterInNormalColours", "x", ColorPair{7, 0}, 25},
+        {"BlanksInReverse", " ", ColorPair{0, 7}, 25},
+    };
+    for (const RowCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        RenderRig rig;
+        rig.render();
+        EXPECT_EQ(rig.fake.terminal.rowsUsed, 24);
+        setColors(rig.screen, row.colors);
+        moveTo(rig.screen, 25, 1);
+        writeText(rig.screen, row.text, false);
+        rig.render();
+        EXPECT_EQ(rig.fake.terminal.rowsUsed, row.rowsUsed);
+        // Blanked again in the normal colours, the row is not needed.
+        setColors(rig.screen, 7, 0);
+        blankRow(rig.screen, 25);
+        rig.render();
+        EXPECT_EQ(rig.fake.terminal.rowsUsed, 24);
+    }
+}
+
+// A terminal cleared for the change of rows (it was too small for them
+// before) is painted whole in the same frame.
+TEST(RenderScreen, ATerminalClearedForTheRowsIsPaintedWhole) {
+    RenderRig rig;
+    rig.renderFirstFrame();
+    rig.terminal.useRows = [](int) { return true; };
+    moveTo(rig.screen, 25, 1);
+    writeText(rig.screen, "x", false);
+    for (auto& row : rig.fake.terminal.grid) row.fill(Cell{});
+    rig.render();
+    EXPECT_EQ(rig.fake.terminal.cellsDrawn, 2000u);
     EXPECT_EQ(rig.fake.terminal.flushes, 1);
     expectGridShowsModel(rig);
 }

@@ -5,10 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "readme_block.hpp"
 #include "screen_picture.hpp"
 
 namespace keylark::docs {
@@ -16,13 +15,6 @@ namespace {
 
 std::filesystem::path sourceFolder() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-}
-
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(ScreenPicture, DocsShowTheDrillAsTheProgramDrawsIt) {
@@ -45,7 +37,7 @@ TEST(ScreenPicture, DocsShowTheDrillAsTheProgramDrawsIt) {
     const std::filesystem::path svgPath = sourceFolder() / "docs" / "screen.svg";
     const std::filesystem::path textPath = sourceFolder() / "docs" / "screen.txt";
     const std::filesystem::path readmePath = sourceFolder() / "README.md";
-    const std::string readme = readmeWithPicture(fileText(readmePath), readmePicture(lines));
+    const std::string readme = readmeWithPicture(fileText(readmePath), readmeMarker, readmePicture(lines));
     ASSERT_FALSE(readme.empty()) << readmePath << " has no picture block";
     EXPECT_EQ(fileText(svgPath), screenSvg(grid)) << svgPath << " is out of date: run make docs";
     EXPECT_EQ(fileText(textPath), lines) << textPath << " is out of date: run make docs";

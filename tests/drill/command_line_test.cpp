@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct ParseCase {
     std::optional<std::string> lessonFile = std::nullopt;
     std::optional<std::string> courseLesson = std::nullopt;
     bool noBeep = false;
+    bool noRecord = false;
 };
 
 TEST(CommandLine, SoundArgumentsSayWhatToDo) {
@@ -34,7 +36,10 @@ TEST(CommandLine, SoundArgumentsSayWhatToDo) {
         {"LastLessonWins", {"-l", "2", "--lesson=5"}, CommandAction::Drill, std::nullopt, "5"},
         {"ShortOptionsTogether", {"-Vh"}, CommandAction::Version},
         {"NoBeepWithLesson", {"--no-beep", "-l", "1"}, CommandAction::Drill, std::nullopt, "1", true},
-        {"UniquePrefixOfLongName", {"--no"}, CommandAction::Drill, std::nullopt, std::nullopt, true},
+        {"UniquePrefixOfLongName", {"--no-b"}, CommandAction::Drill, std::nullopt, std::nullopt, true},
+        {"NoRecord", {"--no-record"}, CommandAction::Drill, std::nullopt, std::nullopt, false, true},
+        {"NoRecordWithFileAndBeepOff", {"notes.txt", "--no-r", "--no-beep"}, CommandAction::Drill, "notes.txt",
+         std::nullopt, true, true},
         {"List", {"--list"}, CommandAction::List},
         {"Help", {"--help"}, CommandAction::Help},
         {"HelpShort", {"-h"}, CommandAction::Help},
@@ -51,6 +56,7 @@ TEST(CommandLine, SoundArgumentsSayWhatToDo) {
         EXPECT_EQ(line.lessonFile, row.lessonFile);
         EXPECT_EQ(line.courseLesson, row.courseLesson);
         EXPECT_EQ(line.noBeep, row.noBeep);
+        EXPECT_EQ(line.noRecord, row.noRecord);
     }
 }
 
@@ -100,6 +106,19 @@ TEST(CommandLine, EachCallStartsAfresh) {
     }
 }
 
+// The environment has no say: with POSIXLY_CORRECT set, GNU getopt would
+// otherwise stop at FILE and take the options after it for more FILEs.
+TEST(CommandLine, OptionsAfterFileWhateverTheEnvironment) {
+    ASSERT_EQ(setenv("POSIXLY_CORRECT", "1", 1), 0);
+    CommandLine line = parseCommandLine(std::vector<std::string>{"notes.txt", "--no-beep"});
+    CommandLine both = parseCommandLine(std::vector<std::string>{"notes.txt", "-l", "3"});
+    unsetenv("POSIXLY_CORRECT");
+    EXPECT_EQ(line.error, "");
+    EXPECT_EQ(line.lessonFile, "notes.txt");
+    EXPECT_TRUE(line.noBeep);
+    EXPECT_EQ(both.error, "give a FILE or --lesson, not both");
+}
+
 TEST(CommandLine, MainArgumentsSkipTheProgramName) {
     char program[] = "/usr/bin/keylark";
     char lesson[] = "--lesson=2";
@@ -116,7 +135,8 @@ TEST(CommandLine, Texts) {
     EXPECT_TRUE(usage.starts_with("Usage: keylark [OPTION]... [FILE]\n"));
     // Each option of the table, its names in one column and its help in the next.
     for (const char* line : {"\n  -l, --lesson=N        drill course lesson N", "\n      --list            list",
-                             "\n      --no-beep         no beep", "\n  -h, --help            show",
+                             "\n      --no-beep         no beep", "\n      --no-record       keep this run out",
+                             "\n  -h, --help            show",
                              "\n  -V, --version         show"})
         EXPECT_NE(usage.find(line), std::string::npos) << line;
 }

@@ -71,7 +71,7 @@ void finishRun(DrillRun& run, const DrillSettings& settings = drillSettings) {
         if (arrived == run.loseScreenAt) run.fake.loseScreen();
         arrived++;
     };
-    run.status = runKeylark(run.fake.platform(), run.record, settings);
+    run.status = runKeylark(run.fake.platform(), settings, std::nullopt, LessonIdentity{}, run.record);
     // A run that ended early (a fatal stop) fails here; the missing looks are
     // blank, so that the checks after it fail instead of reading past the end.
     EXPECT_EQ(run.looks.size(), run.lookAt.size()) << "the run ended before the last look";

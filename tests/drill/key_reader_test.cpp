@@ -66,6 +66,8 @@ TEST(KeyReader, ReturnsOnlyEnterAndPrintableKeys) {
     for (const FilterCase& row : cases) {
         SCOPED_TRACE(row.name);
         Reader reader;
+        // Without a tone device a beep would ring the bell: none may.
+        reader.fake.toneAvailable = false;
         reader.fake.bytesAt(0, row.bytes);
         TextScreen& screen = reader.console.screen;
         setColors(screen, 15, 0);
@@ -169,8 +171,8 @@ TEST(KeyReader, ThePanelClockFollowsEveryChangeAndSleepsBetweenChanges) {
         for (const auto& entry : row.script) fake.bytesAt(entry.atMicros, entry.bytes);
         reader.state.drillStarted = row.drillStarted;
         std::vector<Sleep> sleeps;
-        auto sleep = fake.platform().waitForInput;
-        fake.platform().waitForInput = [&](std::int64_t timeoutMicros) {
+        auto sleep = fake.platform().keys.waitForInput;
+        fake.platform().keys.waitForInput = [&](std::int64_t timeoutMicros) {
             Sleep taken{fake.now(), 0, rowText(fake.terminal, 22, 37, 44), rowAttributes(fake.terminal, 22, 37, 44)};
             WaitResult result = sleep(timeoutMicros);
             taken.toMicros = fake.now();

@@ -26,7 +26,7 @@ void serveFiles(FakePlatform& fake) {
     fake.hostFiles["locked.txt"] = {"x\r\n", "Permission denied", ""};
     fake.hostFiles["bad.txt"] = {"x\r\n", "", "Disk Media Error"};
     fake.hostFiles[courseFolder + "index.tsv"].content =
-        "# a course for the tests\r\n01-home-row-f-j.dta\tfj\r\n02-home-row-d-k.dta\tdk\r\n03-top-row-r-u.dta\tru\r\n";
+        "# a course for the tests\r\n01-home-row-f-j.dta\tfj\r\n02-home-row-d-k.dta\t\r\n03-top-row-r-u.dta\tru\r\n";
     fake.hostFiles[courseFolder + "01-home-row-f-j.dta"].content = "fff jjj\r\n\r\nfj jf\r\n";
     fake.hostFiles[courseFolder + "02-home-row-d-k.dta"].content = "ddd kkk\r\n";
     fake.hostFiles[courseFolder + "03-top-row-r-u.dta"].content = "rrr uuu\r\n" + std::string(300, 'r') + "\r\n";
@@ -49,7 +49,7 @@ TEST(Launch, PrintsAndEnds) {
     auto listing = [](const char* thirdLines) {
         return std::string(" No  Lesson        Lines  Keys it adds\n"
                            "  1  home-row-f-j      2  fj\n"
-                           "  2  home-row-d-k      1  dk\n"
+                           "  2  home-row-d-k      1  (none)\n"
                            "  3  top-row-r-u       ") +
                thirdLines + "  ru\n\nDrill one with 'keylark --lesson=N', N its number or the start of its name.\n";
     };
@@ -102,17 +102,26 @@ TEST(Launch, DrillsWhatWasChosen) {
         std::optional<std::string> lessonPath;
         bool errorBeepOff;
         std::vector<std::string> opened;
+        // How the history names the lesson, and whether the run goes there.
+        LessonIdentity lesson = {};
+        bool recordsRun = true;
     };
+    const LessonIdentity notes{LessonKind::File, std::nullopt, "notes.txt"};
     const std::vector<DrillCase> cases = {
         // No arguments: the drive search, left to the drill; nothing opened.
         {"Nothing", {}, std::nullopt, false, {}},
-        {"File", {"notes.txt"}, "notes.txt", false, {"notes.txt"}},
+        {"File", {"notes.txt"}, "notes.txt", false, {"notes.txt"}, notes},
         {"NoBeep", {"--no-beep"}, std::nullopt, true, {}},
-        {"FileAfterDoubleDash", {"--no-beep", "--", "notes.txt"}, "notes.txt", true, {"notes.txt"}},
+        {"FileAfterDoubleDash", {"--no-beep", "--", "notes.txt"}, "notes.txt", true, {"notes.txt"}, notes},
         {"CourseLessonByNumber", {"-l", "02"}, courseFolder + "02-home-row-d-k.dta", false,
-         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"}},
+         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"},
+         {LessonKind::Course, 2, "home-row-d-k"}},
         {"CourseLessonByName", {"--no-beep", "--lesson=TOP"}, courseFolder + "03-top-row-r-u.dta", true,
-         {courseFolder + "index.tsv", courseFolder + "03-top-row-r-u.dta"}},
+         {courseFolder + "index.tsv", courseFolder + "03-top-row-r-u.dta"}, {LessonKind::Course, 3, "top-row-r-u"}},
+        {"NoRecord", {"--no-record"}, std::nullopt, false, {}, {}, false},
+        {"CourseLessonNoRecord", {"--no-record", "-l", "2"}, courseFolder + "02-home-row-d-k.dta", false,
+         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"}, {LessonKind::Course, 2, "home-row-d-k"},
+         false},
     };
     for (const DrillCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -123,6 +132,10 @@ TEST(Launch, DrillsWhatWasChosen) {
         EXPECT_EQ(launch.standardOutput + launch.standardError, "");
         EXPECT_EQ(launch.lessonPath, row.lessonPath);
         EXPECT_EQ(launch.settings.errorBeepOff, row.errorBeepOff);
+        EXPECT_EQ(launch.lesson.kind, row.lesson.kind);
+        EXPECT_EQ(launch.lesson.number, row.lesson.number);
+        EXPECT_EQ(launch.lesson.name, row.lesson.name);
+        EXPECT_EQ(launch.recordsRun, row.recordsRun);
         EXPECT_EQ(fake.openedPaths, row.opened);
         EXPECT_EQ(fake.openFileCount(), 0);
     }

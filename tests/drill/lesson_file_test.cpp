@@ -281,8 +281,8 @@ TEST(LessonLines, FailureAfterTheSearchIsFatal) {
         ASSERT_EQ(readLines(rig, 1), std::vector<std::string>{"ab"});
         // Change the file just before the reopen at its end, when it is closed.
         Platform& platform = rig.fake.platform();
-        auto realOpen = platform.openFile;
-        platform.openFile = [&, realOpen](char drive, std::string_view name) {
+        auto realOpen = platform.files.openFile;
+        platform.files.openFile = [&, realOpen](char drive, std::string_view name) {
             row.change(rig.fake);
             return realOpen(drive, name);
         };

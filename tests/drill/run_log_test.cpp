@@ -13,6 +13,7 @@
 #include "drill/driver.hpp"
 #include "drill/run_log.hpp"
 #include "fakes/fake_platform.hpp"
+#include "fakes/typed_keys.hpp"
 
 namespace keylark {
 namespace {
@@ -35,44 +36,15 @@ struct RecordedRun {
         fake.drives['a']["keylrk.dta"].content = lesson;
         if (begin) fake.type("\r");
     }
+    // The program over the script, from the drive search.
+    int run() { return runKeylark(fake.platform(), drillSettings, std::nullopt, LessonIdentity{}, record); }
     // ESC, the Enter that closes the farewell screen, and the run.
     void finish() {
         fake.type(escKey);
         fake.type("\r");
-        status = runKeylark(fake.platform(), record);
+        status = run();
     }
 };
-
-// The counts a record should hold for keys typed against lesson lines: each
-// pair is a line and the keys typed for it before its Enter.
-struct ExpectedCounts {
-    std::map<char, KeyCount> keys;
-    std::map<std::pair<char, char>, std::int64_t> confusions;
-};
-
-ExpectedCounts countsOf(const std::vector<std::pair<std::string, std::string>>& typedLines) {
-    ExpectedCounts counts;
-    for (const auto& [line, keys] : typedLines) {
-        for (std::size_t i = 0; i < keys.size() && i < line.size(); ++i) {
-            KeyCount& count = counts.keys[line[i]];
-            count.asked++;
-            if (keys[i] == line[i]) continue;
-            count.missed++;
-            counts.confusions[{line[i], keys[i]}]++;
-        }
-    }
-    return counts;
-}
-
-void expectCounts(const RunRecord& record, const ExpectedCounts& expected) {
-    for (int code = firstKeyCode; code <= lastKeyCode; ++code) {
-        char character = static_cast<char>(code);
-        auto found = expected.keys.find(character);
-        EXPECT_EQ(keyCount(record, character), found == expected.keys.end() ? KeyCount{} : found->second)
-            << "character " << character;
-    }
-    EXPECT_EQ(record.confusions, expected.confusions);
-}
 
 // After the farewell screen the panel stands on rows 1 and 2.
 void expectFinalPanel(const RecordedRun& run) {
@@ -88,7 +60,7 @@ TEST(RunRecordOfDrill, PerKeyCountsMatchTheKeysTyped) {
     struct KeysCase {
         const char* name;
         std::string lesson;
-        std::vector<std::pair<std::string, std::string>> typedLines;
+        fakes::TypedLines typedLines;
         std::int64_t keystrokes;
         std::int64_t errors;
     };
@@ -113,7 +85,7 @@ TEST(RunRecordOfDrill, PerKeyCountsMatchTheKeysTyped) {
         run.finish();
         EXPECT_EQ(run.status, 0);
         ASSERT_TRUE(run.record);
-        expectCounts(*run.record, countsOf(row.typedLines));
+        EXPECT_TRUE(fakes::recordedCounts(*run.record) == fakes::typedCounts(row.typedLines));
         EXPECT_EQ(run.record->keystrokes, row.keystrokes);
         EXPECT_EQ(run.record->errors, row.errors);
         EXPECT_EQ(run.record->lines, static_cast<std::int64_t>(row.typedLines.size()));
@@ -150,6 +122,36 @@ TEST(RunRecordOfDrill, TheRunItselfAndItsLesson) {
     expectFinalPanel(run);
 }
 
+// A lesson drilled by its path, chosen as a file or from the course, is
+// named as the caller names it and hashed from its own bytes.
+TEST(RunRecordOfDrill, ALessonByItsPath) {
+    struct PathCase {
+        const char* name;
+        std::string path;
+        LessonIdentity lesson;
+    };
+    const std::vector<PathCase> cases = {
+        {"File", "/home/ann/notes.txt", lessonIdentity("/home/ann/notes.txt")},
+        {"CourseLesson", "/usr/share/keylark/course/07-top-row.txt", {LessonKind::Course, 7, "Top row"}},
+    };
+    for (const PathCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string content = "qwe rty\n";
+        RecordedRun run("unused\r\n");
+        run.fake.hostFiles[row.path].content = content;
+        run.fake.type("qwr");
+        run.fake.type(escKey);
+        run.fake.type("\r");
+        run.status = runKeylark(run.fake.platform(), drillSettings, row.path, row.lesson, run.record);
+        ASSERT_TRUE(run.record);
+        EXPECT_EQ(run.record->lessonKind, row.lesson.kind);
+        EXPECT_EQ(run.record->lessonNumber, row.lesson.number);
+        EXPECT_EQ(run.record->lessonName, row.lesson.name);
+        EXPECT_EQ(run.record->lessonHash, fnv1a64(content));
+        EXPECT_EQ(run.record->confusions, (std::map<std::pair<char, char>, std::int64_t>{{{'e', 'r'}, 1}}));
+    }
+}
+
 // F1 pauses are taken out of the drilling time; time on the farewell screen
 // is not drilling.
 TEST(RunRecordOfDrill, DrillingTimeLeavesOutPausesAndTheFarewellScreen) {
@@ -161,7 +163,7 @@ TEST(RunRecordOfDrill, DrillingTimeLeavesOutPausesAndTheFarewellScreen) {
     run.fake.type("b");                                  // 7.2 s
     run.fake.type(escKey, 800'000);                      // 8.0 s: drilling ends
     run.fake.type("\r", 30'000'000);
-    run.status = runKeylark(run.fake.platform(), run.record);
+    run.status = run.run();
     ASSERT_TRUE(run.record);
     EXPECT_NEAR(run.record->drillSeconds, 8.0 - 0.2 - 5.6, escapeWaitSeconds);
     EXPECT_EQ(run.record->keystrokes, 2);
@@ -200,7 +202,7 @@ TEST(RunRecordOfDrill, TheFatalStopLeavesNoRecord) {
     run.fake.onArrive = [&](const std::string& bytes) {
         if (bytes == "\r" && ++enters == 2) run.fake.drives['a']["keylrk.dta"].openError = "Disk not Ready";
     };
-    run.status = runKeylark(run.fake.platform(), run.record);
+    run.status = run.run();
     EXPECT_EQ(run.status, 0);
     bool shown = false;
     for (int row = 1; row <= 25; ++row) shown = shown || rowText(run.fake.terminal, row).starts_with("Disk not Ready");
@@ -214,7 +216,7 @@ TEST(RunRecordOfDrill, ARunEndedByThePlatformLeavesItsRecord) {
     RecordedRun run("abc\r\n");
     run.fake.type("abd");
     run.fake.idleLimitMicros = 1'000'000;
-    EXPECT_THROW(runKeylark(run.fake.platform(), run.record), fakes::ScriptExhausted);
+    EXPECT_THROW(run.run(), fakes::ScriptExhausted);
     ASSERT_TRUE(run.record);
     EXPECT_EQ(run.record->keystrokes, 3);
     EXPECT_EQ(run.record->errors, 1);

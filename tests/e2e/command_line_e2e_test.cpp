@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "fakes/temp_folder.hpp"
 
 namespace keylark::e2e {
 namespace {
@@ -29,30 +30,40 @@ const std::string beginText = "Hit \u25C4\u2500\u2518 to Begin";
 // bound, far below the drill's own pace of waiting for keys.
 constexpr std::chrono::milliseconds atOnce{5'000};
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-struct TempFolder {
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "keylark-command-e2e-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    fs::path write(const std::string& name, const std::string& content) const {
-        std::ofstream(path / name, std::ios::binary) << content;
-        return path / name;
-    }
-    fs::path path;
-};
+using fakes::TempFolder;
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lesson files of the course in order, as its index in the source tree
+// names them; the build copies them beside the program.
+std::vector<std::string> courseLessonFiles() {
+    std::ifstream index(fs::path(KEYLARK_SOURCE_DIR) / "lessons/course/index.tsv", std::ios::binary);
+    std::vector<std::string> files;
+    for (std::string line; std::getline(index, line);)
+        if (!line.empty() && line[0] != '#' && line.find('\t') != std::string::npos)
+            files.push_back(line.substr(0, line.find('\t')));
+    return files;
+}
+
+// The first line a lesson file drills: its first non-empty line, CR LF text.
+std::string firstLessonLine(const std::string& fileName) {
+    std::ifstream lesson(fs::path(KEYLARK_SOURCE_DIR) / "lessons/course" / fileName, std::ios::binary);
+    std::string line;
+    while (std::getline(lesson, line, '\r')) {
+        if (!line.empty() && line[0] == '\n') line.erase(0, 1);
+        if (!line.empty()) return line;
+    }
+    return "";
+}
+
+// A row without the blanks around its text.
+std::string trimmed(const std::string& row) {
+    std::size_t first = row.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return row.substr(first, row.find_last_not_of(' ') - first + 1);
 }
 
 struct PrintedRun {
@@ -117,6 +128,27 @@ TEST(CommandLineEndToEnd, FileIsDrilledAfterTheBeginPrompt) {
     EXPECT_EQ(terminal.exitStatus().code, 0);
 }
 
+TEST(CommandLineEndToEnd, CourseLessonIsDrilledAfterTheBeginPrompt) {
+    const std::vector<std::string> lessons = courseLessonFiles();
+    ASSERT_GE(lessons.size(), 3u);
+    const std::string expected = firstLessonLine(lessons[2]);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_LE(expected.size(), 80u) << "a longer line is drilled in pieces";
+    TempFolder folder;  // drive a: without a lesson
+    PtyOptions options;
+    options.workingDirectory = folder.path.string();
+    options.arguments = {"--lesson", "3"};
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    ASSERT_TRUE(terminal.waitForText(13, 33, beginText)) << terminal.rowText(13);
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal& t) { return trimmed(t.rowText(14)) == expected; }))
+        << terminal.rowText(14) << "\nexpected: " << expected;
+    terminal.send("\x1b");
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitForExit());
+    EXPECT_EQ(terminal.exitStatus().code, 0);
+}
+
 // A FILE that cannot be drilled, or arguments that make no sense: one line
 // on standard error, the status, and not a byte on the terminal, at once.
 TEST(CommandLineEndToEnd, RefusedBeforeTheTerminalIsTouched) {
@@ -132,7 +164,11 @@ TEST(CommandLineEndToEnd, RefusedBeforeTheTerminalIsTouched) {
     fs::create_directory(folder.path / "sub");
     ASSERT_EQ(mkfifo((folder.path / "pipe").c_str(), 0600), 0);
     const std::string at = folder.path.string();
+    const std::string lessonCount = std::to_string(courseLessonFiles().size());
     const std::vector<RefusedCase> cases = {
+        {"LessonOutOfRange", {"--lesson=999"}, 2,
+         "keylark: --lesson=999: there is no lesson 999; the course has lessons 1 to " + lessonCount +
+             "\nSee the lessons with 'keylark --list'.\n"},
         {"UnknownOption", {"-x"}, 2, "keylark: unknown option '-x'\nTry 'keylark --help'.\n"},
         {"StrayArgument", {"a.txt", "b.txt"}, 2, "keylark: unexpected argument 'b.txt'\nTry 'keylark --help'.\n"},
         {"LessonWithoutValue", {"--lesson"}, 2, "keylark: option '--lesson' needs a value\nTry 'keylark --help'.\n"},
@@ -170,6 +206,24 @@ TEST(CommandLineEndToEnd, PrintsWithoutATerminal) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.standardOutput, "keylark " KEYLARK_VERSION "\n");
     EXPECT_EQ(version.standardError, "");
+    // A heading, a line for every lesson of the course, a blank line and a
+    // hint; every lesson opens and holds lines to drill.
+    PrintedRun list = runWithoutTerminal({"--list"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.standardError, "");
+    const std::vector<std::string> lessons = courseLessonFiles();
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; (end = list.standardOutput.find('\n', at)) != std::string::npos; at = end + 1)
+        rows.push_back(list.standardOutput.substr(at, end - at));
+    ASSERT_EQ(rows.size(), lessons.size() + 3) << list.standardOutput;
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        SCOPED_TRACE(lessons[i]);
+        // "  3  top-row-..." from "03-top-row-....dta"
+        std::string number = std::to_string(i + 1);
+        std::string name = lessons[i].substr(3, lessons[i].size() - 3 - 4);
+        EXPECT_TRUE(rows[i + 1].starts_with(std::string(3 - number.size(), ' ') + number + "  " + name + " "))
+            << rows[i + 1];
+    }
 }
 
 }  // namespace

@@ -6,51 +6,64 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/terminal_platform.hpp"
+#include "console/console.hpp"
+#include "console/note_player.hpp"
 #include "e2e/pty_harness.hpp"
-#include "e2e/screen_checks.hpp"
+#include "e2e/e2e_support.hpp"
+#include "platform/terminal_platform.hpp"
 
 namespace keylark::e2e {
 namespace {
 
 const std::string titleText = " KEYLARK TRAINER - a line-at-a-time drill ";
 
-void expectRestored(const PtyTerminal& terminal) {
-    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))
-        << "before: " << termiosText(terminal.termiosBefore()) << "\nafter:  " << termiosText(terminal.termiosNow());
-    EXPECT_TRUE(terminal.cursorVisible());
-}
-
-// A folder with a lesson file in it, drive a: of the program.
-struct LessonFolder {
-    std::filesystem::path path;
-    LessonFolder() {
-        path = std::filesystem::temp_directory_path() /
-               ("keylark-e2e-" + std::to_string(getpid()) + "-" + std::to_string(rand()));
-        std::filesystem::create_directories(path);
-        std::ofstream(path / "keylrk.dta", std::ios::binary) << "the quick brown fox\r\njumps\r\n";
-    }
-    ~LessonFolder() { std::filesystem::remove_all(path); }
-};
-
 void drawText(Platform& platform, int row, int column, std::string_view text, std::uint8_t attribute) {
     std::vector<Cell> cells;
     for (char character : text) cells.push_back({static_cast<std::uint8_t>(character), attribute});
-    platform.drawRun(row, column, cells);
+    platform.terminal.drawRun(row, column, cells);
+}
+
+// Lets the console's note player run to its end, sleeping to each of its
+// deadlines; the probe's own drawing is never presented over.
+void playToTheEnd(Console& console) {
+    updatePlayer(console);
+    while (std::optional<std::int64_t> deadline = playerDeadline(console)) {
+        std::int64_t now = console.platform.clock.monotonicMicros();
+        console.platform.keys.waitForInput(std::max<std::int64_t>(*deadline - now, 0));
+        updatePlayer(console);
+    }
+}
+
+// The console's beeps over the real platform without a tone device: the
+// bell rings once for each continuous beep. Two beeps back to back and a
+// note after them ring it once; a beep after the silence rings it again.
+void playBeeps(Console& console) {
+    playMusic(console, "mb l64");
+    beep(console);
+    beep(console);
+    playNoteNumber(console, 32);
+    playToTheEnd(console);
+    beep(console);
+    playToTheEnd(console);
 }
 
 // Stands in for the drill, so that the platform is tested on its own: draws
 // a few texts, then answers keys. q ends with status 0 and the cursor shown
-// at row 24; x throws; s and a crash; t plays tones; every other byte is
+// at row 24; x throws; s and a crash; t beeps through the console; every other byte is
 // shown by its code on row 5.
 int probeProgram(Platform& platform) {
+    Console console(platform);
+    startConsole(console);
     drawText(platform, 1, 1, std::string(37, '-'), 0x70);
     drawText(platform, 1, 38, titleText, 0x70);
     drawText(platform, 13, 33, "Hit ", 0x07);
@@ -61,19 +74,19 @@ int probeProgram(Platform& platform) {
     drawText(platform, 17, 1, "palette", 0x1E);
     drawText(platform, 17, 8, "order", 0x46);
     drawText(platform, 25, 79, "YZ", 0x07);
-    platform.placeCursor(false, 1, 1);
-    platform.flush();
+    platform.terminal.placeCursor(false, 1, 1);
+    platform.terminal.flush();
     std::string codes;
     for (;;) {
-        platform.waitForInput(1'000'000);
+        platform.keys.waitForInput(1'000'000);
         char buffer[64];
-        std::size_t count = platform.readInput(buffer, sizeof buffer);
+        std::size_t count = platform.keys.readInput(buffer, sizeof buffer);
         for (std::size_t i = 0; i < count; ++i) {
             unsigned char byte = static_cast<unsigned char>(buffer[i]);
             switch (byte) {
             case 'q':
-                platform.placeCursor(true, 24, 1);
-                platform.flush();
+                platform.terminal.placeCursor(true, 24, 1);
+                platform.terminal.flush();
                 return 0;
             case 'x':
                 throw std::runtime_error("the probe was told to fail");
@@ -83,22 +96,14 @@ int probeProgram(Platform& platform) {
             case 'a':
                 std::abort();
             case 't':
-                // Rings at the starts of the beep after silence only: twice.
-                platform.startTone(800);
-                platform.startTone(392);
-                platform.startTone(800);
-                platform.stopTone();
-                platform.startTone(800);
-                platform.stopTone();
-                platform.startTone(392);
-                platform.stopTone();
+                playBeeps(console);
                 drawText(platform, 6, 1, "tones played", 0x07);
-                platform.flush();
+                platform.terminal.flush();
                 break;
             default:
                 codes += std::to_string(byte) + " ";
                 drawText(platform, 5, 1, codes, 0x07);
-                platform.flush();
+                platform.terminal.flush();
             }
         }
     }
@@ -143,7 +148,7 @@ TEST(TerminalStart, RefusesWhenNotOnATerminal) {
         EXPECT_EQ(terminal.exitStatus().code, 1);
         // One line on standard error, and not a byte for the terminal.
         EXPECT_EQ(terminal.output(), "keylark: standard input and output must be a terminal\r\n");
-        EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()));
+        expectRestored(terminal);
     }
 }
 
@@ -152,15 +157,12 @@ TEST(TerminalStart, RefusesAnUnknownTerminalType) {
     ASSERT_TRUE(terminal.waitForExit());
     EXPECT_EQ(terminal.exitStatus().code, 1);
     EXPECT_EQ(terminal.output(), "keylark: unknown terminal type \"keylark-unknown-terminal\"\r\n");
-    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()));
+    expectRestored(terminal);
 }
 
 class OnEachTerminal : public testing::TestWithParam<std::string> {};
 
-INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminal, testing::ValuesIn(terminalTypes),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             return terminalTestName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminal, testing::ValuesIn(terminalTypes), terminalParamName);
 
 TEST_P(OnEachTerminal, TextsLandInTheirCellsInTheirColours) {
     const std::string& term = GetParam();

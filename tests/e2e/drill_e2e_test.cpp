@@ -1,18 +1,13 @@
 // The drill end to end: the real binary in an 80x25 pseudo-terminal, read
 // back through libvterm, from the start-up screen through a few keys, a pause
 // and the quit screen to the end.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "e2e/pty_harness.hpp"
-#include "e2e/screen_checks.hpp"
+#include "e2e/e2e_support.hpp"
 
 namespace keylark::e2e {
 namespace {
@@ -20,18 +15,6 @@ namespace {
 const std::string titleText = " KEYLARK TRAINER - a line-at-a-time drill ";
 const std::string glyphText = "\u25C4\u2500\u2518";  // the Enter glyph on a UTF-8 terminal
 const std::string f1Key = "\x1bOP";                  // kf1 of xterm-256color
-
-// A folder holding a lesson file, drive a: of the program.
-struct LessonFolder {
-    std::filesystem::path path;
-    explicit LessonFolder(const std::string& lesson) {
-        path = std::filesystem::temp_directory_path() /
-               ("keylark-drill-e2e-" + std::to_string(getpid()) + "-" + std::to_string(std::rand()));
-        std::filesystem::create_directories(path);
-        std::ofstream(path / "keylrk.dta", std::ios::binary) << lesson;
-    }
-    ~LessonFolder() { std::filesystem::remove_all(path); }
-};
 
 // The drill's looks on its terminal type.
 void expectAttribute(const PtyTerminal& terminal, int row, int column, std::uint8_t attribute) {
@@ -45,7 +28,7 @@ bool cellHas(const PtyTerminal& terminal, int row, int column, const std::string
 
 TEST(DrillEndToEnd, StartUpKeysPauseQuitScreenAndEnd) {
     // 19 characters, centred from column 32.
-    LessonFolder lesson("the quick brown fox\r\njumps\r\n");
+    LessonFolder lesson(shortLesson);
     PtyOptions options;
     options.workingDirectory = lesson.path.string();
     PtyTerminal terminal(KEYLARK_BINARY, options);
@@ -131,9 +114,7 @@ TEST(DrillEndToEnd, StartUpKeysPauseQuitScreenAndEnd) {
     for (int row = 3; row <= 24; ++row) EXPECT_EQ(terminal.rowText(row, 1, 80), std::string(80, ' ')) << row;
     EXPECT_EQ(terminal.cursorRow(), 24);
     EXPECT_EQ(terminal.cursorColumn(), 1);
-    EXPECT_TRUE(terminal.cursorVisible());
-    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))
-        << "before: " << termiosText(terminal.termiosBefore()) << "\nafter:  " << termiosText(terminal.termiosNow());
+    expectRestored(terminal);
 }
 
 }  // namespace

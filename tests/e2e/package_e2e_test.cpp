@@ -14,6 +14,7 @@
 #include <string>
 
 #include "e2e/pty_harness.hpp"
+#include "fakes/temp_folder.hpp"
 
 namespace keylark::e2e {
 namespace {
@@ -23,14 +24,7 @@ namespace fs = std::filesystem;
 const std::string glyphText = "\u25C4\u2500\u2518";  // the Enter glyph on a UTF-8 terminal
 
 // An empty folder to start the program in, so that drive a: has no lesson.
-struct EmptyFolder {
-    fs::path path;
-    EmptyFolder() {
-        path = fs::temp_directory_path() / ("keylark-package-e2e-" + std::to_string(getpid()));
-        fs::create_directories(path);
-    }
-    ~EmptyFolder() { fs::remove_all(path); }
-};
+using EmptyFolder = fakes::TempFolder;
 
 // The first line of a lesson file, up to its carriage return.
 std::string firstLine(const fs::path& lesson) {

@@ -1,5 +1,5 @@
 // The real program in the situations a learner's terminal puts it in: the
-// window resized below the drill's 80x25 and back, a suspension and return
+// window resized below the drill's 80x24 and back, between 24 and 25 rows, a suspension and return
 // sent from outside, the terminal hanging up or closing, the tone output
 // present or missing. Each runs the binary in a pseudo-terminal read back
 // through libvterm.
@@ -11,13 +11,13 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
-#include "e2e/screen_checks.hpp"
+#include "e2e/e2e_support.hpp"
 #include "fakes/recorded_sound.hpp"
 
 namespace keylark::e2e {
@@ -37,24 +37,11 @@ constexpr int hitRow = 19, hitColumn = 62;
 
 // A folder of its own for one test: the lesson file (drive a: of the
 // program) and the ALSA configuration it is given.
-struct TestFolder {
-    std::filesystem::path path;
-    TestFolder() {
-        static int count = 0;
-        path = std::filesystem::temp_directory_path() /
-               ("keylark-platform-e2e-" + std::to_string(getpid()) + "-" + std::to_string(count++));
-        std::filesystem::create_directories(path);
-        std::ofstream(path / "keylrk.dta", std::ios::binary) << "the quick brown fox\r\njumps\r\n";
-    }
-    ~TestFolder() { std::filesystem::remove_all(path); }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
+struct TestFolder : LessonFolder {
     // Writes an ALSA configuration in place of the system's and returns the
     // environment entry that makes the program read it.
     std::string alsaConfiguration(const std::string& text) const {
-        std::ofstream(path / "asound.conf") << text;
-        return "ALSA_CONFIG_PATH=" + (path / "asound.conf").string();
+        return "ALSA_CONFIG_PATH=" + write("asound.conf", text).string();
     }
 };
 
@@ -70,12 +57,6 @@ PtyOptions drillOptions(const TestFolder& folder, const std::string& term = "xte
     return options;
 }
 
-void expectRestored(const PtyTerminal& terminal) {
-    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))
-        << "before: " << termiosText(terminal.termiosBefore()) << "\nafter:  " << termiosText(terminal.termiosNow());
-    EXPECT_TRUE(terminal.cursorVisible());
-}
-
 // Ends the drill as the learner does: ESC, then Enter on the quit screen.
 void quitDrill(PtyTerminal& terminal) {
     terminal.send("\x1b");
@@ -88,12 +69,9 @@ void quitDrill(PtyTerminal& terminal) {
 
 class OnEachTerminalType : public testing::TestWithParam<std::string> {};
 
-INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalType, testing::ValuesIn(terminalTypes),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             return terminalTestName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalType, testing::ValuesIn(terminalTypes), terminalParamName);
 
-// Below 80x25 the terminal shows only the notice while the drill goes on
+// Below 80x24 the terminal shows only the notice while the drill goes on
 // underneath; back at 80x25 or more everything is drawn again, in the
 // top-left corner.
 TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
@@ -102,7 +80,7 @@ TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
     PtyTerminal terminal(KEYLARK_BINARY, drillOptions(folder, term));
     ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
 
-    const std::string notice = "keylark needs 80x25; this terminal is 60x20";
+    const std::string notice = "keylark needs 80x24; this terminal is 60x20";
     terminal.resize(20, 60);
     ASSERT_TRUE(terminal.waitForText(10, 9, notice)) << terminal.rowText(10);
     // Enter begins the drill and the wrong key x rings the bell, with
@@ -141,6 +119,101 @@ TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
     quitDrill(terminal);
 }
 
+// The rows that carry nothing while a line is drilled: all but the title,
+// the instruction, the lesson and typed lines, the key legend and the panel.
+// Row 25, the key line, stays blank too.
+void expectDrillRowsBlank(const PtyTerminal& terminal, int rows) {
+    for (int row = 2; row <= rows; ++row) {
+        bool carries = row == instructionRow || row == lessonRow || row == typedRow || row == 20 ||
+                       row == keystrokesRow || row == errorsRow;
+        if (!carries) {
+            EXPECT_EQ(terminal.rowText(row), std::string(80, ' ')) << "row " << row;
+        }
+    }
+}
+
+class OnEachTerminalTypeAndHeight : public testing::TestWithParam<std::tuple<std::string, int>> {};
+
+INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalTypeAndHeight,
+                         testing::Combine(testing::ValuesIn(terminalTypes), testing::Values(24, 25)),
+                         [](const testing::TestParamInfo<std::tuple<std::string, int>>& info) {
+                             return terminalTestName(std::get<0>(info.param)) + "Rows" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+// 80x24, the usual size of a new terminal window, is enough: the drill uses
+// rows 1-24 and row 25, the key line, is never shown. The start-up screen,
+// a whole typed line, the farewell screen and the end look the same on 24
+// rows as on 25.
+TEST_P(OnEachTerminalTypeAndHeight, StartUpATypedLineTheFarewellAndTheEnd) {
+    const auto& [term, rows] = GetParam();
+    TestFolder folder;
+    PtyOptions options = drillOptions(folder, term);
+    options.rows = rows;
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    // The screen is drawn from the top down: the panel's last row comes last.
+    ASSERT_TRUE(terminal.waitForText(errorsRow, 1, "Errors         0")) << terminal.rowText(errorsRow);
+    EXPECT_EQ(terminal.rowText(1, 1, 79), titleRow);
+    EXPECT_EQ(terminal.rowText(promptRow, promptColumn, 36), "Hit ");
+    EXPECT_EQ(terminal.rowText(keystrokesRow, 1, 16), "Keystrokes     0");
+    EXPECT_EQ(terminal.rowText(24), std::string(80, ' '));
+
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitForText(lessonRow, lineColumn, "the quick brown fox")) << terminal.rowText(lessonRow);
+    terminal.send("the quick brown fox\r");
+    ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) {
+        return t.rowText(lessonRow, 39, 43) == "jumps" && t.rowText(keystrokesRow, 1, 16) == "Keystrokes    19";
+    })) << terminal.rowText(lessonRow) << "\n" << terminal.rowText(keystrokesRow);
+    EXPECT_EQ(terminal.rowText(instructionRow, instructionColumn, 61), instruction);
+    expectDrillRowsBlank(terminal, rows);
+
+    // The farewell screen, then the end: the panel on rows 1 and 2, the
+    // cursor on row 24 below it.
+    quitDrill(terminal);
+    EXPECT_EQ(terminal.rowText(1, 1, 16), "Keystrokes    19");
+    EXPECT_EQ(terminal.rowText(2, 1, 16), "Errors         0");
+    for (int row = 3; row <= rows; ++row) EXPECT_EQ(terminal.rowText(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(terminal.cursorRow(), 24);
+    EXPECT_EQ(terminal.cursorColumn(), 1);
+}
+
+// From 24 rows to 25 and back, mid-line: each size shows the drill as it
+// stands, with no line left over from the other.
+TEST_P(OnEachTerminalType, ResizeBetween24And25RowsAndBack) {
+    const std::string& term = GetParam();
+    TestFolder folder;
+    PtyOptions options = drillOptions(folder, term);
+    options.rows = 24;
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+    terminal.send("\rt");
+    ASSERT_TRUE(terminal.waitForText(keystrokesRow, 1, "Keystrokes     1")) << terminal.rowText(keystrokesRow);
+
+    struct Step {
+        int rows;
+        std::string key;
+        std::string typed;
+    };
+    for (const Step& step : {Step{25, "h", "th"}, Step{24, "x", "thx"}, Step{25, "e", "thxe"}}) {
+        SCOPED_TRACE(std::to_string(step.rows) + " rows");
+        // The new size is acted on before the key, whose echo then follows
+        // the repaint.
+        terminal.resize(step.rows, 80);
+        terminal.send(step.key);
+        const std::string keystrokes = "Keystrokes     " + std::to_string(step.typed.size());
+        ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal& t) {
+            return t.rowText(typedRow, lineColumn, lineColumn + static_cast<int>(step.typed.size())) ==
+                       step.typed + "_" &&
+                   t.rowText(keystrokesRow, 1, 16) == keystrokes && t.rowText(errorsRow, 1, 6) == "Errors";
+        })) << terminal.rowText(typedRow) << "\n" << terminal.rowText(keystrokesRow);
+        EXPECT_EQ(terminal.rowText(1, 1, 79), titleRow);
+        EXPECT_EQ(terminal.rowText(lessonRow, lineColumn, 50), "the quick brown fox");
+        EXPECT_EQ(terminal.rowText(instructionRow, instructionColumn, 61), instruction);
+        expectDrillRowsBlank(terminal, step.rows);
+    }
+    quitDrill(terminal);
+}
+
 // Started on a terminal that is too small, the program shows the notice,
 // here in two lines, until there is room for the drill.
 TEST(WindowSize, StartedTooSmallShowsTheNoticeFirst) {
@@ -150,7 +223,7 @@ TEST(WindowSize, StartedTooSmallShowsTheNoticeFirst) {
     options.columns = 30;
     PtyTerminal terminal(KEYLARK_BINARY, options);
     ASSERT_TRUE(terminal.waitForText(6, 5, "this terminal is 30x10")) << terminal.rowText(6);
-    EXPECT_EQ(terminal.rowText(5), std::string(5, ' ') + "keylark needs 80x25;" + std::string(5, ' '));
+    EXPECT_EQ(terminal.rowText(5), std::string(5, ' ') + "keylark needs 80x24;" + std::string(5, ' '));
 
     terminal.resize(25, 80);
     ASSERT_TRUE(terminal.waitForText(errorsRow, 1, "Errors         0")) << terminal.rowText(errorsRow);
@@ -252,7 +325,8 @@ TEST(SuspendStorm, StopsAndContinuesInQuickSuccession) {
 // A signal that ends the program leaves the cursor at column 1 of the row
 // below the drill, so that the shell's prompt comes after the drill's text:
 // row 26 on a taller terminal, else the terminal's last row (the blank key
-// line of an 80x25 one, the row below the notice on a smaller one).
+// line of an 80x25 one, the blank row below the panel of an 80x24 one, the
+// row below the notice on a smaller one).
 TEST(EndingSignal, ParksTheCursorBelowTheDrill) {
     struct SizeCase {
         const char* name;
@@ -260,7 +334,8 @@ TEST(EndingSignal, ParksTheCursorBelowTheDrill) {
         int columns;
         int parkedRow;
     };
-    const SizeCase sizes[] = {{"Taller", 30, 100, 26}, {"DrillSize", 25, 80, 25}, {"TooSmall", 20, 60, 20}};
+    const SizeCase sizes[] = {
+        {"Taller", 30, 100, 26}, {"Rows25", 25, 80, 25}, {"Rows24", 24, 80, 24}, {"TooSmall", 20, 60, 20}};
     const std::pair<const char*, int> signals[] = {
         {"Term", SIGTERM}, {"Hangup", SIGHUP}, {"Interrupt", SIGINT}, {"Quit", SIGQUIT}};
     for (const SizeCase& size : sizes) {
@@ -271,14 +346,14 @@ TEST(EndingSignal, ParksTheCursorBelowTheDrill) {
             options.rows = size.rows;
             options.columns = size.columns;
             PtyTerminal terminal(KEYLARK_BINARY, options);
-            if (size.rows >= 25) {
+            if (size.rows >= 24) {
                 ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
                 terminal.send("\r");
                 ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
                 terminal.send("th");
                 ASSERT_TRUE(terminal.waitForText(typedRow, lineColumn, "th")) << terminal.rowText(typedRow);
             } else {
-                ASSERT_TRUE(terminal.waitForText(10, 9, "keylark needs 80x25")) << terminal.rowText(10);
+                ASSERT_TRUE(terminal.waitForText(10, 9, "keylark needs 80x24")) << terminal.rowText(10);
             }
             terminal.signal(signalNumber);
             ASSERT_TRUE(terminal.waitForExit());

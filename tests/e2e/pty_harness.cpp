@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -96,6 +97,10 @@ PtyTerminal::~PtyTerminal() {
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
     if (vterm_) vterm_free(vterm_);
+    if (ownStateHome_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(stateHome_, ignored);
+    }
 }
 
 // Opens the pseudo-terminal at its size and the emulator that reads it.
@@ -125,6 +130,13 @@ void PtyTerminal::open(const PtyOptions& options) {
 // environment of the options, and runs inChild there.
 void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& options) {
     open(options);
+    stateHome_ = options.stateHome;
+    if (stateHome_.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "keylark-pty-state-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+        stateHome_ = pattern;
+        ownStateHome_ = true;
+    }
     std::fflush(nullptr);
     child_ = ::fork();
     if (child_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
@@ -147,6 +159,7 @@ void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& 
         ::setenv("LC_ALL", options.locale.c_str(), 1);
         ::unsetenv("LINES");
         ::unsetenv("COLUMNS");
+        ::setenv("XDG_STATE_HOME", stateHome_.c_str(), 1);
         for (const std::string& entry : options.environment) {
             auto equals = entry.find('=');
             if (equals != std::string::npos) ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
@@ -155,6 +168,12 @@ void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& 
         // Crash tests end children by SIGSEGV and SIGABRT: no core files.
         rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
+        if (options.fileSizeLimit) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit fileSize{options.fileSizeLimit, options.fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        }
+        if (options.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(125);
         inChild();
         _exit(127);
     }

@@ -22,6 +22,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,17 @@ struct PtyOptions {
     std::vector<std::string> environment;    // more NAME=value entries for the program
     std::vector<std::string> arguments;      // the program's arguments after its name
     std::string stderrPath;                  // standard error to this file; empty: the terminal
+    // XDG_STATE_HOME of the program, where keylark keeps its history; empty:
+    // a fresh folder of the terminal's own, removed with it, so that no test
+    // writes in the user's history.
+    std::string stateHome;
+    // A limit on the size of the files the program writes (RLIMIT_FSIZE),
+    // with SIGXFSZ ignored so that a write past it fails as on a full disk;
+    // 0: none.
+    std::uint64_t fileSizeLimit = 0;
+    // Started as the user nobody when the test runs as root, for whom file
+    // permissions mean nothing.
+    bool unprivileged = false;
 };
 
 // One cell as the terminal shows it.
@@ -69,6 +81,8 @@ public:
     // Starts the program at binaryPath, with the options' arguments, in a new
     // pseudo-terminal.
     explicit PtyTerminal(const std::string& binaryPath, const PtyOptions& options = {});
+    // The program's XDG_STATE_HOME.
+    const std::string& stateHome() const { return stateHome_; }
     // Runs child in a forked process on a new pseudo-terminal, instead of a
     // program; its result is the exit status.
     explicit PtyTerminal(const std::function<int()>& child, const PtyOptions& options = {});
@@ -154,6 +168,8 @@ private:
     bool cursorVisible_ = true;
     int bells_ = 0;
     std::string output_;
+    std::string stateHome_;
+    bool ownStateHome_ = false;  // made by the harness, removed with it
     std::function<void(std::string_view)> watcher_;
 
     friend struct PtyCallbacks;

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/e2e_support.hpp"
+
 namespace keylark::e2e {
 namespace {
 
@@ -162,29 +164,25 @@ bool eventually(const std::function<bool()>& condition) {
 // ends, the pane lives on (a sleep) so that its last screen can be read,
 // and its exit status is left in a file.
 struct TmuxSession {
-    std::filesystem::path folder;
+    LessonFolder folder;
     std::string tmux;
     std::filesystem::path statusFile;
 
     TmuxSession() {
-        folder = std::filesystem::temp_directory_path() / ("keylark-tmux-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "keylrk.dta", std::ios::binary) << "the quick brown fox\r\njumps\r\n";
-        std::ofstream(folder / "tmux.conf") << "set -g default-terminal tmux-256color\nset -g status off\n";
+        auto conf = folder.write("tmux.conf", "set -g default-terminal tmux-256color\nset -g status off\n");
         // No beeps on the machine's speakers: a device that cannot open.
-        std::ofstream(folder / "asound.conf") << "pcm.!default { type hw card 97 device 0 }\n";
-        statusFile = folder / "status";
-        tmux = "env LC_ALL=C.UTF-8 LANG=C.UTF-8 ALSA_CONFIG_PATH=" + shellWord((folder / "asound.conf").string()) +
-               " tmux -S " + shellWord((folder / "socket").string()) + " -f " + shellWord((folder / "tmux.conf").string());
+        auto alsa = folder.write("asound.conf", "pcm.!default { type hw card 97 device 0 }\n");
+        statusFile = folder.path / "status";
+        // The history of runs goes to the test's folder, not the user's.
+        tmux = "env LC_ALL=C.UTF-8 LANG=C.UTF-8 XDG_STATE_HOME=" + shellWord((folder.path / "state").string()) +
+               " ALSA_CONFIG_PATH=" + shellWord(alsa.string()) + " tmux -S " +
+               shellWord((folder.path / "socket").string()) + " -f " + shellWord(conf.string());
     }
-    ~TmuxSession() {
-        runCommand(tmux + " kill-server 2>/dev/null");
-        std::filesystem::remove_all(folder);
-    }
+    ~TmuxSession() { runCommand(tmux + " kill-server 2>/dev/null"); }
 
     bool start(const std::string& program) {
         std::string inPane = shellWord(program) + "; echo $? > " + shellWord(statusFile.string()) + "; exec sleep 600";
-        return runCommand(tmux + " new-session -d -s drill -x 80 -y 25 -c " + shellWord(folder.string()) + " " +
+        return runCommand(tmux + " new-session -d -s drill -x 80 -y 25 -c " + shellWord(folder.path.string()) + " " +
                           shellWord(inPane));
     }
     bool sendKeys(const std::string& keys) { return runCommand(tmux + " send-keys -t drill " + keys); }

@@ -20,22 +20,25 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 FakePlatform::FakePlatform() {
-    Platform& p = platform_;
-    p.drawRun = [this](int row, int column, std::span<const Cell> cells) {
+    platform_.terminal.drawRun = [this](int row, int column, std::span<const Cell> cells) {
         if (row < 1 || row > 25 || column < 1 || column + static_cast<int>(cells.size()) - 1 > 80)
             throw std::logic_error("drawRun outside the 80x25 area");
         std::copy(cells.begin(), cells.end(), terminal.grid[row - 1].begin() + (column - 1));
         terminal.runsDrawn++;
         terminal.cellsDrawn += cells.size();
     };
-    p.placeCursor = [this](bool visible, int row, int column) {
+    platform_.terminal.placeCursor = [this](bool visible, int row, int column) {
         terminal.cursorVisible = visible;
         terminal.cursorRow = row;
         terminal.cursorColumn = column;
     };
-    p.ringBell = [this] { terminal.bells++; };
-    p.flush = [this] { terminal.flushes++; };
-    p.readInput = [this](char* buffer, std::size_t capacity) -> std::size_t {
+    platform_.terminal.ringBell = [this] { terminal.bells++; };
+    platform_.terminal.useRows = [this](int rows) {
+        terminal.rowsUsed = rows;
+        return false;
+    };
+    platform_.terminal.flush = [this] { terminal.flushes++; };
+    platform_.keys.readInput = [this](char* buffer, std::size_t capacity) -> std::size_t {
         arrive();
         std::size_t count = std::min(capacity, arrived_.size());
         std::memcpy(buffer, arrived_.data(), count);
@@ -49,7 +52,7 @@ FakePlatform::FakePlatform() {
         }
         return count;
     };
-    p.waitForInput = [this](std::int64_t timeoutMicros) {
+    platform_.keys.waitForInput = [this](std::int64_t timeoutMicros) {
         waits++;
         if (screenLost_) {
             screenLost_ = false;
@@ -66,7 +69,7 @@ FakePlatform::FakePlatform() {
         }
         return WaitResult::Unchanged;
     };
-    p.keyStrings = [] {
+    platform_.keys.keyStrings = [] {
         return std::vector<KeyString>{
             {"\x1bOP", 59}, {"\x1bOQ", 60}, {"\x1bOR", 61}, {"\x1bOS", 62},
             {"\x1b[15~", 63}, {"\x1b[17~", 64}, {"\x1b[18~", 65}, {"\x1b[19~", 66},
@@ -74,11 +77,12 @@ FakePlatform::FakePlatform() {
             {"\x1bOA", 72}, {"\x1bOB", 80}, {"\x1bOD", 75}, {"\x1bOC", 77},
         };
     };
-    p.localTime = [this] { return localTimeAt(nowMicros_); };
-    p.monotonicMicros = [this] { return nowMicros_; };
-    p.startTone = [this](int toneHz) { tones.push_back({nowMicros_, toneHz}); };
-    p.stopTone = [this] { tones.push_back({nowMicros_, 0}); };
-    p.openFile = [this](char drive, std::string_view name) -> FileOpenResult {
+    platform_.clock.localTime = [this] { return localTimeAt(nowMicros_); };
+    platform_.clock.monotonicMicros = [this] { return nowMicros_; };
+    platform_.tone.available = [this] { return toneAvailable; };
+    platform_.tone.startTone = [this](int toneHz) { tones.push_back({nowMicros_, toneHz}); };
+    platform_.tone.stopTone = [this] { tones.push_back({nowMicros_, 0}); };
+    platform_.files.openFile = [this](char drive, std::string_view name) -> FileOpenResult {
         openedPaths.push_back(std::string(1, drive) + ":" + std::string(name));
         auto onDrive = drives.find(drive);
         if (onDrive == drives.end()) return {-1, "Path not found"};
@@ -89,13 +93,13 @@ FakePlatform::FakePlatform() {
         if (found == onDrive->second.end()) return {-1, "File not found"};
         return openServed(found->second);
     };
-    p.openPath = [this](std::string_view path) -> FileOpenResult {
+    platform_.files.openPath = [this](std::string_view path) -> FileOpenResult {
         openedPaths.push_back(std::string(path));
         auto found = hostFiles.find(std::string(path));
         if (found == hostFiles.end()) return {-1, "File not found"};
         return openServed(found->second);
     };
-    p.readFile = [this](int handle, char* buffer, std::size_t capacity) -> FileReadResult {
+    platform_.files.readFile = [this](int handle, char* buffer, std::size_t capacity) -> FileReadResult {
         auto open = openFiles_.find(handle);
         if (open == openFiles_.end()) return {0, "Bad file number"};
         const FakeFile& file = *open->second.file;
@@ -105,7 +109,7 @@ FakePlatform::FakePlatform() {
         open->second.offset += count;
         return {count, ""};
     };
-    p.closeFile = [this](int handle) {
+    platform_.files.closeFile = [this](int handle) {
         if (openFiles_.erase(handle) == 0) throw std::logic_error("closeFile of a file not open");
     };
 }

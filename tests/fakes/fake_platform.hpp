@@ -33,6 +33,7 @@ struct FakeTerminal {
     int cursorColumn = 1;
     int bells = 0;
     int flushes = 0;
+    int rowsUsed = 0;  // the rows the console last said it uses; 0 before it said
     std::size_t runsDrawn = 0;
     std::size_t cellsDrawn = 0;
 };
@@ -90,7 +91,12 @@ public:
     // resized or given back after a suspension: every cell goes blank and
     // the next wait for input reports that it must be painted again.
     void loseScreen();
+    // The tones the console started and stopped, whether or not a device
+    // was open to sound them.
     std::vector<ToneEvent> tones;
+    // Whether a tone device is open; without one the console rings the bell
+    // for its beeps.
+    bool toneAvailable = true;
     // How long the program may wait past the end of the script.
     std::int64_t idleLimitMicros = 10LL * 60 * 1'000'000;
     // Counts of each kind of wait, for tests of the waiting loops.

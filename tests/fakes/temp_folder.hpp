@@ -1,20 +1,25 @@
-// A fresh folder under the system's temporary folder for one test, removed
-// with everything in it when the test is done.
+// A fresh folder of a test's own under the system's temporary folder, with a
+// name no other test or run shares, removed with all it holds afterwards.
 #pragma once
 
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace keylark::fakes {
 
 struct TempFolder {
+    // Makes the folder, PREFIX-XXXXXX; throws when it cannot be made.
     explicit TempFolder(const std::string& prefix = "keylark-test") {
         std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
         path = pattern;
     }
     // Folders a test made read-only are opened up again first, so that
@@ -32,11 +37,19 @@ struct TempFolder {
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    // Writes a file of the folder, its bytes exactly.
-    void write(const std::string& name, const std::string& content) const {
+    // Writes a file in the folder, its bytes as they are; returns its path.
+    std::filesystem::path write(const std::string& name, const std::string& content) const {
         std::ofstream(path / name, std::ios::binary) << content;
+        return path / name;
     }
+
     std::filesystem::path path;
 };
+
+// The bytes of a file, exactly; empty when it cannot be read.
+inline std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 }  // namespace keylark::fakes

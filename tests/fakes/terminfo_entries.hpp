@@ -7,11 +7,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "fakes/temp_folder.hpp"
 #include "platform/terminfo.hpp"
 
 namespace keylark::fakes {
@@ -32,19 +31,16 @@ inline std::optional<TerminalCapabilities> capabilitiesFor(const std::string& te
 // its name); none when tic is missing or refuses the entry.
 inline std::optional<TerminalCapabilities> capabilitiesForEntry(const std::string& name, const std::string& entry,
                                                                 int rows = areaRows) {
-    auto directory = std::filesystem::temp_directory_path() / ("keylark-terminfo-" + std::to_string(getpid()));
-    std::filesystem::create_directories(directory);
-    auto source = directory / (name + ".src");
-    std::ofstream(source) << name << "|terminal for the encoder tests,\n" << entry << "\n";
-    std::string command = "tic -o '" + directory.string() + "' '" + source.string() + "' 2>/dev/null";
+    TempFolder folder;
+    auto source = folder.write(name + ".src", name + "|terminal for the encoder tests,\n" + entry + "\n");
+    std::string command = "tic -o '" + folder.path.string() + "' '" + source.string() + "' 2>/dev/null";
     std::optional<TerminalCapabilities> capabilities;
     if (std::system(command.c_str()) == 0) {
-        setenv("TERMINFO", directory.c_str(), 1);
+        setenv("TERMINFO", folder.path.c_str(), 1);
         std::string error;
         capabilities = capabilitiesFor(name, error, rows);
         unsetenv("TERMINFO");
     }
-    std::filesystem::remove_all(directory);
     return capabilities;
 }
 

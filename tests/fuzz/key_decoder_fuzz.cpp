@@ -240,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput input{data, size};
     const Mode mode = static_cast<Mode>(input.byte() % modeCount);
     fakes::FakePlatform fake;
-    std::vector<KeyString> terminalKeys = fake.platform().keyStrings();
+    std::vector<KeyString> terminalKeys = fake.platform().keys.keyStrings();
     if (mode == Mode::AnyBytes) {
         const std::uint8_t extra = input.byte();
         if (extra & 1) terminalKeys.insert(terminalKeys.begin(), {input.text(1 + extra / 2 % 8), input.byte()});

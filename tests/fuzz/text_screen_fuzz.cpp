@@ -71,7 +71,7 @@ std::uint8_t expectedAttribute(int foreground, int background) {
 
 // Shows the model on the fake terminal and checks that it shows it all.
 void render(TextScreen& screen, ShownScreen& shown, fakes::FakePlatform& fake) {
-    renderScreen(screen, shown, fake.platform());
+    renderScreen(screen, shown, fake.platform().terminal);
     check(same(fake.terminal.grid, screen.cells), "the terminal shows every cell of the model");
     check(fake.terminal.cursorVisible == screen.cursorVisible, "the terminal shows the cursor as the model");
     if (screen.cursorVisible)

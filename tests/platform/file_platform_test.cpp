@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "fakes/temp_folder.hpp"
-#include "platform/file_platform.hpp"
 #include "drill/driver.hpp"
 #include "drill/lesson_file.hpp"
+#include "fakes/fake_platform.hpp"
+#include "fakes/temp_folder.hpp"
+#include "platform/file_platform.hpp"
 
 namespace keylark {
 namespace {
@@ -29,7 +30,7 @@ struct ReadBack {
     int reads = 0;
 };
 
-ReadBack readOpened(Platform& platform, FileOpenResult opened, std::size_t capacity = 4096) {
+ReadBack readOpened(PlatformFiles& files, FileOpenResult opened, std::size_t capacity = 4096) {
     ReadBack back;
     if (!opened.ok()) {
         back.error = opened.error;
@@ -37,7 +38,7 @@ ReadBack readOpened(Platform& platform, FileOpenResult opened, std::size_t capac
     }
     std::vector<char> buffer(capacity);
     for (;;) {
-        FileReadResult read = platform.readFile(opened.handle, buffer.data(), buffer.size());
+        FileReadResult read = files.readFile(opened.handle, buffer.data(), buffer.size());
         back.reads++;
         if (!read.ok()) {
             back.error = read.error;
@@ -46,12 +47,12 @@ ReadBack readOpened(Platform& platform, FileOpenResult opened, std::size_t capac
         if (read.count == 0) break;
         back.content.append(buffer.data(), read.count);
     }
-    platform.closeFile(opened.handle);
+    files.closeFile(opened.handle);
     return back;
 }
 
-ReadBack readWhole(Platform& platform, char drive, std::string_view name, std::size_t capacity = 4096) {
-    return readOpened(platform, platform.openFile(drive, name), capacity);
+ReadBack readWhole(PlatformFiles& files, char drive, std::string_view name, std::size_t capacity = 4096) {
+    return readOpened(files, files.openFile(drive, name), capacity);
 }
 
 TEST(DriveMap, FoldersFromTheMapText) {
@@ -83,13 +84,12 @@ TEST(FilePlatform, DriveAIsTheStartingFolder) {
     folder.write("keylrk.dta", "home row\r\n");
     fs::path before = fs::current_path();
     fs::current_path(folder.path);
-    Platform platform;
-    installFilePlatform(platform);
+    PlatformFiles files = diskFiles();
     fs::current_path(before);
 
-    EXPECT_EQ(readWhole(platform, 'a', "keylrk.dta").content, "home row\r\n");
-    EXPECT_EQ(readWhole(platform, 'A', "KEYLRK.DTA").content, "home row\r\n");
-    EXPECT_EQ(readWhole(platform, 'b', "keylrk.dta").error, "Path not found");
+    EXPECT_EQ(readWhole(files, 'a', "keylrk.dta").content, "home row\r\n");
+    EXPECT_EQ(readWhole(files, 'A', "KEYLRK.DTA").content, "home row\r\n");
+    EXPECT_EQ(readWhole(files, 'b', "keylrk.dta").error, "Path not found");
 }
 
 TEST(FilePlatform, OnlyARegularFileOfThatNameOpens) {
@@ -142,9 +142,8 @@ TEST(FilePlatform, OnlyARegularFileOfThatNameOpens) {
             case Link: fs::create_symlink(entry.content, path); break;
             }
         }
-        Platform platform;
-        installFilePlatform(platform, {std::nullopt, std::nullopt, folder.path.string()});
-        ReadBack back = readWhole(platform, 'c', "keylrk.dta");
+        PlatformFiles files = diskFiles({std::nullopt, std::nullopt, folder.path.string()});
+        ReadBack back = readWhole(files, 'c', "keylrk.dta");
         EXPECT_EQ(back.content, row.expectedContent);
         EXPECT_EQ(back.error, row.expectedError);
     }
@@ -178,19 +177,18 @@ TEST(FilePlatform, PathOpensOnlyARegularFile) {
         {"Empty", "", "", "File not found"},
         {"Nul", std::string("notes.txt\0x", 11), "", "Bad file name"},
     };
-    Platform platform;
-    installFilePlatform(platform, {});
+    PlatformFiles files = diskFiles({});
     for (const PathCase& row : cases) {
         SCOPED_TRACE(row.name);
         std::string path = row.path.empty() || row.path[0] == '/' ? row.path : (folder.path / row.path).string();
-        ReadBack back = readOpened(platform, platform.openPath(path));
+        ReadBack back = readOpened(files, files.openPath(path));
         EXPECT_EQ(back.content, row.expectedContent);
         EXPECT_EQ(back.error, row.expectedError);
     }
     // A relative path starts from the working folder.
     fs::path before = fs::current_path();
     fs::current_path(folder.path);
-    ReadBack relative = readOpened(platform, platform.openPath("notes.txt"));
+    ReadBack relative = readOpened(files, files.openPath("notes.txt"));
     fs::current_path(before);
     EXPECT_EQ(relative.content, "own text\r\n");
 }
@@ -198,14 +196,13 @@ TEST(FilePlatform, PathOpensOnlyARegularFile) {
 TEST(FilePlatform, DriveWithoutAPlace) {
     TempFolder folder;
     folder.write("plain.txt", "not a folder");
-    Platform platform;
-    installFilePlatform(platform, {std::nullopt, (folder.path / "absent").string(),
-                                   (folder.path / "plain.txt").string()});
+    PlatformFiles files =
+        diskFiles({std::nullopt, (folder.path / "absent").string(), (folder.path / "plain.txt").string()});
     for (char drive : {'a', 'b', 'c', 'h', 'i'}) {
         SCOPED_TRACE(drive);
-        EXPECT_EQ(readWhole(platform, drive, "keylrk.dta").error, "Path not found");
+        EXPECT_EQ(readWhole(files, drive, "keylrk.dta").error, "Path not found");
     }
-    EXPECT_EQ(readWhole(platform, 'b', "sub/keylrk.dta").error, "Bad file name");
+    EXPECT_EQ(readWhole(files, 'b', "sub/keylrk.dta").error, "Bad file name");
 }
 
 TEST(FilePlatform, LargeFileReadInPieces) {
@@ -213,9 +210,8 @@ TEST(FilePlatform, LargeFileReadInPieces) {
     std::string content;
     for (int i = 0; content.size() < (1u << 20); ++i) content += "line " + std::to_string(i) + "\r\n";
     folder.write("keylrk.dta", content);
-    Platform platform;
-    installFilePlatform(platform, {folder.path.string()});
-    ReadBack back = readWhole(platform, 'a', "keylrk.dta", 4096);
+    PlatformFiles files = diskFiles({folder.path.string()});
+    ReadBack back = readWhole(files, 'a', "keylrk.dta", 4096);
     EXPECT_EQ(back.error, "");
     EXPECT_EQ(back.content, content);
     EXPECT_GT(back.reads, static_cast<int>(content.size() / 4096));
@@ -224,9 +220,9 @@ TEST(FilePlatform, LargeFileReadInPieces) {
 TEST(FilePlatform, LessonFoundAndDrilledFromDisk) {
     TempFolder folder;
     folder.write("KEYLRK.DTA", "fff jjj\nddd kkk\n");
-    Platform platform;
-    installFilePlatform(platform, {std::nullopt, std::nullopt, std::nullopt, folder.path.string()});
-    Console console(platform);
+    fakes::FakePlatform fake;
+    fake.platform().files = diskFiles({std::nullopt, std::nullopt, std::nullopt, folder.path.string()});
+    Console console(fake.platform());
     startConsole(console);
     DrillState state;
     findLessonFiles(console, state);

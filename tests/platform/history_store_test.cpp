@@ -27,12 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using fakes::sampleRun;
+using fakes::fileBytes;
 using fakes::TempFolder;
-
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 fs::perms modeOf(const fs::path& path) {
     return fs::status(path).permissions() & fs::perms::all;

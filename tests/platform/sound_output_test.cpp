@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <thread>
 #include <vector>
@@ -14,12 +13,14 @@
 #include "platform/sound_platform.hpp"
 #include "platform/tone_synth.hpp"
 #include "fakes/recorded_sound.hpp"
+#include "fakes/temp_folder.hpp"
 
 namespace keylark {
 namespace {
 
 using fakes::measuredHz;
 using fakes::readSamples;
+using fakes::TempFolder;
 
 TEST(ToneSynth, SquareWaveHasTheQueuedFrequency) {
     struct Case {
@@ -53,27 +54,36 @@ TEST(ToneSynth, SilenceIsSilent) {
     EXPECT_EQ(samples, std::vector<std::int16_t>(480, 0));
 }
 
-// The real ALSA path, on a device the test describes: a file plugin over the
-// null device, so the samples the program plays land in a file.
+// Points ALSA at a configuration in folder that has one device, name: a
+// file plugin over the null device, so the samples played land in output.
+void useFileDevice(const TempFolder& folder, const std::string& name, const std::filesystem::path& output) {
+    std::filesystem::path conf = folder.write(
+        "asound.conf", "pcm." + name + " { type file slave.pcm \"keylarknull\" file \"" + output.string() +
+                           "\" format \"raw\" }\npcm.keylarknull { type null }\n");
+    ::setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+}
+
+// Waits while the audio thread opens the device. A failure guard, not a
+// timing: the state settles as soon as the open succeeds or fails.
+void waitWhileOpening(const SoundOutput& sound) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sound.state == SoundState::Opening && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// The real ALSA path, on a device the test describes.
 TEST(SoundOutput, PlaysTheToneThroughAlsa) {
 #ifdef KEYLARK_NO_SOUND
     GTEST_SKIP() << "built without a tone output";
 #endif
-    auto dir = std::filesystem::temp_directory_path() / ("keylark-alsa-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto raw = dir / "out.raw";
-    {
-        std::ofstream conf(dir / "asound.conf");
-        conf << "pcm.keylarktest { type file slave.pcm \"keylarknull\" file \"" << raw.string()
-             << "\" format \"raw\" }\npcm.keylarknull { type null }\n";
-    }
-    ::setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
+    TempFolder folder;
+    auto raw = folder.path / "out.raw";
+    useFileDevice(folder, "keylarktest", raw);
 
     SoundOutput sound;
     sound.device = "keylarktest";
     startSoundOutput(sound);
-    for (int i = 0; i < 500 && sound.state == SoundState::Opening; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitWhileOpening(sound);
     ASSERT_EQ(sound.state, SoundState::Ready);
     setSoundTone(sound, 800);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -86,17 +96,13 @@ TEST(SoundOutput, PlaysTheToneThroughAlsa) {
     // the tone's real time instead of running ahead for the whole tenth.
     EXPECT_LT(samples.size(), 48'000u);
     EXPECT_NEAR(measuredHz(samples, 48'000), 800, 1.0);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(SoundOutput, MissingDeviceIsUnavailable) {
     SoundOutput sound;
     sound.device = "hw:97,0";
     startSoundOutput(sound);
-    // A failure guard, not a timing: the state settles as soon as the open fails.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (sound.state == SoundState::Opening && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitWhileOpening(sound);
     EXPECT_EQ(sound.state, SoundState::Unavailable);
     setSoundTone(sound, 800);  // must neither block nor fail
     stopSoundOutput(sound);
@@ -111,16 +117,10 @@ TEST(SoundOutput, SlowDeviceHoldsUpNoCall) {
 #ifdef KEYLARK_NO_SOUND
     GTEST_SKIP() << "built without a tone output";
 #endif
-    auto dir = std::filesystem::temp_directory_path() / ("keylark-alsa-slow-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto fifo = dir / "tone.fifo";
+    TempFolder folder;
+    auto fifo = folder.path / "tone.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    {
-        std::ofstream conf(dir / "asound.conf");
-        conf << "pcm.keylarkslow { type file slave.pcm \"keylarknull\" file \"" << fifo.string()
-             << "\" format \"raw\" }\npcm.keylarknull { type null }\n";
-    }
-    ::setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
+    useFileDevice(folder, "keylarkslow", fifo);
 
     std::promise<void> callsReturned;
     int reader = -1;
@@ -138,13 +138,10 @@ TEST(SoundOutput, SlowDeviceHoldsUpNoCall) {
     release.join();
 
     // With a reader the opening finishes, and the output is ready.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (sound.state == SoundState::Opening && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitWhileOpening(sound);
     EXPECT_EQ(sound.state, SoundState::Ready);
     stopSoundOutput(sound);
     ::close(reader);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -53,20 +53,11 @@ struct ConsoleOverEncoder {
     TerminalEncoder encoder;
     TextScreen screen;
     ShownScreen shown;
-    Platform platform;
+    PlatformTerminal terminal = encoderTerminal(encoder, [] {});
 
-    explicit ConsoleOverEncoder(TerminalEncoder started) : encoder(std::move(started)) {
-        resetScreen(screen);
-        platform.drawRun = [this](int row, int column, std::span<const Cell> cells) {
-            drawCells(encoder, row, column, cells);
-        };
-        platform.placeCursor = [this](bool visible, int row, int column) {
-            placeTerminalCursor(encoder, visible, row, column);
-        };
-        platform.flush = [this] { finishFrame(encoder); };
-    }
+    explicit ConsoleOverEncoder(TerminalEncoder started) : encoder(std::move(started)) { resetScreen(screen); }
 
-    void present() { renderScreen(screen, shown, platform); }
+    void present() { renderScreen(screen, shown, terminal); }
     // What the console does when the platform reports a lost screen.
     void repaint() {
         invalidateShown(shown);
@@ -210,22 +201,27 @@ TEST(TerminalEncoder, CornerIsLeftAloneWhenItCannotBeFilledSafely) {
 
 TEST(TerminalEncoder, TooSmallNoticeSaysWhatIsNeededInWhatFits) {
     struct NoticeCase {
+        int neededRows;
         int rows;
         int columns;
         std::vector<std::string> lines;
     };
     const NoticeCase cases[] = {
-        {20, 60, {"keylark needs 80x25; this terminal is 60x20"}},
-        {25, 79, {"keylark needs 80x25; this terminal is 79x25"}},
-        {24, 200, {"keylark needs 80x25; this terminal is 200x24"}},
+        {24, 20, 60, {"keylark needs 80x24; this terminal is 60x20"}},
+        {24, 24, 79, {"keylark needs 80x24; this terminal is 79x24"}},
+        // While row 25 holds something, 25 rows are needed.
+        {25, 20, 60, {"keylark needs 80x25; this terminal is 60x20"}},
+        {25, 25, 79, {"keylark needs 80x25; this terminal is 79x25"}},
+        {25, 24, 200, {"keylark needs 80x25; this terminal is 200x24"}},
         // 43 characters never take the last column, so 43 columns split.
-        {10, 43, {"keylark needs 80x25;", "this terminal is 43x10"}},
-        {1, 30, {"keylark needs 80x25;"}},
-        {5, 12, {"keylark nee", "this termin"}},
+        {25, 10, 43, {"keylark needs 80x25;", "this terminal is 43x10"}},
+        {25, 1, 30, {"keylark needs 80x25;"}},
+        {25, 5, 12, {"keylark nee", "this termin"}},
     };
     for (const NoticeCase& row : cases) {
-        SCOPED_TRACE(std::to_string(row.columns) + "x" + std::to_string(row.rows));
-        EXPECT_EQ(terminalTooSmallNotice(row.rows, row.columns), row.lines);
+        SCOPED_TRACE(std::to_string(row.columns) + "x" + std::to_string(row.rows) + " for " +
+                     std::to_string(row.neededRows));
+        EXPECT_EQ(terminalTooSmallNotice(row.neededRows, row.rows, row.columns), row.lines);
     }
 }
 
@@ -236,7 +232,7 @@ TEST(TerminalEncoder, WhileTooSmallOnlyTheNoticeIsShownAndARepaintBringsAllBack)
     startTerminal(started);
     // Centred: row 12 of 24, columns 9-51 of 60, on a cleared screen.
     EXPECT_EQ(visibleBytes(started.pending), visibleBytes("\x1b[?1h\x1b=\x1b(B\x1b[m\x1b[?25l\x1b[H\x1b[2J"
-                                                           "\x1b[12;9Hkeylark needs 80x25; this terminal is 60x24"));
+                                                           "\x1b[12;9Hkeylark needs 80x24; this terminal is 60x24"));
     ConsoleOverEncoder console(std::move(started));
     TerminalEncoder& encoder = console.encoder;
     encoder.pending.clear();
@@ -273,6 +269,38 @@ TEST(TerminalEncoder, WhileTooSmallOnlyTheNoticeIsShownAndARepaintBringsAllBack)
     encoder.pending.clear();
     parkCursor(encoder);
     EXPECT_EQ(visibleBytes(encoder.pending), visibleBytes("\x1b[20;1H"));
+}
+
+// On a terminal of 24 rows the drill runs while row 25, the hidden key line,
+// is blank: a row 25 that holds something asks for 25 rows, and once it is
+// blank again the drill is painted whole from the console's record.
+TEST(TerminalEncoder, TwentyFourRowsAreEnoughWhileRow25IsBlank) {
+    TerminalEncoder started = encoderFor("xterm-256color", 24, 80);
+    startTerminal(started);
+    EXPECT_EQ(started.pending.find("keylark needs"), std::string::npos);
+    ConsoleOverEncoder console(std::move(started));
+    TerminalEncoder& encoder = console.encoder;
+    console.write(24, 1, "last", ColorPair{7, 0});
+    console.present();
+    EXPECT_NE(encoder.pending.find("\x1b[24;1Hlast"), std::string::npos) << visibleBytes(encoder.pending);
+
+    encoder.pending.clear();
+    console.write(25, 1, "key", ColorPair{7, 0});
+    console.present();
+    EXPECT_NE(encoder.pending.find("\x1b[12;19Hkeylark needs 80x25; this terminal is 80x24"), std::string::npos)
+        << visibleBytes(encoder.pending);
+    EXPECT_EQ(encoder.pending.find("key\x1b"), std::string::npos);
+
+    encoder.pending.clear();
+    setColors(console.screen, 7, 0);
+    blankRow(console.screen, 25);
+    console.present();
+    const std::string& sent = encoder.pending;
+    EXPECT_EQ(visibleBytes(sent.substr(0, 13)), visibleBytes("\x1b(B\x1b[m\x1b[H\x1b[2J"));
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_NE(sent.find("\x1b[" + std::to_string(row) + ";1H"), std::string::npos) << row;
+    EXPECT_EQ(sent.find("\x1b[25;"), std::string::npos) << visibleBytes(sent);
+    EXPECT_NE(sent.find("last"), std::string::npos);
 }
 
 TEST(TerminalEncoder, ResumeTurnsTheKeypadOnAgainAndRepaints) {

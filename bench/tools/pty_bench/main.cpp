@@ -16,10 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fakes/temp_folder.hpp"
 #include "measure.hpp"
 #include "report.hpp"
 
@@ -52,26 +54,6 @@ std::string absolutePath(const std::string& path) {
     std::string absolute = resolved;
     std::free(resolved);
     return absolute;
-}
-
-// Makes a temporary directory holding the lesson file; empty on failure.
-std::string makeLessonDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pty_bench.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data())) return {};
-    std::string directory = name.data();
-    std::ofstream lesson(directory + "/keylrk.dta", std::ios::binary);
-    lesson << lessonText;
-    if (!lesson.flush()) return {};
-    return directory;
-}
-
-// Removes the lesson directory again.
-void removeLessonDirectory(const std::string& directory) {
-    unlink((directory + "/keylrk.dta").c_str());
-    rmdir(directory.c_str());
 }
 
 // Prints the usage text.
@@ -153,18 +135,20 @@ int main(int argc, char** argv) {
     options.binary = absolutePath(options.binary);
     options.echoBinary = absolutePath(options.echoBinary);
     options.floorBinary = absolutePath(options.floorBinary);
-    std::string lessonDirectory = makeLessonDirectory();
-    if (lessonDirectory.empty()) {
-        std::fprintf(stderr, "pty_bench: cannot make a lesson directory: %s\n", std::strerror(errno));
+    std::unique_ptr<keylark::fakes::TempFolder> lessonFolder;
+    try {
+        lessonFolder = std::make_unique<keylark::fakes::TempFolder>();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "pty_bench: cannot make a lesson folder: %s\n", error.what());
         return 1;
     }
+    lessonFolder->write("keylrk.dta", lessonText);
     std::vector<RunFigures> runs;
     for (int run = 0; run < options.runs; ++run) {
-        runs.push_back(runKeylark(options, lessonDirectory));
+        runs.push_back(runKeylark(options, lessonFolder->path.string()));
         // A drill that shows no prompt will not show one on the next run either.
         if (!runs.back().promptShown) break;
     }
-    removeLessonDirectory(lessonDirectory);
 
     std::vector<Figure> figures = collectFigures(runs);
     printTable(options, runs, figures);

@@ -1,4 +1,4 @@
-#include "e2e/screen_checks.hpp"
+#include "e2e/e2e_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,12 @@ std::optional<Look> lookOn(const std::string& term, std::uint8_t attribute) {
 }
 
 }  // namespace
+
+void expectRestored(const PtyTerminal& terminal) {
+    EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))
+        << "before: " << termiosText(terminal.termiosBefore()) << "\nafter:  " << termiosText(terminal.termiosNow());
+    EXPECT_TRUE(terminal.cursorVisible());
+}
 
 void expectLook(const PtyTerminal& terminal, const std::string& term, int row, int column,
                 std::uint8_t attribute) {

@@ -1,14 +1,37 @@
-// What the end-to-end suites expect of a terminal the program ran on: how
-// each PC attribute of the drill looks on each terminal type, read back
-// through libvterm.
+// What the end-to-end suites share beside the harness: a folder with a
+// lesson in it, the test names of the terminal types, how each PC attribute
+// of the drill looks on each terminal type as libvterm reads it back, and
+// the check that the program left its terminal as it found it.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
 #include "e2e/pty_harness.hpp"
+#include "fakes/temp_folder.hpp"
 
 namespace keylark::e2e {
+
+// The lesson most runs drill: a line of 19 characters, centred from column
+// 32, and a short second one.
+inline const std::string shortLesson = "the quick brown fox\r\njumps\r\n";
+
+// A temporary folder holding a lesson file: the program's drive a: when it
+// starts there.
+struct LessonFolder : fakes::TempFolder {
+    explicit LessonFolder(const std::string& lesson = shortLesson) { write("keylrk.dta", lesson); }
+};
+
+// The name of a test run on a terminal type, for INSTANTIATE_TEST_SUITE_P.
+inline std::string terminalParamName(const testing::TestParamInfo<std::string>& info) {
+    return terminalTestName(info.param);
+}
+
+// Expects the terminal's settings as they were before the program started,
+// and the cursor shown.
+void expectRestored(const PtyTerminal& terminal);
 
 // A cell's look as libvterm reports it: palette indexes (-1 the terminal's
 // default) and the attributes.

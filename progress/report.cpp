@@ -1,0 +1,129 @@
+#include "progress/report.hpp"
+
+#include <algorithm>
+
+#include "progress/report_chart.hpp"
+#include "progress/report_keyboard.hpp"
+
+namespace keylark {
+namespace {
+
+constexpr int labelColumns = 16;
+// Lesson names take the room a table leaves them, up to this many columns.
+constexpr int widestLessonName = 40;
+
+std::string totalsLine(std::string_view label, const PracticeTotals& totals) {
+    return padRight(label, labelColumns) + padLeft(std::to_string(totals.runs), 6) + "  " +
+           padLeft(durationText(totals.drillSeconds, 10), 10);
+}
+
+std::string speedText(float wordsPerMinute) { return padLeft(decimalText(wordsPerMinute, 2, 7), 7) + " wpm"; }
+std::string accuracyText(float accuracy) { return padLeft(decimalText(accuracy, 2, 6), 6) + " %"; }
+
+// "2024-12-24 09:05" of "2024-12-24T09:05:23+01:00"; only "12-24 09:05" when
+// short; a text of another form as far as it fits.
+std::string startedText(const std::string& startedAt, bool shortForm) {
+    if (startedAt.size() < 16 || startedAt[10] != 'T') return fitText(startedAt, shortForm ? 11 : 16);
+    return printableName(startedAt.substr(shortForm ? 5 : 0, shortForm ? 5 : 10) + " " + startedAt.substr(11, 5));
+}
+
+std::string heading(std::string_view text, const ReportStyle& style) { return painted(text, "1", style); }
+
+}  // namespace
+
+std::string lessonLabel(const RunRow& run) {
+    if (run.lessonKind == "course")
+        return "#" + (run.lessonNumber ? std::to_string(*run.lessonNumber) : std::string("?")) + " " + run.lessonName;
+    if (run.lessonKind == "weak") return "weak keys";
+    return run.lessonName;
+}
+
+std::vector<std::string> summaryLines(const ProgressReport& report, const ReportStyle& style) {
+    std::vector<std::string> lines{heading("keylark progress report, " + printableName(report.today), style), ""};
+    lines.push_back(padRight("", labelColumns) + padLeft("Runs", 6) + "  " + padLeft("Practice", 10));
+    lines.push_back(totalsLine("Today", report.todayTotals));
+    lines.push_back(totalsLine("Last 7 days", report.weekTotals));
+    lines.push_back(totalsLine("All", report.allTotals));
+    lines.push_back("");
+    const std::string noSpeed(11, ' ');
+    lines.push_back(padRight("Best speed", labelColumns) + speedText(report.bestWordsPerMinute.value) + "  " +
+                    std::string(8, ' ') + "  " + printableName(report.bestWordsPerMinute.localDay));
+    lines.push_back(padRight("Best accuracy", labelColumns) + noSpeed + "  " +
+                    accuracyText(report.bestAccuracy.value) + "  " + printableName(report.bestAccuracy.localDay));
+    if (!report.lastRuns.empty()) {
+        const RunRow& latest = report.lastRuns.front();
+        lines.push_back(padRight("Latest run", labelColumns) + speedText(latest.wordsPerMinute) + "  " +
+                        accuracyText(latest.accuracy) + "  " + startedText(latest.startedAt, false));
+    }
+    return lines;
+}
+
+std::vector<std::string> courseLines(const ProgressReport& report, const ReportStyle& style, int columns) {
+    if (report.courseBests.empty()) return {};
+    // Lesson number and name, runs, the best speed, its accuracy and day.
+    const int fixed = 2 + 4 + 1 + 6 + 11 + 10 + 12;
+    const int nameColumns = std::clamp(columns - fixed, 8, widestLessonName);
+    std::vector<std::string> lines{heading("Course lessons, the best run of each", style)};
+    lines.push_back("  " + padRight("Lesson", 5 + nameColumns) + padLeft("Runs", 6) + padLeft("Speed", 11) +
+                    padLeft("Accuracy", 10) + "  Day");
+    for (const LessonBest& best : report.courseBests) {
+        lines.push_back("  " + padLeft(decimalText(double(best.number), 0, 4), 4) + " " +
+                        padRight(fitText(best.name, nameColumns), nameColumns) + padLeft(std::to_string(best.runs), 6) +
+                        speedText(best.wordsPerMinute) + "  " + accuracyText(best.accuracy) + "  " +
+                        printableName(best.localDay));
+    }
+    return lines;
+}
+
+std::vector<std::string> lastRunsLines(const ProgressReport& report, const ReportStyle& style, int columns) {
+    // On a narrow report the start loses its year, the keystrokes go and the
+    // errors' heading is cut short.
+    const bool narrow = columns < 76;
+    const int startColumns = narrow ? 11 : 16;
+    const int errorColumns = narrow ? 5 : 7;
+    const int fixed = 2 + startColumns + 2 + 9 + (narrow ? 0 : 7) + errorColumns + 8 + 9;
+    const int lessonColumns = std::clamp(columns - fixed, 6, widestLessonName);
+    std::vector<std::string> lines{heading("The last " + std::to_string(report.lastRuns.size()) + " runs", style)};
+    lines.push_back("  " + padRight("Started", startColumns) + "  " + padRight("Lesson", lessonColumns) +
+                    padLeft("Time", 9) + (narrow ? "" : padLeft("Keys", 7)) + padLeft(narrow ? "Err" : "Errors", errorColumns) +
+                    padLeft("wpm", 8) + padLeft("Accuracy", 9));
+    for (const RunRow& run : report.lastRuns) {
+        const bool path = run.lessonKind == "file";
+        lines.push_back("  " + padRight(startedText(run.startedAt, narrow), startColumns) + "  " +
+                        padRight(fitText(lessonLabel(run), lessonColumns, path), lessonColumns) +
+                        padLeft(durationText(run.drillSeconds, 8), 9) +
+                        (narrow ? "" : padLeft(decimalText(double(run.keystrokes), 0, 6), 7)) +
+                        padLeft(decimalText(double(run.errors), 0, errorColumns - 1), errorColumns) +
+                        padLeft(decimalText(run.wordsPerMinute, 2, 7), 8) +
+                        padLeft(decimalText(run.accuracy, 2, 6) + " %", 9));
+    }
+    return lines;
+}
+
+std::string reportText(const ProgressReport& report, const ReportStyle& style) {
+    const int columns = reportColumns(style);
+    std::vector<std::vector<std::string>> sections;
+    sections.push_back(summaryLines(report, style));
+    if (auto course = courseLines(report, style, columns); !course.empty()) sections.push_back(std::move(course));
+    if (report.days.empty()) {
+        sections.push_back({heading("No practice in the last 30 days", style)});
+    } else {
+        sections.push_back(chartLines(wordsPerMinuteChart(report), style, columns));
+        sections.push_back(chartLines(accuracyChart(report), style, columns));
+    }
+    sections.push_back(keyboardLines(report, style, columns));
+    sections.push_back(lastRunsLines(report, style, columns));
+
+    std::string text;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (i > 0) text += '\n';
+        for (std::string_view line : sections[i]) {
+            while (line.ends_with(' ')) line.remove_suffix(1);
+            text += line;
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+}  // namespace keylark

@@ -1,0 +1,27 @@
+// The report's keyboard: the rows of a US keyboard with every key shaded by
+// how often its characters were missed, and the most frequent confusions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "progress/progress_report.hpp"
+#include "progress/report_text.hpp"
+
+namespace keylark {
+
+// How badly a key is missed, from 0 (asked for and never missed) to 4; a key
+// never asked for has no level.
+inline constexpr int missLevels = 5;
+// The level of a key missed missed times out of asked: no misses, under 2%,
+// under 5%, under 10%, 10% or more. -1 when it was never asked for.
+int missLevel(std::int64_t asked, std::int64_t missed);
+
+// Lines of the keyboard picture, its legend and the confusions, at most
+// columns wide (columns is at least narrowestReport).
+std::vector<std::string> keyboardLines(const ProgressReport& report, const ReportStyle& style, int columns);
+
+// Entries laid out in a grid of equal columns, as many to a line as fit.
+std::vector<std::string> gridLines(const std::vector<std::string>& entries, int columns);
+
+}  // namespace keylark

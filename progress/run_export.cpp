@@ -1,0 +1,149 @@
+#include "progress/run_export.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace keylark {
+namespace {
+
+// The columns of a record, in the history's order.
+constexpr const char* fieldNames[] = {
+    "id",         "started_at",  "ended_at",    "local_day",   "started_unix", "drill_seconds",
+    "ending",     "lesson_kind", "lesson_number", "lesson_name", "lesson_hash",  "lines",
+    "keystrokes", "errors",      "accuracy",    "words_per_minute",
+};
+
+template <typename Number>
+std::string shortestText(Number value, ExportFormat format) {
+    if (!std::isfinite(value)) {
+        if (format == ExportFormat::Json) return "null";
+        return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+    }
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// The length of the UTF-8 sequence at text[i], or 0 when the bytes there are
+// not one (overlong forms, surrogates and values above U+10FFFF included).
+std::size_t utf8Length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t at) { return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u; };
+    const unsigned lead = byte(i);
+    const auto continuation = [&](std::size_t at, unsigned low = 0x80, unsigned high = 0xBF) {
+        return byte(at) >= low && byte(at) <= high;
+    };
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return continuation(i + 1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        return continuation(i + 1, low, high) && continuation(i + 2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        return continuation(i + 1, low, high) && continuation(i + 2) && continuation(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// The fields of a run as texts ready for the format.
+std::vector<std::string> fieldTexts(const RunRow& run, ExportFormat format) {
+    const auto text = [&](const std::string& value) {
+        return format == ExportFormat::Csv ? csvField(value) : jsonString(value);
+    };
+    const std::string noNumber = format == ExportFormat::Csv ? "" : "null";
+    return {
+        std::to_string(run.id),
+        text(run.startedAt),
+        text(run.endedAt),
+        text(run.localDay),
+        std::to_string(run.startedUnix),
+        exactNumber(run.drillSeconds, format),
+        text(run.ending),
+        text(run.lessonKind),
+        run.lessonNumber ? std::to_string(*run.lessonNumber) : noNumber,
+        text(run.lessonName),
+        text(run.lessonHash),
+        std::to_string(run.lines),
+        std::to_string(run.keystrokes),
+        std::to_string(run.errors),
+        exactNumber(run.accuracy, format),
+        exactNumber(run.wordsPerMinute, format),
+    };
+}
+
+}  // namespace
+
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string jsonString(std::string_view text) {
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = utf8Length(text, i);
+        if (length == 0) {
+            quoted += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        if (byte == '"' || byte == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(byte);
+        } else if (byte == '\n') {
+            quoted += "\\n";
+        } else if (byte == '\r') {
+            quoted += "\\r";
+        } else if (byte == '\t') {
+            quoted += "\\t";
+        } else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            quoted += escape;
+        } else {
+            quoted.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return quoted + "\"";
+}
+
+std::string exactNumber(float value, ExportFormat format) { return shortestText(value, format); }
+std::string exactNumber(double value, ExportFormat format) { return shortestText(value, format); }
+
+std::string exportStart(ExportFormat format) {
+    if (format == ExportFormat::Json) return "[";
+    std::string header;
+    for (const char* name : fieldNames) header += std::string(header.empty() ? "" : ",") + name;
+    return header + "\n";
+}
+
+std::string exportRecord(ExportFormat format, const RunRow& run, bool first) {
+    const std::vector<std::string> fields = fieldTexts(run, format);
+    std::string record;
+    if (format == ExportFormat::Csv) {
+        for (std::size_t i = 0; i < fields.size(); ++i) record += (i > 0 ? "," : "") + fields[i];
+        return record + "\n";
+    }
+    record = first ? "\n{" : ",\n{";
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        record += std::string(i > 0 ? "," : "") + "\"" + fieldNames[i] + "\":" + fields[i];
+    return record + "}";
+}
+
+std::string exportEnd(ExportFormat format, bool any) {
+    if (format == ExportFormat::Csv) return "";
+    return any ? "\n]\n" : "]\n";
+}
+
+}  // namespace keylark

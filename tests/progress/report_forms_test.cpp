@@ -1,0 +1,82 @@
+// The progress report of the sample history in every form and at every
+// width: within the width, ASCII when it should be, colour only when asked
+// for. Its pictures (docs/tools) show the text itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "progress/report.hpp"
+#include "stats_picture.hpp"
+
+namespace keylark {
+namespace {
+
+const ProgressReport& sample() {
+    static const ProgressReport report = docs::sampleProgressReport();
+    return report;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The text without its SGR sequences.
+std::string withoutColour(const std::string& text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b') {
+            i = text.find('m', i);
+            if (i == std::string::npos) break;
+            continue;
+        }
+        plain += text[i];
+    }
+    return plain;
+}
+
+// Every form at every width keeps within the width (the narrowest layout
+// within its own), and ASCII means ASCII.
+TEST(ReportForms, EveryLineFitsItsWidth) {
+    for (int width : {20, 59, 60, 61, 72, 75, 76, 79, 80, 81, 100, 119, 120, 121, 200}) {
+        for (int form = 0; form < 4; ++form) {
+            const ReportStyle style{width, (form & 1) != 0, (form & 2) != 0};
+            SCOPED_TRACE(testing::Message() << "width " << width << " colour " << style.colour << " utf8 " << style.utf8);
+            const std::string text = reportText(sample(), style);
+            for (const std::string& line : linesOf(text))
+                EXPECT_LE(textColumns(line), std::max(width, narrowestReport)) << line;
+            if (!style.utf8) {
+                for (char c : withoutColour(text)) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << int(c);
+            }
+            EXPECT_EQ(text.find('\x1b') != std::string::npos, style.colour);
+        }
+    }
+}
+
+// Colour adds to the text and takes nothing away: the charts and tables read
+// the same without it; only the keys show their level by colour instead of
+// shade characters.
+TEST(ReportForms, ColourChangesOnlyTheKeysShading) {
+    const std::vector<std::string> plain = linesOf(reportText(sample(), ReportStyle{80, false, true}));
+    const std::string colouredText = reportText(sample(), ReportStyle{80, true, true});
+    const std::vector<std::string> coloured = linesOf(withoutColour(colouredText));
+    ASSERT_EQ(plain.size(), coloured.size());
+    const auto keysFirst = std::find(plain.begin(), plain.end(), "Keys by miss rate, the last 22 runs") - plain.begin();
+    const auto keysEnd = std::find(plain.begin(), plain.end(), "Most frequent confusions") - plain.begin();
+    int differing = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        if (plain[i] != coloured[i]) {
+            ++differing;
+            EXPECT_GT(std::ptrdiff_t(i), keysFirst) << plain[i];
+            EXPECT_LT(std::ptrdiff_t(i), keysEnd) << plain[i];
+        }
+    EXPECT_GE(differing, 5) << "the five rows of keys and the legend";
+    // t is missed far more often than one in ten: white on red.
+    EXPECT_NE(colouredText.find("\x1b[97;41m t \x1b[0m"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace keylark
