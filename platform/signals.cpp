@@ -35,6 +35,9 @@ constexpr std::size_t handledSignalCount = endingSignals.size() + eventSignals.s
 struct SignalRestore {
     std::array<char, 512> bytes{};
     std::size_t length = 0;
+    // The cursor move an ending signal sends first, to below the drill.
+    std::array<char, 64> parkBytes{};
+    volatile std::sig_atomic_t parkLength = 0;
     termios saved{};
     volatile std::sig_atomic_t armed = 0;
     std::array<int, handledSignalCount> numbers{};
@@ -47,6 +50,11 @@ struct SignalRestore {
     volatile std::sig_atomic_t resized = 0;
     volatile std::sig_atomic_t suspendRequested = 0;
     volatile std::sig_atomic_t continued = 0;
+    // The order in which the last suspension request and the last return
+    // came: each event signal takes the next number.
+    volatile std::sig_atomic_t eventsNoted = 0;
+    volatile std::sig_atomic_t suspendNotedAs = 0;
+    volatile std::sig_atomic_t continueNotedAs = 0;
     volatile std::sig_atomic_t endingSignal = 0;
     int wakeRead = -1;
     int wakeWrite = -1;
@@ -60,7 +68,7 @@ SignalRestore signalRestore;
 // stop the audio thread; the process ends with it.
 void restoreAndReraise(int signalNumber) {
     int savedErrno = errno;
-    putTerminalBack();
+    putTerminalBackBelowDrill();
     for (std::size_t i = 0; i < handledSignalCount; ++i)
         if (signalRestore.numbers[i] == signalNumber) sigaction(signalNumber, &signalRestore.previous[i], nullptr);
     raise(signalNumber);
@@ -80,7 +88,7 @@ void wakeProgram() {
 // run: nothing else may be done here.
 void restoreAndNote(int signalNumber) {
     int savedErrno = errno;
-    putTerminalBack();
+    putTerminalBackBelowDrill();
     if (!signalRestore.endingSignal) signalRestore.endingSignal = signalNumber;
     wakeProgram();
     errno = savedErrno;
@@ -89,9 +97,16 @@ void restoreAndNote(int signalNumber) {
 // Notes an event signal and wakes the program's sleep.
 void noteEvent(int signalNumber) {
     int savedErrno = errno;
+    signalRestore.eventsNoted = signalRestore.eventsNoted + 1;
     if (signalNumber == SIGWINCH) signalRestore.resized = 1;
-    if (signalNumber == SIGTSTP) signalRestore.suspendRequested = 1;
-    if (signalNumber == SIGCONT) signalRestore.continued = 1;
+    if (signalNumber == SIGTSTP) {
+        signalRestore.suspendRequested = 1;
+        signalRestore.suspendNotedAs = signalRestore.eventsNoted;
+    }
+    if (signalNumber == SIGCONT) {
+        signalRestore.continued = 1;
+        signalRestore.continueNotedAs = signalRestore.eventsNoted;
+    }
     wakeProgram();
     errno = savedErrno;
 }
@@ -121,11 +136,29 @@ void prepareRestore(std::string_view bytes, const termios& saved) {
 
 const termios& savedSettings() { return signalRestore.saved; }
 
+void prepareSignalPark(std::string_view bytes) {
+    // Held back, so that no handler sends half of an old move and half of
+    // the new one.
+    sigset_t held = outsideSignals(), previous;
+    pthread_sigmask(SIG_BLOCK, &held, &previous);
+    std::size_t length = std::min(bytes.size(), signalRestore.parkBytes.size());
+    std::memcpy(signalRestore.parkBytes.data(), bytes.data(), length);
+    signalRestore.parkLength = static_cast<std::sig_atomic_t>(length);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void putTerminalBack() {
     if (!signalRestore.armed) return;
     signalRestore.armed = 0;
     writeAll(STDOUT_FILENO, std::string_view(signalRestore.bytes.data(), signalRestore.length));
     tcsetattr(STDIN_FILENO, TCSANOW, &signalRestore.saved);
+}
+
+void putTerminalBackBelowDrill() {
+    if (!signalRestore.armed) return;
+    writeAll(STDOUT_FILENO, std::string_view(signalRestore.parkBytes.data(),
+                                             static_cast<std::size_t>(signalRestore.parkLength)));
+    putTerminalBack();
 }
 
 void putSettingsBack() {
@@ -204,6 +237,12 @@ bool takeSignal(NotedSignal signal) {
     return came;
 }
 
+bool continuedSinceSuspendRequest() {
+    if (signalRestore.continueNotedAs > signalRestore.suspendNotedAs) return true;
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 bool openWakePipe() {
     int ends[2];
     if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
@@ -220,6 +259,8 @@ void closeWakePipe() {
     signalRestore.resized = 0;
     signalRestore.suspendRequested = 0;
     signalRestore.continued = 0;
+    signalRestore.suspendNotedAs = 0;
+    signalRestore.continueNotedAs = 0;
 }
 
 int wakePipeReadEnd() { return signalRestore.wakeRead; }

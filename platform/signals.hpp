@@ -21,9 +21,15 @@ namespace keylark {
 void prepareRestore(std::string_view bytes, const termios& saved);
 // The settings from before the run.
 const termios& savedSettings();
+// The cursor move that an ending signal sends before the restore bytes, to
+// leave the shell's prompt below the drill; prepared again whenever the
+// terminal's size changes.
+void prepareSignalPark(std::string_view bytes);
 // Sends the restore bytes and the saved settings, unless that was done
 // already since the restore was last armed.
 void putTerminalBack();
+// The same for an ending signal, with the cursor moved below the drill first.
+void putTerminalBackBelowDrill();
 // The saved settings only, for a suspension whose bytes were just sent:
 // afterwards an ending signal has nothing more to restore.
 void putSettingsBack();
@@ -56,6 +62,12 @@ enum class NotedSignal { Resized, SuspendRequested, Continued };
 bool anySignalNoted();
 // Whether the signal came since it was last taken; takes it.
 bool takeSignal(NotedSignal signal);
+// Whether a return from suspension came after the last suspension request,
+// noted or still held back: the stop asked for is over before it began. A
+// return that comes while a stop is still pending is dropped by the kernel,
+// so the program must not stop itself after one. Ask with the outside
+// signals held back.
+bool continuedSinceSuspendRequest();
 
 // The wake pipe, both ends non-blocking and closed on exec; false when no
 // pipe can be made.

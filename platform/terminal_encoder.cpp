@@ -199,6 +199,10 @@ void parkCursor(TerminalEncoder& encoder) {
     encoder.positionKnown = false;
 }
 
+std::string cursorBelowDrill(const TerminalCapabilities& capabilities) {
+    return cursorAddressAnywhere(capabilities, std::min(areaRows + 1, capabilities.terminalRows), 1);
+}
+
 bool resumeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColumns) {
     bool repaint = resizeTerminal(encoder, terminalRows, terminalColumns);
     encoder.pending.insert(0, encoder.capabilities.keypadOn);

@@ -79,6 +79,11 @@ bool resizeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColu
 // what the shell writes next stays clear of the drill's text.
 void parkCursor(TerminalEncoder& encoder);
 
+// The cursor move to column 1 of the row below the drill's area, or of the
+// terminal's last row when it has none below: where a signal that ends the
+// program leaves the cursor, for the shell's prompt.
+std::string cursorBelowDrill(const TerminalCapabilities& capabilities);
+
 // After a suspension, where the shell had the terminal, which may have a new
 // size meanwhile (0: unknown, kept): keypad transmit goes on again and the
 // terminal is taken as resized. True when the program must paint

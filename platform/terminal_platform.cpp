@@ -56,7 +56,6 @@ struct TerminalSession {
     TerminalEncoder encoder;
     std::vector<KeyString> keyStrings;
     std::unique_ptr<SoundOutput> sound = std::make_unique<SoundOutput>();
-    bool inputReady = false; // the last wait found the terminal readable
     // The terminal was cleared for a new size or after a suspension, and the
     // program has not yet been told to paint it again.
     bool repaintNeeded = false;
@@ -83,9 +82,23 @@ void sendPending(TerminalSession& session) {
     if (!written) throw TerminalGone{};
 }
 
+// Raw mode again, with the restore armed once more: the terminal is the
+// program's after a suspension, whatever the shell did with it meanwhile.
+void takeTerminalBack() {
+    termios raw = rawSettings(savedSettings());
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    rearmRestore();
+}
+
 // Gives the terminal back to the shell and stops the process, for a
-// SIGTSTP from outside. It goes on here once continued, with the settings
-// still those of the shell: the return itself is handled as every SIGCONT.
+// SIGTSTP from outside, then takes the terminal back as soon as the process
+// goes on. The return itself is not waited for: a SIGCONT still pending when
+// the next stop comes is dropped by the kernel, so its note may never come.
+// A return that came after the request already, or that is held back now,
+// means the stop is over: the process does not stop itself then (it would
+// sleep until a return that was sent before). The outside signals stay held
+// back across the stop, so that what came meanwhile is taken only once the
+// terminal is the program's again.
 void suspend(TerminalSession& session) {
     sigset_t held = outsideSignals(), previous;
     pthread_sigmask(SIG_BLOCK, &held, &previous);
@@ -95,30 +108,33 @@ void suspend(TerminalSession& session) {
     writeAll(STDOUT_FILENO, session.encoder.pending);
     session.encoder.pending.clear();
     putSettingsBack();
+    if (!continuedSinceSuspendRequest()) raise(SIGSTOP);
+    takeTerminalBack();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    raise(SIGSTOP);
 }
 
-// Acts on the event signals that came since the last look: a suspension,
+// Acts on the event signals that came since the last look: a suspension and
 // the return from one (raw mode, keypad, the screen cleared), a new size (the
-// screen cleared, or the notice). A cleared screen waits for the program to
-// paint it again. The bytes are left pending.
+// screen cleared, or the notice). A suspension requested again while the
+// last was handled is handled in turn. A cleared screen waits for the
+// program to paint it again. The bytes are left pending.
 void handleTerminalEvents(TerminalSession& session) {
-    if (!anySignalNoted()) return;
-    drainWakePipe();
-    if (takeSignal(NotedSignal::SuspendRequested)) suspend(session);
-    bool resumed = takeSignal(NotedSignal::Continued);
-    bool resized = takeSignal(NotedSignal::Resized);
-    winsize size = terminalSize();
-    if (resumed) {
-        // The shell may have read what was waiting, or set its own modes.
-        session.inputReady = false;
-        termios raw = rawSettings(savedSettings());
-        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-        rearmRestore();
-        session.repaintNeeded = resumeTerminal(session.encoder, size.ws_row, size.ws_col);
-    } else if (resized) {
-        session.repaintNeeded = resizeTerminal(session.encoder, size.ws_row, size.ws_col);
+    while (anySignalNoted()) {
+        drainWakePipe();
+        bool suspended = takeSignal(NotedSignal::SuspendRequested);
+        if (suspended) suspend(session);
+        bool resumed = takeSignal(NotedSignal::Continued) || suspended;
+        bool resized = takeSignal(NotedSignal::Resized);
+        winsize size = terminalSize();
+        if (resumed) {
+            // A return without a suspension of ours ends a stop from outside
+            // (SIGSTOP), while which the shell may have set its own modes.
+            if (!suspended) takeTerminalBack();
+            session.repaintNeeded = resumeTerminal(session.encoder, size.ws_row, size.ws_col);
+        } else if (resized) {
+            session.repaintNeeded = resizeTerminal(session.encoder, size.ws_row, size.ws_col);
+        }
+        if (resumed || resized) prepareSignalPark(cursorBelowDrill(session.encoder.capabilities));
     }
 }
 
@@ -129,21 +145,22 @@ void flushOutput(TerminalSession& session) {
     sendPending(session);
 }
 
-// The bytes typed so far, without waiting (VMIN and VTIME are 0). With VMIN
-// 0 a read finds nothing only when nothing is there, so nothing right after
-// the wait found the terminal readable is its end.
-std::size_t readInput(TerminalSession& session, char* buffer, std::size_t capacity) {
+// The bytes typed so far, without waiting. The terminal is looked at first,
+// so that no read can wait whatever mode the terminal is in (VMIN and VTIME
+// are 0 in raw mode, but a line-mode terminal would hold a read until a line
+// is complete). A hung-up terminal, or one that is readable and then reads
+// nothing, has ended.
+std::size_t readInput(char* buffer, std::size_t capacity) {
     endOnSignal();
     for (;;) {
+        pollfd terminal{STDIN_FILENO, POLLIN, 0};
+        int ready = ::poll(&terminal, 1, 0);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || (terminal.revents & (POLLHUP | POLLERR | POLLNVAL))) throw TerminalGone{};
+        if (ready == 0) return 0;
         ssize_t count = ::read(STDIN_FILENO, buffer, capacity);
-        if (count > 0) {
-            session.inputReady = false;
-            return static_cast<std::size_t>(count);
-        }
-        if (count == 0) {
-            if (session.inputReady) throw TerminalGone{};
-            return 0;
-        }
+        if (count > 0) return static_cast<std::size_t>(count);
+        if (count == 0) throw TerminalGone{};
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
         throw TerminalGone{};
@@ -168,7 +185,6 @@ WaitResult waitForInput(TerminalSession& session, std::int64_t timeoutMicros) {
         // A hung-up terminal is readable for ever (and reads nothing): it
         // would wake every wait at once and spin.
         if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) throw TerminalGone{};
-        session.inputReady = ready > 0 && (watched[0].revents & POLLIN);
         // A byte whose signal was already acted on must not wake the next wait.
         if (ready > 0 && (watched[1].revents & POLLIN)) drainWakePipe();
         handleTerminalEvents(session);
@@ -214,9 +230,7 @@ bool toneAvailable(const TerminalSession& session) { return session.sound->state
 Platform terminalPlatform(TerminalSession& session) {
     Platform platform;
     platform.terminal = encoderTerminal(session.encoder, [&session] { sendPending(session); });
-    platform.keys.readInput = [&session](char* buffer, std::size_t capacity) {
-        return readInput(session, buffer, capacity);
-    };
+    platform.keys.readInput = readInput;
     platform.keys.waitForInput = [&session](std::int64_t timeoutMicros) {
         return waitForInput(session, timeoutMicros);
     };
@@ -346,6 +360,7 @@ TerminalRun runProgramOnTerminal(const std::function<int(Platform&)>& program) {
     if (!openWakePipe()) return reportFailure("cannot make a pipe");
 
     prepareRestore(restoreBytes(session.encoder.capabilities), saved);
+    prepareSignalPark(cursorBelowDrill(session.encoder.capabilities));
     installSignalHandlers();
     termios raw = rawSettings(saved);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);

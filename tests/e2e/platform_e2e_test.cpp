@@ -273,6 +273,98 @@ TEST_P(OnEachTerminalType, SuspendAndContinueFromOutside) {
     quitDrill(terminal);
 }
 
+// Reads the program's output for the whole of duration, however much comes.
+void readOutputFor(PtyTerminal& terminal, std::chrono::milliseconds duration) {
+    auto until = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < until)
+        terminal.readOutput(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
+}
+
+// Stops and continues sent in quick succession, as a shell's job control or
+// a script can: a continue the kernel drops because the next stop came before
+// the program took it must not leave the program asleep in line mode. After
+// each storm the program runs in raw mode, judges a right key (bright on row
+// 16) and ends cleanly.
+TEST(SuspendStorm, StopsAndContinuesInQuickSuccession) {
+    struct StormCase {
+        const char* name;
+        int pairs;
+        std::chrono::milliseconds stoppedFor;  // between each stop and its continue
+    };
+    using std::chrono::milliseconds;
+    const StormCase cases[] = {
+        {"TwoPairsWithPauses", 2, milliseconds(200)}, {"TenPairsWithPauses", 10, milliseconds(30)},
+        {"FiftyPairsWithPauses", 50, milliseconds(5)}, {"TwoPairs", 2, milliseconds(0)},
+        {"TenPairs", 10, milliseconds(0)},             {"FiftyPairs", 50, milliseconds(0)},
+    };
+    for (const StormCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TestFolder folder;
+        PtyTerminal terminal(KEYLARK_BINARY, drillOptions(folder));
+        ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+        terminal.send("\r");
+        ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
+
+        for (int pair = 0; pair < row.pairs; ++pair) {
+            terminal.signal(SIGTSTP);
+            readOutputFor(terminal, row.stoppedFor);
+            terminal.signal(SIGCONT);
+        }
+        ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) { return !t.stopped(); }));
+        ASSERT_TRUE(terminal.waitForText(errorsRow, 1, "Errors         0")) << terminal.rowText(errorsRow);
+        terminal.send("t");
+        ASSERT_TRUE(terminal.waitForText(keystrokesRow, 1, "Keystrokes     1")) << terminal.rowText(keystrokesRow);
+        EXPECT_EQ(terminal.rowText(typedRow, lineColumn, lineColumn), "t");
+        expectLook(terminal, "xterm-256color", typedRow, lineColumn, 0x0F);
+        termios raw = terminal.termiosNow();
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u) << termiosText(raw);
+        quitDrill(terminal);
+    }
+}
+
+// A signal that ends the program leaves the cursor at column 1 of the row
+// below the drill, so that the shell's prompt comes after the drill's text:
+// row 26 on a taller terminal, else the terminal's last row (the blank key
+// line of an 80x25 one, the blank row below the panel of an 80x24 one, the
+// row below the notice on a smaller one).
+TEST(EndingSignal, ParksTheCursorBelowTheDrill) {
+    struct SizeCase {
+        const char* name;
+        int rows;
+        int columns;
+        int parkedRow;
+    };
+    const SizeCase sizes[] = {
+        {"Taller", 30, 100, 26}, {"Rows25", 25, 80, 25}, {"Rows24", 24, 80, 24}, {"TooSmall", 20, 60, 20}};
+    const std::pair<const char*, int> signals[] = {
+        {"Term", SIGTERM}, {"Hangup", SIGHUP}, {"Interrupt", SIGINT}, {"Quit", SIGQUIT}};
+    for (const SizeCase& size : sizes) {
+        for (const auto& [signalName, signalNumber] : signals) {
+            SCOPED_TRACE(std::string(size.name) + " " + signalName);
+            TestFolder folder;
+            PtyOptions options = drillOptions(folder);
+            options.rows = size.rows;
+            options.columns = size.columns;
+            PtyTerminal terminal(KEYLARK_BINARY, options);
+            if (size.rows >= 24) {
+                ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+                terminal.send("\r");
+                ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
+                terminal.send("th");
+                ASSERT_TRUE(terminal.waitForText(typedRow, lineColumn, "th")) << terminal.rowText(typedRow);
+            } else {
+                ASSERT_TRUE(terminal.waitForText(10, 9, "keylark needs 80x24")) << terminal.rowText(10);
+            }
+            terminal.signal(signalNumber);
+            ASSERT_TRUE(terminal.waitForExit());
+            EXPECT_EQ(terminal.exitStatus().signal, signalNumber);
+            expectRestored(terminal);
+            EXPECT_EQ(terminal.cursorRow(), size.parkedRow);
+            EXPECT_EQ(terminal.cursorColumn(), 1);
+        }
+    }
+}
+
 // However the terminal goes away, the program ends promptly: by SIGHUP as
 // usual, or, with SIGHUP ignored, on its own as soon as it finds the
 // terminal hung up (a spinning program would never end).
