@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_support.hpp"
 #include "e2e/printed_run.hpp"
 #include "e2e/pty_harness.hpp"
 #include "fakes/temp_folder.hpp"
@@ -153,7 +154,7 @@ TEST(CommandLineEndToEnd, RefusedBeforeTheTerminalIsTouched) {
         EXPECT_TRUE(terminal.exitStatus().exited);
         EXPECT_EQ(terminal.exitStatus().code, row.status);
         EXPECT_EQ(terminal.output(), "");
-        EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()));
+        expectRestored(terminal);
         EXPECT_EQ(fileText(options.stderrPath), placed(row.standardError));
     }
 }
