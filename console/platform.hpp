@@ -101,6 +101,10 @@ struct PlatformKeys {
     // whichever comes first; a terminal that must be painted again ends the
     // sleep at once. A timeout of 0 only checks.
     std::function<WaitResult(std::int64_t timeoutMicros)> waitForInput;
+    // Sleeps until the timeout (microseconds) has passed, whether or not
+    // input is waiting: for a program that takes no more input for now. A
+    // terminal that must be painted again ends the sleep at once, as above.
+    std::function<WaitResult(std::int64_t timeoutMicros)> waitForTime;
     // The key strings of the terminal's function and cursor keys (kf1-kf10,
     // kcuu1, kcud1, kcub1, kcuf1), read once when the console starts.
     std::function<std::vector<KeyString>()> keyStrings;

@@ -184,6 +184,20 @@ void PtyTerminal::send(std::string_view bytes) {
     writeFully(master_, bytes);
 }
 
+std::size_t PtyTerminal::sendWhatFits(std::string_view bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t written = ::write(master_, bytes.data() + sent, bytes.size() - sent);
+        if (written > 0)
+            sent += static_cast<std::size_t>(written);
+        else if (written < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    return sent;
+}
+
 void PtyTerminal::signal(int signalNumber) {
     if (running_) ::kill(child_, signalNumber);
 }

@@ -93,6 +93,9 @@ public:
 
     // Types bytes at the terminal's keyboard.
     void send(std::string_view bytes);
+    // Types as much of bytes as the terminal takes now, without waiting for
+    // room, and returns how many bytes it took.
+    std::size_t sendWhatFits(std::string_view bytes);
     // Sends a signal to the child.
     void signal(int signalNumber);
     // Gives the terminal a new size, as a user resizing the window does: the

@@ -39,6 +39,7 @@ FakePlatform::FakePlatform() {
     };
     platform_.terminal.flush = [this] { terminal.flushes++; };
     platform_.keys.readInput = [this](char* buffer, std::size_t capacity) -> std::size_t {
+        if (onRead) onRead(capacity);
         arrive();
         std::size_t count = std::min(capacity, arrived_.size());
         std::memcpy(buffer, arrived_.data(), count);
@@ -52,23 +53,8 @@ FakePlatform::FakePlatform() {
         }
         return count;
     };
-    platform_.keys.waitForInput = [this](std::int64_t timeoutMicros) {
-        waits++;
-        if (screenLost_) {
-            screenLost_ = false;
-            return WaitResult::RepaintNeeded;
-        }
-        arrive();
-        if (!arrived_.empty()) return WaitResult::Unchanged;
-        std::int64_t wakeAt = nowMicros_ + std::max<std::int64_t>(timeoutMicros, 0);
-        if (!script_.empty()) wakeAt = std::min(wakeAt, script_.front().atMicros);
-        nowMicros_ = std::max(nowMicros_, wakeAt);
-        if (script_.empty()) {
-            if (idleSince_ < 0) idleSince_ = nowMicros_;
-            if (nowMicros_ - idleSince_ > idleLimitMicros) throw ScriptExhausted();
-        }
-        return WaitResult::Unchanged;
-    };
+    platform_.keys.waitForInput = [this](std::int64_t timeoutMicros) { return wait(timeoutMicros, true); };
+    platform_.keys.waitForTime = [this](std::int64_t timeoutMicros) { return wait(timeoutMicros, false); };
     platform_.keys.keyStrings = [] {
         return std::vector<KeyString>{
             {"\x1bOP", 59}, {"\x1bOQ", 60}, {"\x1bOR", 61}, {"\x1bOS", 62},
@@ -142,6 +128,26 @@ LocalTime FakePlatform::localTimeAt(std::int64_t micros) const {
     t.minute = static_cast<int>(seconds / 60 % 60);
     t.hour = static_cast<int>(seconds / 3600);
     return t;
+}
+
+WaitResult FakePlatform::wait(std::int64_t timeoutMicros, bool wakeOnInput) {
+    waits++;
+    if (screenLost_) {
+        screenLost_ = false;
+        return WaitResult::RepaintNeeded;
+    }
+    std::int64_t wakeAt = nowMicros_ + std::max<std::int64_t>(timeoutMicros, 0);
+    if (wakeOnInput) {
+        arrive();
+        if (!arrived_.empty()) return WaitResult::Unchanged;
+        if (!script_.empty()) wakeAt = std::min(wakeAt, script_.front().atMicros);
+    }
+    nowMicros_ = std::max(nowMicros_, wakeAt);
+    if (script_.empty() && arrived_.empty()) {
+        if (idleSince_ < 0) idleSince_ = nowMicros_;
+        if (nowMicros_ - idleSince_ > idleLimitMicros) throw ScriptExhausted();
+    }
+    return WaitResult::Unchanged;
 }
 
 void FakePlatform::loseScreen() {

@@ -252,6 +252,29 @@ void endKeylark(Session& session, RunFigures& figures) {
         figures.notes.push_back("keylark ended with " + exitText(session));
 }
 
+// A run of its own for the paste: the drill begun, the paste offered, the
+// memory read, the program killed (the rest of the paste would keep it busy
+// for hours, and ESC waits behind it).
+PasteFigures measurePaste(const Options& options, const std::string& lessonDirectory, RunFigures& figures) {
+    constexpr std::size_t pasteBytes = 100u << 20;
+    constexpr Nanos pasteSpan = 3 * nanosPerSecond;
+    PasteFigures paste;
+    Session session;
+    startSession(session, options.binary, lessonDirectory);
+    LinePlace place;
+    if (!waitForScreen(session, beginPromptShown, session.spawnNs + startDeadline) ||
+        !startNextLine(session, place)) {
+        figures.notes.push_back("the paste run showed no lesson line");
+    } else {
+        const std::string wrongKeys(pasteBytes, '#');
+        paste.takenMiB = static_cast<double>(pasteFor(session, wrongKeys, pasteSpan)) / (1u << 20);
+        paste.peakKiB = memoryKiB(processId(session), "VmHWM:");
+        paste.anonymousKiB = memoryKiB(processId(session), "RssAnon:");
+    }
+    waitForExit(session, monotonicNanos());
+    return paste;
+}
+
 }  // namespace
 
 RunFigures runKeylark(const Options& options, const std::string& lessonDirectory) {
@@ -296,6 +319,7 @@ RunFigures runKeylark(const Options& options, const std::string& lessonDirectory
     figures.peakKiB = memoryKiB(processId(session), "VmHWM:");
     figures.anonymousKiB = memoryKiB(processId(session), "RssAnon:");
     endKeylark(session, figures);
+    figures.paste = measurePaste(options, lessonDirectory, figures);
     return figures;
 }
 

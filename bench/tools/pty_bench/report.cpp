@@ -199,6 +199,15 @@ std::vector<Figure> collectFigures(const std::vector<RunFigures>& runs) {
         [](const RunFigures& r) { return r.anonymousKiB; });
     add("echo_peak_memory_mib", "echo floor: peak resident memory", "MiB",
         [](const RunFigures& r) { return r.echoPeakKiB / 1024; });
+    add("paste_taken_mib", "100 MiB paste: taken by the terminal", "MiB",
+        [](const RunFigures& r) { return r.paste.takenMiB; });
+    add("paste_peak_memory_mib", "100 MiB paste: peak resident memory", "MiB",
+        [](const RunFigures& r) { return r.paste.peakKiB / 1024; });
+    // Beside the memory of its own after the keys of the main run: what the
+    // paste cost, the input held included.
+    add("paste_anonymous_growth_kib", "100 MiB paste: memory of its own, growth", "KiB",
+        [](const RunFigures& r) { return r.paste.anonymousKiB - r.anonymousKiB; }, Bound::AtMost, 256,
+        "<= 256 KiB");
     return figures;
 }
 

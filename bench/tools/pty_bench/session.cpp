@@ -126,6 +126,16 @@ bool waitForQuiet(Session& session, Nanos quiet, Nanos deadline) {
 
 void sendBytes(Session& session, std::string_view bytes) { session.terminal->send(bytes); }
 
+long long pasteFor(Session& session, std::string_view bytes, Nanos span) {
+    Nanos until = monotonicNanos() + span;
+    std::size_t taken = 0;
+    while (taken < bytes.size() && monotonicNanos() < until) {
+        taken += session.terminal->sendWhatFits(bytes.substr(taken));
+        if (readOnce(session, nanosPerMilli) < 0) break;
+    }
+    return static_cast<long long>(taken);
+}
+
 bool waitForExit(Session& session, Nanos deadline) {
     Nanos left = std::max<Nanos>(deadline - monotonicNanos(), 0);
     if (session.terminal->waitForExit(std::chrono::milliseconds(left / nanosPerMilli))) return true;

@@ -80,6 +80,10 @@ void drainOutput(Session& session);
 bool waitForQuiet(Session& session, Nanos quiet, Nanos deadline);
 // Types bytes at the program's terminal.
 void sendBytes(Session& session, std::string_view bytes);
+// Pastes bytes for at most span: types what the terminal takes, reading the
+// program's output between times, until every byte is taken or the span has
+// passed. Returns how many bytes the terminal took.
+long long pasteFor(Session& session, std::string_view bytes, Nanos span);
 // Waits for the program to end, reading its output meanwhile; kills it when
 // the deadline passes. Returns true when it ended by itself.
 bool waitForExit(Session& session, Nanos deadline);
