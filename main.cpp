@@ -9,6 +9,7 @@
 #include "drill/launch.hpp"
 #include "platform/file_platform.hpp"
 #include "platform/history_store.hpp"
+#include "platform/progress_command.hpp"
 #include "platform/terminal_platform.hpp"
 
 namespace {
@@ -30,8 +31,20 @@ void recordInHistory(std::optional<RunRecord>& record, const TerminalRun& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CommandLine line = parseCommandLine(argc, argv);
+    // The progress report needs neither the terminal nor the lessons.
+    if (line.ok() && line.action == CommandAction::Stats) return printStats(line.statsFormat);
+    // The weak-key lesson is made in a temporary file and drilled as any
+    // lesson file.
+    WeakLessonPlan weak = line.ok() && line.weakKeys ? planWeakLesson(line.seed, driveFolder('d')) : WeakLessonPlan{};
+    if (line.ok() && line.weakKeys) {
+        std::fputs(weak.standardOutput.c_str(), stdout);
+        std::fputs(weak.standardError.c_str(), stderr);
+        if (weak.lesson.path().empty()) return weak.exitStatus;
+        line.lessonFile = weak.lesson.path();
+    }
     Platform files = filesOnlyPlatform(diskFiles());
-    LaunchPlan plan = planLaunch(parseCommandLine(argc, argv), files, driveFolder('d'));
+    LaunchPlan plan = planLaunch(line, files, driveFolder('d'));
     std::fputs(plan.standardOutput.c_str(), stdout);
     std::fputs(plan.standardError.c_str(), stderr);
     if (!plan.runsDrill) return plan.exitStatus;
@@ -40,6 +53,8 @@ int main(int argc, char** argv) {
         return runKeylark(platform, plan.settings, plan.lessonPath, plan.lesson, record);
     });
     if (plan.recordsRun) recordInHistory(record, run);
+    // The lesson goes before a signal that ended the run ends the process.
+    weak.lesson = TemporaryLesson();
     finishTerminalRun(run);
     return run.exitStatus;
 }

@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <vector>
 
@@ -25,6 +26,26 @@ struct OptionRow {
     void (*apply)(CommandLine& line, const char* value);
 };
 
+void takeFormat(CommandLine& line, const char* value) {
+    const std::string_view format = value;
+    if (format == "csv") line.statsFormat = ExportFormat::Csv;
+    else if (format == "json") line.statsFormat = ExportFormat::Json;
+    else line.error = "option '--format' takes csv or json, not '" + std::string(format) + "'";
+}
+
+// A seed is a whole number that fits in 64 bits, written in decimal digits.
+void takeSeed(CommandLine& line, const char* value) {
+    const std::string_view text = value;
+    std::uint64_t seed = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (text.empty() || text.front() == '+' || problem != std::errc() || end != text.data() + text.size()) {
+        line.error = "option '--seed' takes a whole number from 0 to 18446744073709551615, not '" +
+                     std::string(text) + "'";
+        return;
+    }
+    line.seed = seed;
+}
+
 constexpr OptionRow optionTable[] = {
     {"lesson", 'l', "N", "drill course lesson N (a number or the start of a name)",
      [](CommandLine& line, const char* value) { line.courseLesson = value; }},
@@ -34,6 +55,12 @@ constexpr OptionRow optionTable[] = {
      [](CommandLine& line, const char*) { line.noBeep = true; }},
     {"no-record", 0, nullptr, "keep this run out of the history of runs",
      [](CommandLine& line, const char*) { line.noRecord = true; }},
+    {"stats", 0, nullptr, "print a report of your progress and exit",
+     [](CommandLine& line, const char*) { line.action = CommandAction::Stats; }},
+    {"format", 0, "FORMAT", "with --stats: every run as csv or json instead", takeFormat},
+    {"weak", 0, nullptr, "drill your weakest keys, found in your history",
+     [](CommandLine& line, const char*) { line.weakKeys = true; }},
+    {"seed", 0, "N", "with --weak: other words (the same N, the same lesson)", takeSeed},
     {"help", 'h', nullptr, "show this help and exit",
      [](CommandLine& line, const char*) { line.action = CommandAction::Help; }},
     {"version", 'V', nullptr, "show the version and exit",
@@ -110,10 +137,10 @@ std::string optionError(int answer, int optionAnswer, char* const* argv) {
 }
 
 // The arguments left after the options: at most one FILE, and not beside
-// --lesson; nothing at all beside --list.
+// --lesson; nothing at all beside --list or --stats.
 void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
     if (operands.empty()) return;
-    if (operands.size() > 1 || line.action == CommandAction::List) {
+    if (operands.size() > 1 || line.action == CommandAction::List || line.action == CommandAction::Stats) {
         line.error = "unexpected argument '" + std::string(operands.back()) + "'";
         return;
     }
@@ -122,6 +149,18 @@ void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
         return;
     }
     line.lessonFile = operands.front();
+}
+
+// What is wrong with options that do not go together, or empty.
+std::string mismatchedOptions(const CommandLine& line) {
+    if (line.statsFormat && line.action != CommandAction::Stats) return "--format goes with --stats";
+    if (line.seed && !line.weakKeys) return "--seed goes with --weak";
+    if (line.action == CommandAction::Stats && line.courseLesson) return "give --stats or --lesson, not both";
+    if (!line.weakKeys) return {};
+    if (line.action == CommandAction::Stats) return "give --stats or --weak, not both";
+    if (line.action == CommandAction::List) return "give --list or --weak, not both";
+    if (line.lessonFile || line.courseLesson) return "--weak drills a lesson of its own: give no FILE or --lesson";
+    return {};
 }
 
 }  // namespace
@@ -164,6 +203,7 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     // After "--" the rest are operands, whatever they look like.
     operands.insert(operands.end(), argv.data() + optind, argv.data() + argc);
     takeOperands(line, operands);
+    if (line.ok()) line.error = mismatchedOptions(line);
     return line;
 }
 
@@ -195,6 +235,8 @@ std::string usageText() {
         "  keylark --list          show the lessons of the course\n"
         "  keylark --lesson=3      drill lesson 3 of the course\n"
         "  keylark -l alpha        drill the lesson whose name starts with alpha\n"
+        "  keylark --stats         see how you are doing: speed, accuracy, weak keys\n"
+        "  keylark --weak          drill the keys you miss most often\n"
         "\n"
         "Keys: Enter ends a line, F1 pauses the clock, ESC ends the drill.\n";
     return text;

@@ -4,10 +4,13 @@
 // one field of CommandLine below.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "progress/run_export.hpp"
 
 namespace keylark {
 
@@ -17,6 +20,7 @@ enum class CommandAction {
     Help,     // the usage text on standard output
     Version,  // the name and version on standard output
     List,     // the lessons of the bundled course on standard output
+    Stats,    // the progress report of the history on standard output
 };
 
 struct CommandLine {
@@ -29,6 +33,12 @@ struct CommandLine {
     bool noBeep = false;
     // --no-record: this run is kept out of the history.
     bool noRecord = false;
+    // --stats --format: every run as CSV or JSON instead of the report.
+    std::optional<ExportFormat> statsFormat;
+    // --weak: a lesson of the learner's weakest keys, made from the history;
+    // --seed chooses its words.
+    bool weakKeys = false;
+    std::optional<std::uint64_t> seed;
 
     // What is wrong with the arguments, in one line ("unknown option '-x'");
     // empty when they are sound. The program then prints it, with a pointer

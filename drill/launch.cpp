@@ -146,7 +146,11 @@ LaunchPlan planLaunch(const CommandLine& line, Platform& files, const std::optio
     // starts, and nothing is drawn.
     Console console(files);
     bool usesCourse = line.action == CommandAction::List || line.courseLesson;
-    if (!usesCourse) return drillOf(line, console, line.lessonFile, lessonIdentity(line.lessonFile));
+    // The weak-key lesson comes as a file of its own, but the history names
+    // it for what it drills.
+    const LessonIdentity identity =
+        line.weakKeys ? LessonIdentity{LessonKind::Weak, std::nullopt, "weak keys"} : lessonIdentity(line.lessonFile);
+    if (!usesCourse) return drillOf(line, console, line.lessonFile, identity);
     Course course = readCourse(console, bundledFolder);
     if (!course.problem.empty()) return printing(course.problem, fileErrorStatus);
     if (line.action == CommandAction::List) return courseListing(console, course);

@@ -52,6 +52,10 @@ RunRow runRow(const Statement& row) {
     return run;
 }
 
+// Whether a character code from the history is one the counts cover; others
+// (from a damaged or foreign history) are passed over.
+bool isKey(std::int64_t code) { return code >= firstKeyCode && code <= lastKeyCode; }
+
 // The runs the key counts are taken from: the last keyWindowRuns recorded.
 const std::string recentRuns = "SELECT id FROM runs ORDER BY id DESC LIMIT " + std::to_string(keyWindowRuns);
 
@@ -60,7 +64,7 @@ void readKeyCounts(Database& database, KeyCounts& keys) {
                                            recentRuns + ") GROUP BY expected");
     while (sqlite::step(counts)) {
         const std::int64_t code = columnInteger(counts, 0);
-        if (code < firstKeyCode || code > lastKeyCode) continue;
+        if (!isKey(code)) continue;
         keys[static_cast<std::size_t>(code - firstKeyCode)] = {columnInteger(counts, 1), columnInteger(counts, 2)};
     }
 }
@@ -72,7 +76,6 @@ std::vector<Confusion> readConfusions(Database& database, std::int64_t limit) {
                                          ") GROUP BY expected, typed ORDER BY total DESC, expected, typed LIMIT ?1");
     sqlite::bindInteger(rows, 1, limit > 0 ? limit : -1);
     std::vector<Confusion> confusions;
-    const auto isKey = [](std::int64_t code) { return code >= firstKeyCode && code <= lastKeyCode; };
     while (sqlite::step(rows)) {
         const std::int64_t expected = columnInteger(rows, 0);
         const std::int64_t typed = columnInteger(rows, 1);

@@ -44,19 +44,6 @@ termios rawSettings(termios settings) {
     return settings;
 }
 
-// Whether the user's locale encodes characters in UTF-8, from the locale
-// variables in their order of precedence (LC_ALL, LC_CTYPE, LANG; the first
-// that is set and not empty decides). The locale itself is never loaded:
-// the program formats its own numbers and converts its own glyphs, and
-// loading it would cost a quarter of a megabyte of resident memory.
-bool localeIsUtf8() {
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') return localeNameIsUtf8(value);
-    }
-    return false;
-}
-
 // The terminal's size now; 0 where it does not say.
 winsize terminalSize() {
     winsize size{};
@@ -334,6 +321,17 @@ TerminalRun reportFailure(const std::string& reason) {
 }
 
 }  // namespace
+
+// The locale itself is never loaded: the program formats its own numbers
+// and converts its own glyphs, and loading it would cost a quarter of a
+// megabyte of resident memory.
+bool localeIsUtf8() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return localeNameIsUtf8(value);
+    }
+    return false;
+}
 
 int runOnTerminal(const std::function<int(Platform&)>& program) {
     TerminalRun run = runProgramOnTerminal(program);

@@ -26,6 +26,11 @@ namespace keylark {
 // paint it again.
 int runOnTerminal(const std::function<int(Platform&)>& program);
 
+// Whether the user's locale encodes characters in UTF-8, from the locale
+// variables in their order of precedence (LC_ALL, LC_CTYPE, LANG; the first
+// that is set and not empty decides).
+bool localeIsUtf8();
+
 // How a run on the terminal ended: the program returned, the terminal went
 // away, a terminate or hang-up signal came, or the run could not start or
 // go on (its reason already on standard error).

@@ -34,7 +34,7 @@ constexpr int keyWidth = 4;
 constexpr std::array<const char*, missLevels> asciiShades = {" ", ":", "=", "#", "@"};
 constexpr std::array<const char*, missLevels> unicodeShades = {" ", "░", "▒", "▓", "█"};
 constexpr std::array<const char*, missLevels> levelColours = {"30;42", "30;102", "30;43", "30;101", "97;41"};
-constexpr std::array<const char*, missLevels> levelNames = {"no misses or not typed", "under 2%", "under 5%", "under 10%",
+constexpr std::array<const char*, missLevels> levelNames = {"no misses", "under 2%", "under 5%", "under 10%",
                                                              "10% or more"};
 
 KeyCount countOf(const KeyCounts& keys, char character) {
@@ -90,8 +90,10 @@ std::vector<std::string> legendEntries(const ReportStyle& style) {
         const auto index = static_cast<std::size_t>(level);
         const std::string sample = style.colour ? painted("   ", levelColours[index], style)
                                                 : std::string("[") + (style.utf8 ? unicodeShades : asciiShades)[index] + "]";
-        entries.push_back(sample + " " + levelNames[index]);
+        // Without colour a key never typed looks like one never missed.
+        entries.push_back(sample + " " + levelNames[index] + (level == 0 && !style.colour ? " or not typed" : ""));
     }
+    if (style.colour) entries.push_back("plain: not typed");
     return entries;
 }
 

@@ -13,7 +13,7 @@
 
 namespace keylark::docs {
 
-using Grid = decltype(fakes::FakeTerminal::grid);
+using Grid = fakes::CellGrid;
 
 // keylark in the middle of its second lesson line: one line done with one
 // wrong key and its figures in the panel, the next begun with another.

@@ -6,6 +6,7 @@
 
 #include "console/console.hpp"
 #include "console/key_decoder.hpp"
+#include "fakes/console_rig.hpp"
 #include "fakes/fake_platform.hpp"
 
 namespace keylark {
@@ -179,11 +180,7 @@ TEST(KeyDecoder, SequencesSwallowedWhole) {
 }
 
 // A console on the fake platform, started as the program starts it.
-struct ConsoleFixture : ::testing::Test {
-    fakes::FakePlatform fake;
-    Console console{fake.platform()};
-    void SetUp() override { startConsole(console); }
-
+struct ConsoleFixture : ::testing::Test, fakes::ConsoleRig {
     // Every key the polls deliver until one comes back empty.
     std::vector<KeyText> pollAll() {
         std::vector<KeyText> keys;

@@ -6,6 +6,7 @@
 
 #include "console/console.hpp"
 #include "console/note_player.hpp"
+#include "fakes/console_rig.hpp"
 #include "fakes/fake_platform.hpp"
 
 namespace keylark {
@@ -53,11 +54,7 @@ void playToTheEnd(Console& console, const fakes::FakePlatform& fake) {
     }
 }
 
-struct PlayerFixture : ::testing::Test {
-    fakes::FakePlatform fake;
-    Console console{fake.platform()};
-    void SetUp() override { startConsole(console); }
-
+struct PlayerFixture : ::testing::Test, fakes::ConsoleRig {
     void playToTheEnd() { keylark::playToTheEnd(console, fake); }
 
     // The time a tick counted from startTick begins.

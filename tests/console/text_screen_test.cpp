@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/text_screen.hpp"
+#include "fakes/fake_platform.hpp"
 
 namespace keylark {
 namespace {
@@ -23,17 +24,11 @@ TextScreen markedScreen() {
     return screen;
 }
 
-std::string rowText(const TextScreen& screen, int row) {
-    std::string text;
-    for (const Cell& cell : screen.cells[row - 1]) text += static_cast<char>(cell.character);
-    return text;
-}
-
 // The rows whose text is no longer the marker row, by row number.
 std::map<int, std::string> changedRows(const TextScreen& screen) {
     std::map<int, std::string> rows;
     for (int row = 1; row <= screenRows; ++row) {
-        std::string text = rowText(screen, row);
+        std::string text = fakes::rowText(screen.cells, row);
         if (text != std::string(screenColumns, rowMarker(row))) rows[row] = text;
     }
     return rows;

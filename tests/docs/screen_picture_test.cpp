@@ -26,8 +26,7 @@ TEST(ScreenPicture, DocsShowTheDrillAsTheProgramDrawsIt) {
     EXPECT_NE(lines.find("TYPE THE FOLLOWING LINE EXACTLY AS SHOWN:"), std::string::npos) << lines;
     EXPECT_NE(lines.find("The quick brown fox jumps over the lazy dog."), std::string::npos) << lines;
     EXPECT_NE(lines.find("The quixk brown fox ju_"), std::string::npos) << lines;
-    std::string typedRow;
-    for (const Cell& cell : grid[15]) typedRow += static_cast<char>(cell.character);
+    std::string typedRow = fakes::rowText(grid, 16);
     std::size_t wrongColumn = typedRow.find("The quixk") + 7;  // 0-based
     ASSERT_LT(wrongColumn, 80u) << typedRow;
     EXPECT_EQ(grid[15][wrongColumn].attribute, 0xF0) << "the wrong key of the second line";

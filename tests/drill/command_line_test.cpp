@@ -18,6 +18,9 @@ struct ParseCase {
     std::optional<std::string> courseLesson = std::nullopt;
     bool noBeep = false;
     bool noRecord = false;
+    std::optional<ExportFormat> statsFormat = std::nullopt;
+    bool weakKeys = false;
+    std::optional<std::uint64_t> seed = std::nullopt;
 };
 
 TEST(CommandLine, SoundArgumentsSayWhatToDo) {
@@ -41,6 +44,18 @@ TEST(CommandLine, SoundArgumentsSayWhatToDo) {
         {"NoRecordWithFileAndBeepOff", {"notes.txt", "--no-r", "--no-beep"}, CommandAction::Drill, "notes.txt",
          std::nullopt, true, true},
         {"List", {"--list"}, CommandAction::List},
+        {"Stats", {"--stats"}, CommandAction::Stats},
+        {"StatsAsCsv", {"--stats", "--format=csv"}, CommandAction::Stats, std::nullopt, std::nullopt, false, false,
+         ExportFormat::Csv},
+        {"FormatFirst", {"--format", "json", "--stats"}, CommandAction::Stats, std::nullopt, std::nullopt, false,
+         false, ExportFormat::Json},
+        {"Weak", {"--weak"}, CommandAction::Drill, std::nullopt, std::nullopt, false, false, std::nullopt, true},
+        {"WeakWithSeed", {"--weak", "--seed=42"}, CommandAction::Drill, std::nullopt, std::nullopt, false, false,
+         std::nullopt, true, 42},
+        {"LargestSeed", {"--seed", "18446744073709551615", "--weak"}, CommandAction::Drill, std::nullopt,
+         std::nullopt, false, false, std::nullopt, true, 18446744073709551615u},
+        {"WeakWithoutBeep", {"--weak", "--no-beep"}, CommandAction::Drill, std::nullopt, std::nullopt, true, false,
+         std::nullopt, true},
         {"Help", {"--help"}, CommandAction::Help},
         {"HelpShort", {"-h"}, CommandAction::Help},
         {"Version", {"--version"}, CommandAction::Version},
@@ -57,6 +72,9 @@ TEST(CommandLine, SoundArgumentsSayWhatToDo) {
         EXPECT_EQ(line.courseLesson, row.courseLesson);
         EXPECT_EQ(line.noBeep, row.noBeep);
         EXPECT_EQ(line.noRecord, row.noRecord);
+        EXPECT_EQ(line.statsFormat, row.statsFormat);
+        EXPECT_EQ(line.weakKeys, row.weakKeys);
+        EXPECT_EQ(line.seed, row.seed);
     }
 }
 
@@ -84,6 +102,27 @@ TEST(CommandLine, UnsoundArgumentsSayWhatIsWrong) {
         {"TwoFilesAroundAnOption", {"a.txt", "--no-beep", "b.txt"}, "unexpected argument 'b.txt'"},
         {"FileWithList", {"--list", "a.txt"}, "unexpected argument 'a.txt'"},
         {"FileAndLesson", {"a.txt", "-l", "3"}, "give a FILE or --lesson, not both"},
+        {"FileWithStats", {"--stats", "a.txt"}, "unexpected argument 'a.txt'"},
+        {"LessonWithStats", {"--stats", "-l", "3"}, "give --stats or --lesson, not both"},
+        {"UnknownFormat", {"--stats", "--format=xml"}, "option '--format' takes csv or json, not 'xml'"},
+        {"FormatCaseMatters", {"--stats", "--format=CSV"}, "option '--format' takes csv or json, not 'CSV'"},
+        {"FormatWithoutStats", {"--format=csv"}, "--format goes with --stats"},
+        {"FormatWithWeak", {"--weak", "--format=json"}, "--format goes with --stats"},
+        {"SeedWithoutWeak", {"--seed=3"}, "--seed goes with --weak"},
+        {"SeedNotANumber", {"--weak", "--seed=abc"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not 'abc'"},
+        {"SeedNegative", {"--weak", "--seed=-1"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not '-1'"},
+        {"SeedWithSign", {"--weak", "--seed=+1"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not '+1'"},
+        {"SeedTooLarge", {"--weak", "--seed=18446744073709551616"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not '18446744073709551616'"},
+        {"SeedEmpty", {"--weak", "--seed="},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not ''"},
+        {"WeakWithFile", {"--weak", "a.txt"}, "--weak drills a lesson of its own: give no FILE or --lesson"},
+        {"WeakWithLesson", {"--weak", "-l", "2"}, "--weak drills a lesson of its own: give no FILE or --lesson"},
+        {"WeakWithStats", {"--weak", "--stats"}, "give --stats or --weak, not both"},
+        {"WeakWithList", {"--list", "--weak"}, "give --list or --weak, not both"},
     };
     for (const ErrorCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -136,6 +175,8 @@ TEST(CommandLine, Texts) {
     // Each option of the table, its names in one column and its help in the next.
     for (const char* line : {"\n  -l, --lesson=N        drill course lesson N", "\n      --list            list",
                              "\n      --no-beep         no beep", "\n      --no-record       keep this run out",
+                             "\n      --stats           print a report", "\n      --format=FORMAT   with --stats",
+                             "\n      --weak            drill your weakest", "\n      --seed=N          with --weak",
                              "\n  -h, --help            show",
                              "\n  -V, --version         show"})
         EXPECT_NE(usage.find(line), std::string::npos) << line;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drill/diagnostics.hpp"
+#include "fakes/console_rig.hpp"
 #include "fakes/fake_platform.hpp"
 
 namespace keylark {
@@ -40,13 +41,8 @@ const std::vector<HookCase>& hookCases() {
 
 // A console in its start state and a state whose normal colours are 2 on 1,
 // so that the attribute shows the hook set the colours itself.
-struct HookRun {
-    fakes::FakePlatform fake;
-    Console console{fake.platform()};
-    DrillState state;
-
+struct HookRun : fakes::ConsoleRig {
     explicit HookRun(bool showDiagnostics) {
-        startConsole(console);
         state.settings.normalForeground = 2;
         state.settings.normalBackground = 1;
         state.settings.showDiagnostics = showDiagnostics;
@@ -55,12 +51,6 @@ struct HookRun {
         moveTo(console.screen, 5, 5);
     }
 };
-
-std::string rowCharacters(const TextScreen& screen, int row) {
-    std::string text;
-    for (const Cell& cell : screen.cells[row - 1]) text += static_cast<char>(cell.character);
-    return text;
-}
 
 TEST(Diagnostics, EachHookWritesItsItemsAtItsPlace) {
     for (const HookCase& c : hookCases()) {
@@ -74,7 +64,7 @@ TEST(Diagnostics, EachHookWritesItsItemsAtItsPlace) {
 
         std::string row(80, ' ');
         row.replace(c.column - 1, c.text.size(), c.text);
-        EXPECT_EQ(rowCharacters(run.console.screen, 21), row);
+        EXPECT_EQ(fakes::rowText(run.console.screen.cells, 21), row);
         // The text in the normal colours (2 on 1), and nothing else touched.
         EXPECT_TRUE(run.console.screen.cells == expected);
         EXPECT_EQ(run.console.screen.row, c.rowAfter);
@@ -103,7 +93,7 @@ TEST(Diagnostics, RowIsNeverClearedOnlyOverwritten) {
     run.state.start = {0, 0, 0};
     showNewStart(run.console, run.state);
     // The shorter text leaves the tail of the longer one standing.
-    EXPECT_EQ(rowCharacters(run.console.screen, 21).substr(34, 14), "S: 0  0  0 59 ");
+    EXPECT_EQ(fakes::rowText(run.console.screen.cells, 21).substr(34, 14), "S: 0  0  0 59 ");
 }
 
 struct NoteCase {

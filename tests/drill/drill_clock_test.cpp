@@ -7,6 +7,7 @@
 
 #include "drill/drill_clock.hpp"
 #include "drill/driver.hpp"
+#include "fakes/console_rig.hpp"
 #include "fakes/fake_platform.hpp"
 
 namespace keylark {
@@ -14,20 +15,7 @@ namespace {
 
 using fakes::FakePlatform;
 
-struct ClockRig {
-    ClockRig() { startConsole(console); }
-    FakePlatform fake;
-    Console console{fake.platform()};
-    DrillState state;
-};
-
-// Characters of the screen model on one row, columns first to last.
-std::string screenText(const TextScreen& screen, int row, int first, int last) {
-    std::string text;
-    for (int column = first; column <= last; ++column)
-        text += static_cast<char>(screen.cells[row - 1][column - 1].character);
-    return text;
-}
+using ClockRig = fakes::ConsoleRig;
 
 // A time of day to the hundredth of a second.
 struct Moment {
@@ -127,7 +115,7 @@ TEST(DrillClock, ElapsedTimeAndWordsPerMinute) {
         EXPECT_EQ(rig.state.start, row.expectedStart);
         EXPECT_EQ(rig.state.pauseLength, row.expectedPauseLength);
         EXPECT_EQ(rig.state.elapsedSeconds, row.expectedElapsedSeconds);
-        EXPECT_EQ(screenText(rig.console.screen, 23, 72, 79), row.expectedWordsField);
+        EXPECT_EQ(fakes::rowText(rig.console.screen.cells, 23, 72, 79), row.expectedWordsField);
     }
 }
 
@@ -159,10 +147,10 @@ TEST(DrillClock, WordsPerMinuteFieldFollowsItsWidth) {
         rig.state.words = update.words;
         updateStatistics(rig.console, rig.state);
         EXPECT_EQ(rig.state.wordsPerMinute, update.expectedWordsPerMinute);
-        EXPECT_EQ(screenText(rig.console.screen, 23, 72, 80), update.expectedField);
+        EXPECT_EQ(fakes::rowText(rig.console.screen.cells, 23, 72, 80), update.expectedField);
         for (int column = 72; column <= 79; ++column)
             EXPECT_EQ(rig.console.screen.cells[22][column - 1].attribute, reverse) << "column " << column;
-        EXPECT_EQ(screenText(rig.console.screen, 24, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(fakes::rowText(rig.console.screen.cells, 24, 1, 80), std::string(80, ' '));
     }
 }
 
@@ -198,8 +186,8 @@ TEST(DrillClock, AccuracyAndTheStatusFields) {
         writeText(rig.console.screen, "100.00", false);
         setColors(rig.console.screen, rig.state.colors.normalColors);
         runEvents(rig, {{Action::Start, {9, 5, 7}}, {Action::Update, {9, 6, 7}}});
-        EXPECT_EQ(screenText(rig.console.screen, 22, 72, 77), row.expectedField);
-        EXPECT_EQ(screenText(rig.console.screen, 23, 36, 45), "12-21-2024");
+        EXPECT_EQ(fakes::rowText(rig.console.screen.cells, 22, 72, 77), row.expectedField);
+        EXPECT_EQ(fakes::rowText(rig.console.screen.cells, 23, 36, 45), "12-21-2024");
         const std::uint8_t reverse = cellAttribute(rig.state.colors.reverseColors);
         for (auto [fieldRow, first, last] : {std::tuple{22, 72, 77}, {23, 36, 45}, {23, 72, 77}})
             for (int column = first; column <= last; ++column)

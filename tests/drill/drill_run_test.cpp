@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@ namespace keylark {
 namespace {
 
 using fakes::FakeTerminal;
+using fakes::placed;
 using fakes::rowAttributes;
 using fakes::rowText;
 using fakes::ToneEvent;
@@ -78,25 +78,6 @@ void finishRun(DrillRun& run, const DrillSettings& settings = drillSettings) {
     run.looks.resize(run.lookAt.size());
 }
 
-// A row of attributes in the form rowAttributes gives.
-std::string attributeText(const std::vector<int>& attributes) {
-    std::string text;
-    for (int attribute : attributes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", attribute);
-        if (!text.empty()) text += ' ';
-        text += hex;
-    }
-    return text;
-}
-
-// A text placed at a column of an otherwise blank 80-column row.
-std::string placed(int column, std::string_view text) {
-    std::string row(80, ' ');
-    row.replace(column - 1, text.size(), text);
-    return row;
-}
-
 std::vector<ToneEvent> toneStarts(const std::vector<ToneEvent>& tones) {
     std::vector<ToneEvent> starts;
     for (const ToneEvent& tone : tones)
@@ -137,13 +118,13 @@ TEST(DrillRun, TypedLineLayout) {
         // The row is blanked in bright over all 80 columns, then the line.
         EXPECT_EQ(rowText(t, lessonRow), placed(c.lineColumn, c.line));
         std::vector<int> lineAttributes(80, 0x0F);
-        EXPECT_EQ(rowAttributes(t, lessonRow), attributeText(lineAttributes));
+        EXPECT_EQ(rowAttributes(t, lessonRow), fakes::attributeHex(lineAttributes));
 
         // Every key stands under the character it answers, the mark after it.
         EXPECT_EQ(rowText(t, typedRow), placed(c.lineColumn, c.keys + "_"));
         std::vector<int> typedAttributes = lineAttributes;
         for (int column : c.wrongColumns) typedAttributes[column - 1] = 0xF0;
-        EXPECT_EQ(rowAttributes(t, typedRow), attributeText(typedAttributes));
+        EXPECT_EQ(rowAttributes(t, typedRow), fakes::attributeHex(typedAttributes));
 
         EXPECT_EQ(rowText(t, 22, 11, 16), c.keystrokes);
         EXPECT_EQ(rowText(t, 23, 11, 16), c.errors);
@@ -307,7 +288,7 @@ TEST(DrillRun, LongLineIsDrilledInPiecesAndKeysPastColumn80AreCounted) {
     const FakeTerminal& t = run.looks[typed];
     EXPECT_EQ(rowText(t, lessonRow), line.substr(0, 80));
     EXPECT_EQ(rowText(t, typedRow), line.substr(0, 80));  // no mark after column 80
-    EXPECT_EQ(rowAttributes(t, typedRow), attributeText(std::vector<int>(80, 0x0F)));
+    EXPECT_EQ(rowAttributes(t, typedRow), fakes::attributeHex(std::vector<int>(80, 0x0F)));
     EXPECT_EQ(rowText(t, 17), std::string(80, ' '));
     EXPECT_EQ(rowText(t, 22, 11, 16), "    82");
     EXPECT_EQ(rowText(t, 23, 11, 16), "     2");
@@ -336,8 +317,8 @@ TEST(DrillRun, WrongKeyInColumn80IsGoneWithTheNextLine) {
     const FakeTerminal& n = run.looks[next];
     EXPECT_EQ(rowText(n, lessonRow), placed(39, "next"));
     EXPECT_EQ(rowText(n, typedRow), placed(39, "_"));
-    EXPECT_EQ(rowAttributes(n, lessonRow), attributeText(std::vector<int>(80, 0x0F)));
-    EXPECT_EQ(rowAttributes(n, typedRow), attributeText(std::vector<int>(80, 0x0F)));
+    EXPECT_EQ(rowAttributes(n, lessonRow), fakes::attributeHex(std::vector<int>(80, 0x0F)));
+    EXPECT_EQ(rowAttributes(n, typedRow), fakes::attributeHex(std::vector<int>(80, 0x0F)));
 }
 
 // Forty words a line, pasted one second after the drill began: each line
@@ -419,7 +400,7 @@ TEST(DrillRun, DiagnosticsFollowTheClockTheWordsAndTheMinutes) {
     finishRun(run, settings);
 
     EXPECT_EQ(rowText(run.looks[started], 21), placed(35, "S: 9  5  7 "));
-    EXPECT_EQ(rowAttributes(run.looks[started], 21, 35, 45), attributeText(std::vector<int>(11, 0x07)));
+    EXPECT_EQ(rowAttributes(run.looks[started], 21, 35, 45), fakes::attributeHex(std::vector<int>(11, 0x07)));
     std::string afterPause = placed(35, "S: 9  5  17 ");
     afterPause.replace(52 - 1, 12, "H: 9  5  10 ");
     afterPause.replace(67 - 1, 12, "R: 9  5  20 ");
@@ -443,7 +424,7 @@ TEST(DrillRun, FixedSettingsWriteNothingOnRow21AndPlayNoNote) {
     for (std::size_t i = 0; i < run.looks.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rowText(run.looks[i], 21), std::string(80, ' '));
-        EXPECT_EQ(rowAttributes(run.looks[i], 21), attributeText(std::vector<int>(80, 0x07)));
+        EXPECT_EQ(rowAttributes(run.looks[i], 21), fakes::attributeHex(std::vector<int>(80, 0x07)));
     }
     EXPECT_TRUE(run.fake.tones.empty());
 }

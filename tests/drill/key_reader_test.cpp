@@ -10,7 +10,9 @@
 #include "console/console.hpp"
 #include "drill/driver.hpp"
 #include "drill/key_reader.hpp"
+#include "fakes/console_rig.hpp"
 #include "fakes/fake_platform.hpp"
+#include "fakes/recorded_run.hpp"
 
 namespace keylark {
 namespace {
@@ -22,13 +24,7 @@ using fakes::rowText;
 
 using fakes::f1Key;
 
-// A console over the fake, in its start state, with a fresh drill state.
-struct Reader {
-    FakePlatform fake;
-    Console console{fake.platform()};
-    DrillState state;
-    Reader() { startConsole(console); }
-};
+using Reader = fakes::ConsoleRig;
 
 struct FilterCase {
     const char* name;
@@ -200,16 +196,6 @@ TEST(KeyReader, ThePanelClockFollowsEveryChangeAndSleepsBetweenChanges) {
     }
 }
 
-// Runs the program over the script and keeps the terminal as it stood when
-// each scripted entry arrived.
-std::vector<FakeTerminal> runRecorded(FakePlatform& fake, int& status) {
-    std::vector<FakeTerminal> looks;
-    fake.onArrive = [&](const std::string&) { looks.push_back(fake.terminal); };
-    status = runKeylark(fake.platform());
-    fake.onArrive = nullptr;
-    return looks;
-}
-
 TEST(KeyReader, PauseBlinksF1AndSwallowsEveryOtherKey) {
     FakePlatform fake;
     fake.drives['a']["keylrk.dta"].content = "abc\r\nxyz\r\n";
@@ -222,10 +208,10 @@ TEST(KeyReader, PauseBlinksF1AndSwallowsEveryOtherKey) {
     fake.press(f1Key);        // 7: pause again
     fake.press(f1Key);        // 8: resume within the same second
     fake.type("\x1b\r");      // 9, 10: quit screen, end
-    int status = -1;
-    std::vector<FakeTerminal> looks = runRecorded(fake, status);
+    fakes::RecordedRun run = fakes::runRecorded(fake);
+    const std::vector<FakeTerminal>& looks = run.looks;
 
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run.status, 0);
     ASSERT_EQ(looks.size(), 11u);
     struct Look {
         const char* name;

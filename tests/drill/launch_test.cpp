@@ -141,6 +141,24 @@ TEST(Launch, DrillsWhatWasChosen) {
     }
 }
 
+// The weak-key lesson reaches the launch as a file main has just written;
+// the history names the run for what it drills, not for the file.
+TEST(Launch, WeakKeyLessonIsDrilledAsAFileAndNamedForWhatItDrills) {
+    FakePlatform fake;
+    serveFiles(fake);
+    CommandLine line = parseCommandLine(std::vector<std::string>{"--weak", "--no-beep"});
+    ASSERT_TRUE(line.ok()) << line.error;
+    line.lessonFile = "notes.txt";
+    LaunchPlan launch = planLaunch(line, fake.platform(), "/usr/share/keylark");
+    EXPECT_TRUE(launch.runsDrill);
+    EXPECT_EQ(launch.lessonPath, "notes.txt");
+    EXPECT_TRUE(launch.settings.errorBeepOff);
+    EXPECT_EQ(launch.lesson.kind, LessonKind::Weak);
+    EXPECT_EQ(launch.lesson.number, std::nullopt);
+    EXPECT_EQ(launch.lesson.name, "weak keys");
+    EXPECT_TRUE(launch.recordsRun);
+}
+
 // The plan run as main runs it: the file's first line after the begin
 // prompt; with --no-beep a wrong key is silent but still blinks.
 TEST(Launch, RunsTheChosenFileWithItsSettings) {

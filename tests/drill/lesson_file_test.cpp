@@ -8,6 +8,7 @@
 
 #include "drill/driver.hpp"
 #include "drill/lesson_file.hpp"
+#include "fakes/console_rig.hpp"
 #include "fakes/fake_platform.hpp"
 
 namespace keylark {
@@ -16,19 +17,7 @@ namespace {
 using fakes::FakeFile;
 using fakes::FakePlatform;
 
-struct LessonRig {
-    LessonRig() { startConsole(console); }
-    FakePlatform fake;
-    Console console{fake.platform()};
-    DrillState state;
-};
-
-// Text of a row of the screen model, columns 1-80.
-std::string screenRow(const TextScreen& screen, int row) {
-    std::string text;
-    for (const Cell& cell : screen.cells[row - 1]) text += static_cast<char>(cell.character);
-    return text;
-}
+using LessonRig = fakes::ConsoleRig;
 
 std::string padded(std::string text) {
     text.resize(80, ' ');
@@ -95,7 +84,7 @@ TEST(LessonSearch, FirstDriveHoldingALessonIsUsed) {
         EXPECT_EQ(rig.fake.openedPaths, row.expectedOpens);
         EXPECT_EQ(rig.fake.openFileCount(), 0);
         EXPECT_TRUE(rig.console.openFiles.empty());
-        EXPECT_EQ(screenRow(rig.console.screen, 1), padded("start-up screen"));
+        EXPECT_EQ(fakes::rowText(rig.console.screen.cells, 1), padded("start-up screen"));
         // The file found is the one drilled for the whole run.
         openLessonFile(rig.console, rig.state);
         EXPECT_EQ(nextLessonLine(rig.console, rig.state), "asdf jkl;");
@@ -146,10 +135,10 @@ TEST(LessonSearch, MissingEverywhereReportsAndEnds) {
         EXPECT_EQ(rig.fake.openedPaths.size(), 8u);
         EXPECT_EQ(rig.fake.openedPaths.back(), "h:keylrk.dta");
         EXPECT_EQ(rig.fake.openFileCount(), 0);
-        EXPECT_EQ(screenRow(rig.console.screen, 1), padded("*** CAN'T FIND keylrk.dta   FILE ***"));
-        EXPECT_EQ(screenRow(rig.console.screen, 2), padded(""));
-        EXPECT_EQ(screenRow(rig.console.screen, 3), padded("*** CHANGE DISKETTES AND TRY AGAIN ***"));
-        EXPECT_EQ(screenRow(rig.console.screen, 9), padded(""));
+        EXPECT_EQ(fakes::rowText(rig.console.screen.cells, 1), padded("*** CAN'T FIND keylrk.dta   FILE ***"));
+        EXPECT_EQ(fakes::rowText(rig.console.screen.cells, 2), padded(""));
+        EXPECT_EQ(fakes::rowText(rig.console.screen.cells, 3), padded("*** CHANGE DISKETTES AND TRY AGAIN ***"));
+        EXPECT_EQ(fakes::rowText(rig.console.screen.cells, 9), padded(""));
     }
 }
 

@@ -10,10 +10,13 @@
 
 #include "drill/driver.hpp"
 #include "drill/line_drill.hpp"
+#include "fakes/console_rig.hpp"
 #include "fakes/fake_platform.hpp"
 
 namespace keylark {
 namespace {
+
+using fakes::placed;
 
 using Cells = decltype(TextScreen::cells);
 
@@ -23,41 +26,17 @@ struct Look {
     DrillState counters;
 };
 
-struct LineRun {
-    fakes::FakePlatform fake;
-    Console console{fake.platform()};
-    DrillState state;
+struct LineRun : fakes::ConsoleRig {
     std::vector<Look> looks;  // one per scripted key, in order
 };
 
 // Drills one line over the scripted keys, looking as each key arrives.
 void drill(LineRun& run, const std::string& line, std::string_view keys, std::int64_t gapMicros = 200'000) {
-    startConsole(run.console);
     run.fake.type(keys, gapMicros);
     run.fake.onArrive = [&run](const std::string&) {
         run.looks.push_back({run.console.screen.cells, run.state});
     };
     drillLine(run.console, run.state, line);
-}
-
-std::string modelText(const Cells& cells, int row, int first = 1, int last = 80) {
-    std::string text;
-    for (int column = first; column <= last; ++column)
-        text += static_cast<char>(cells[row - 1][column - 1].character);
-    return text;
-}
-
-std::vector<int> modelAttributes(const Cells& cells, int row) {
-    std::vector<int> attributes;
-    for (const Cell& cell : cells[row - 1]) attributes.push_back(cell.attribute);
-    return attributes;
-}
-
-// A text placed at a column of an otherwise blank 80-column row.
-std::string placed(int column, std::string_view text) {
-    std::string row(80, ' ');
-    row.replace(column - 1, text.size(), text);
-    return row;
 }
 
 std::string repeated(std::string_view unit, std::size_t length) {
@@ -105,12 +84,12 @@ TEST(LineDrill, LongLinesAreDrilledInPiecesThatFitTheScreen) {
             const auto& [column, piece] = c.pieces[i];
             EXPECT_EQ(run.looks[i].counters.currentLine, piece);
             // Column 80 is left out: the 79 blanks before a line never reach it.
-            EXPECT_EQ(modelText(run.looks[i].cells, 14, 1, 79), placed(column, piece).substr(0, 79));
+            EXPECT_EQ(fakes::rowText(run.looks[i].cells, 14, 1, 79), placed(column, piece).substr(0, 79));
             if (column + piece.size() - 1 == 80) {
-                EXPECT_EQ(modelText(run.looks[i].cells, 14, 80, 80), piece.substr(79));
+                EXPECT_EQ(fakes::rowText(run.looks[i].cells, 14, 80, 80), piece.substr(79));
             }
-            EXPECT_EQ(modelText(run.looks[i].cells, 15), std::string(80, ' '));
-            EXPECT_EQ(modelText(run.looks[i].cells, 16, 1, 79), placed(column, "_").substr(0, 79));
+            EXPECT_EQ(fakes::rowText(run.looks[i].cells, 15), std::string(80, ' '));
+            EXPECT_EQ(fakes::rowText(run.looks[i].cells, 16, 1, 79), placed(column, "_").substr(0, 79));
         }
     }
 }
@@ -142,13 +121,13 @@ TEST(LineDrill, KeysPastColumn80AreCountedButNotShown) {
         // A second apart, so that every beep stands on its own in the tone log.
         drill(run, c.line, c.keys + "\r", 1'000'000);
         const Look& last = run.looks.back();
-        EXPECT_EQ(modelText(last.cells, 16), c.typedRow);
-        EXPECT_EQ(modelText(last.cells, 17), std::string(80, ' '));
+        EXPECT_EQ(fakes::rowText(last.cells, 16), c.typedRow);
+        EXPECT_EQ(fakes::rowText(last.cells, 17), std::string(80, ' '));
         // Every cell of the row was written: the blanks and right keys bright,
         // the wrong keys blinking reverse.
         std::vector<int> attributes(80, 0x0F);
         for (int column : c.wrongColumns) attributes[column - 1] = 0xF0;
-        EXPECT_EQ(modelAttributes(last.cells, 16), attributes);
+        EXPECT_EQ(fakes::rowAttributes(last.cells, 16), fakes::attributeHex(attributes));
         EXPECT_EQ(last.counters.keystrokes, c.keystrokes);
         EXPECT_EQ(last.counters.errors, c.errors);
         int beeps = 0;

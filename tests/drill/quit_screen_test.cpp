@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 
 #include "drill/driver.hpp"
 #include "fakes/fake_platform.hpp"
+#include "fakes/recorded_run.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KEYLARK_TEST_ASAN 1
@@ -30,6 +30,8 @@ namespace {
 
 using fakes::FakePlatform;
 using fakes::FakeTerminal;
+using fakes::RecordedRun;
+using fakes::runRecorded;
 using fakes::rowAttributes;
 using fakes::rowText;
 
@@ -45,27 +47,6 @@ std::size_t liveHeapBytes() {
 #endif
 }
 
-// A run of the program that keeps the terminal, and the time, as each
-// scripted entry arrived.
-struct RecordedRun {
-    std::vector<FakeTerminal> looks;
-    std::vector<std::int64_t> times;
-    std::vector<int> openFiles;
-    int status = -1;
-};
-
-RecordedRun runRecorded(FakePlatform& fake) {
-    RecordedRun run;
-    fake.onArrive = [&](const std::string&) {
-        run.looks.push_back(fake.terminal);
-        run.times.push_back(fake.now());
-        run.openFiles.push_back(fake.openFileCount());
-    };
-    run.status = runKeylark(fake.platform());
-    fake.onArrive = nullptr;
-    return run;
-}
-
 // The whole screen as text and attributes, written into by placements.
 struct ExpectedScreen {
     std::array<std::string, 25> text;
@@ -78,16 +59,7 @@ struct ExpectedScreen {
         text[row - 1].replace(column - 1, characters.size(), characters);
         for (std::size_t i = 0; i < characters.size(); ++i) attributes[row - 1][column - 1 + i] = attribute;
     }
-    std::string attributeRow(int row) const {
-        std::string hexes;
-        for (std::uint8_t attribute : attributes[row - 1]) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%02X", attribute);
-            hexes += hexes.empty() ? "" : " ";
-            hexes += hex;
-        }
-        return hexes;
-    }
+    std::string attributeRow(int row) const { return fakes::attributeHex(attributes[row - 1]); }
 };
 
 void expectScreen(const FakeTerminal& terminal, const ExpectedScreen& expected) {

@@ -3,18 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "drill/driver.hpp"
 #include "fakes/fake_platform.hpp"
+#include "fakes/recorded_run.hpp"
 
 namespace keylark {
 namespace {
 
 using fakes::FakePlatform;
 using fakes::FakeTerminal;
+using fakes::RecordedRun;
+using fakes::runRecorded;
 using fakes::rowAttributes;
 using fakes::rowText;
 
@@ -42,35 +44,11 @@ ExpectedRow layRow(const std::vector<Piece>& pieces, std::uint8_t restAttribute)
     }
     attributes.resize(80, restAttribute);
     row.text.resize(80, ' ');
-    for (std::uint8_t attribute : attributes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", attribute);
-        row.attributes += row.attributes.empty() ? "" : " ";
-        row.attributes += hex;
-    }
+    row.attributes = fakes::attributeHex(attributes);
     return row;
 }
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
-
-// A run of the program that keeps the terminal, and the time, as each
-// scripted entry arrived.
-struct RecordedRun {
-    std::vector<FakeTerminal> looks;
-    std::vector<std::int64_t> times;
-    int status = -1;
-};
-
-RecordedRun runRecorded(FakePlatform& fake, const DrillSettings& settings = drillSettings) {
-    RecordedRun run;
-    fake.onArrive = [&](const std::string&) {
-        run.looks.push_back(fake.terminal);
-        run.times.push_back(fake.now());
-    };
-    run.status = runKeylark(fake.platform(), settings);
-    fake.onArrive = nullptr;
-    return run;
-}
 
 struct LayoutCase {
     const char* name;

@@ -1,10 +1,7 @@
 // The command line end to end: the real binary with arguments, in a
 // pseudo-terminal where it drills, and without any terminal where it only
 // prints.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_support.hpp"
+#include "e2e/printed_run.hpp"
 #include "e2e/pty_harness.hpp"
 #include "fakes/temp_folder.hpp"
 
@@ -64,43 +63,6 @@ std::string trimmed(const std::string& row) {
     std::size_t first = row.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     return row.substr(first, row.find_last_not_of(' ') - first + 1);
-}
-
-struct PrintedRun {
-    int status = -1;
-    std::string standardOutput;
-    std::string standardError;
-};
-
-// Runs the program in a session of its own, so without a controlling
-// terminal, standard input from /dev/null and both outputs to files.
-PrintedRun runWithoutTerminal(const std::vector<std::string>& arguments) {
-    TempFolder outputs;
-    const std::string out = (outputs.path / "out").string();
-    const std::string err = (outputs.path / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    std::vector<char*> argv{const_cast<char*>(KEYLARK_BINARY)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    PrintedRun run;
-    pid_t child = -1;
-    if (posix_spawn(&child, KEYLARK_BINARY, &actions, &attributes, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    run.standardOutput = fileText(out);
-    run.standardError = fileText(err);
-    return run;
 }
 
 // A file named on the command line, with --no-beep: its first line after the
@@ -192,23 +154,23 @@ TEST(CommandLineEndToEnd, RefusedBeforeTheTerminalIsTouched) {
         EXPECT_TRUE(terminal.exitStatus().exited);
         EXPECT_EQ(terminal.exitStatus().code, row.status);
         EXPECT_EQ(terminal.output(), "");
-        EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()));
+        expectRestored(terminal);
         EXPECT_EQ(fileText(options.stderrPath), placed(row.standardError));
     }
 }
 
 TEST(CommandLineEndToEnd, PrintsWithoutATerminal) {
-    PrintedRun help = runWithoutTerminal({"--help"});
+    PrintedRun help = runWithoutTerminal(KEYLARK_BINARY, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.standardOutput.starts_with("Usage: keylark [OPTION]... [FILE]\n")) << help.standardOutput;
     EXPECT_EQ(help.standardError, "");
-    PrintedRun version = runWithoutTerminal({"--version"});
+    PrintedRun version = runWithoutTerminal(KEYLARK_BINARY, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.standardOutput, "keylark " KEYLARK_VERSION "\n");
     EXPECT_EQ(version.standardError, "");
     // A heading, a line for every lesson of the course, a blank line and a
     // hint; every lesson opens and holds lines to drill.
-    PrintedRun list = runWithoutTerminal({"--list"});
+    PrintedRun list = runWithoutTerminal(KEYLARK_BINARY, {"--list"});
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.standardError, "");
     const std::vector<std::string> lessons = courseLessonFiles();

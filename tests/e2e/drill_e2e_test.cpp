@@ -35,6 +35,9 @@ TEST(DrillEndToEnd, StartUpKeysPauseQuitScreenAndEnd) {
 
     // The start-up screen and the begin prompt.
     ASSERT_TRUE(terminal.waitForText(13, 33, "Hit " + glyphText + " to Begin")) << terminal.rowText(13);
+    // The frame may come in more than one read; the status panel's last cell
+    // comes last.
+    ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) { return t.cell(23, 79).background != -1; }));
     EXPECT_EQ(terminal.rowText(1, 1, 79), std::string(37, '-') + titleText);
     EXPECT_EQ(terminal.rowText(20, 1, 79),
               "Hit " + glyphText + " to Begin             Hit F1 to Stop/Restart             Hit ESC to Quit");

@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
 #include "console/cp437.hpp"
+#include "fakes/temp_folder.hpp"
 
 namespace keylark::e2e {
 
@@ -97,10 +97,6 @@ PtyTerminal::~PtyTerminal() {
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
     if (vterm_) vterm_free(vterm_);
-    if (ownStateHome_) {
-        std::error_code ignored;
-        std::filesystem::remove_all(stateHome_, ignored);
-    }
 }
 
 // Opens the pseudo-terminal at its size and the emulator that reads it.
@@ -132,10 +128,8 @@ void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& 
     open(options);
     stateHome_ = options.stateHome;
     if (stateHome_.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "keylark-pty-state-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-        stateHome_ = pattern;
-        ownStateHome_ = true;
+        ownStateHome_ = std::make_unique<fakes::TempFolder>("keylark-pty-state");
+        stateHome_ = ownStateHome_->path.string();
     }
     std::fflush(nullptr);
     child_ = ::fork();

@@ -24,9 +24,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace keylark::fakes {
+struct TempFolder;
+}
 
 struct VTerm;
 struct VTermScreen;
@@ -172,7 +177,7 @@ private:
     int bells_ = 0;
     std::string output_;
     std::string stateHome_;
-    bool ownStateHome_ = false;  // made by the harness, removed with it
+    std::unique_ptr<fakes::TempFolder> ownStateHome_;  // made by the harness, removed with it
     std::function<void(std::string_view)> watcher_;
 
     friend struct PtyCallbacks;

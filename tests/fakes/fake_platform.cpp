@@ -180,22 +180,16 @@ void FakePlatform::arrive() {
     }
 }
 
-std::string rowText(const FakeTerminal& terminal, int row, int first, int last) {
+std::string rowText(const CellGrid& cells, int row, int first, int last) {
     std::string text;
-    for (int column = first; column <= last; ++column)
-        text += static_cast<char>(terminal.grid[row - 1][column - 1].character);
+    for (int column = first; column <= last; ++column) text += static_cast<char>(cells[row - 1][column - 1].character);
     return text;
 }
 
-std::string rowAttributes(const FakeTerminal& terminal, int row, int first, int last) {
-    std::string text;
-    for (int column = first; column <= last; ++column) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", terminal.grid[row - 1][column - 1].attribute);
-        if (!text.empty()) text += ' ';
-        text += hex;
-    }
-    return text;
+std::string rowAttributes(const CellGrid& cells, int row, int first, int last) {
+    std::vector<std::uint8_t> attributes;
+    for (int column = first; column <= last; ++column) attributes.push_back(cells[row - 1][column - 1].attribute);
+    return attributeHex(attributes);
 }
 
 }  // namespace keylark::fakes

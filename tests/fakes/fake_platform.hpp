@@ -6,14 +6,18 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "console/platform.hpp"
+#include "console/text_screen.hpp"
 
 namespace keylark::fakes {
 
@@ -131,9 +135,42 @@ private:
     int nextHandle_ = 3;
 };
 
-// Text of a row of the fake terminal, columns first to last (1-based).
-std::string rowText(const FakeTerminal& terminal, int row, int first = 1, int last = 80);
-// Attributes of a row as two hex digits a cell, separated by blanks.
-std::string rowAttributes(const FakeTerminal& terminal, int row, int first = 1, int last = 80);
+// The cells of an 80x25 screen, as the fake terminal and the screen model
+// both hold them.
+using CellGrid = decltype(FakeTerminal::grid);
+static_assert(std::is_same_v<CellGrid, decltype(TextScreen::cells)>);
+
+// Text of a row, columns first to last (1-based): one byte a cell, the code
+// page 437 code.
+std::string rowText(const CellGrid& cells, int row, int first = 1, int last = 80);
+inline std::string rowText(const FakeTerminal& terminal, int row, int first = 1, int last = 80) {
+    return rowText(terminal.grid, row, first, last);
+}
+
+// An 80-column row of blanks with text from column on: an expected row.
+inline std::string placed(int column, std::string_view text) {
+    std::string row(80, ' ');
+    row.replace(column - 1, text.size(), text);
+    return row;
+}
+
+// Attributes as two hex digits each, separated by blanks: "07 70 F0".
+template <class Attributes>
+std::string attributeHex(const Attributes& attributes) {
+    std::string text;
+    for (auto attribute : attributes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(attribute));
+        if (!text.empty()) text += ' ';
+        text += hex;
+    }
+    return text;
+}
+
+// The attributes of a row, columns first to last, in the same form.
+std::string rowAttributes(const CellGrid& cells, int row, int first = 1, int last = 80);
+inline std::string rowAttributes(const FakeTerminal& terminal, int row, int first = 1, int last = 80) {
+    return rowAttributes(terminal.grid, row, first, last);
+}
 
 }  // namespace keylark::fakes

@@ -57,25 +57,28 @@ TEST(ReportForms, EveryLineFitsItsWidth) {
 }
 
 // Colour adds to the text and takes nothing away: the charts and tables read
-// the same without it; only the keys show their level by colour instead of
-// shade characters.
-TEST(ReportForms, ColourChangesOnlyTheKeysShading) {
+// the same without it; only the keyboard and its legend show the levels by
+// colour instead of shade characters.
+TEST(ReportForms, ColourChangesOnlyTheKeyboard) {
     const std::vector<std::string> plain = linesOf(reportText(sample(), ReportStyle{80, false, true}));
     const std::string colouredText = reportText(sample(), ReportStyle{80, true, true});
     const std::vector<std::string> coloured = linesOf(withoutColour(colouredText));
-    ASSERT_EQ(plain.size(), coloured.size());
-    const auto keysFirst = std::find(plain.begin(), plain.end(), "Keys by miss rate, the last 22 runs") - plain.begin();
-    const auto keysEnd = std::find(plain.begin(), plain.end(), "Most frequent confusions") - plain.begin();
-    int differing = 0;
-    for (std::size_t i = 0; i < plain.size(); ++i)
-        if (plain[i] != coloured[i]) {
-            ++differing;
-            EXPECT_GT(std::ptrdiff_t(i), keysFirst) << plain[i];
-            EXPECT_LT(std::ptrdiff_t(i), keysEnd) << plain[i];
-        }
-    EXPECT_GE(differing, 5) << "the five rows of keys and the legend";
+    // The parts before the keyboard's heading, and from the confusions on.
+    const auto split = [](const std::vector<std::string>& lines) {
+        const auto keys = std::find(lines.begin(), lines.end(), "Keys by miss rate, the last 22 runs");
+        const auto confusions = std::find(lines.begin(), lines.end(), "Most frequent confusions");
+        EXPECT_LT(keys, confusions);
+        return std::pair{std::vector<std::string>(lines.begin(), keys),
+                         std::vector<std::string>(confusions, lines.end())};
+    };
+    const auto [plainBefore, plainAfter] = split(plain);
+    const auto [colouredBefore, colouredAfter] = split(coloured);
+    EXPECT_EQ(colouredBefore, plainBefore);
+    EXPECT_EQ(colouredAfter, plainAfter);
+    EXPECT_GT(plainBefore.size() + plainAfter.size(), 50u);
     // t is missed far more often than one in ten: white on red.
     EXPECT_NE(colouredText.find("\x1b[97;41m t \x1b[0m"), std::string::npos);
+    EXPECT_NE(colouredText.find("plain: not typed"), std::string::npos);
 }
 
 }  // namespace
