@@ -47,6 +47,7 @@ void requireComplete(const Platform& platform) {
     require(platform.files.openPath, "files.openPath");
     require(platform.files.readFile, "files.readFile");
     require(platform.files.closeFile, "files.closeFile");
+    require(platform.files.fileIdentity, "files.fileIdentity");
 }
 
 Platform filesOnlyPlatform(PlatformFiles files) {

@@ -56,7 +56,9 @@ std::string readWholeFile(Console& console, const std::string& path, std::string
     for (;;) {
         FileReadResult read = console.platform.files.readFile(opened.handle, buffer.data(), buffer.size());
         if (!read.ok()) problem = read.error;
-        if (!read.ok() || read.count == 0) break;
+        if (!read.ok()) break;
+        text.append(read.zerosSkipped, '\0');
+        if (read.count == 0) break;
         text.append(buffer.data(), read.count);
     }
     closeConsoleFile(console, opened.handle);

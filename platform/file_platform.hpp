@@ -44,7 +44,8 @@ DriveFolders driveFolders(std::string_view map, const HostFolders& host);
 // when no entry has that exact name, as the first entry of the folder equal
 // to it ignoring letter case. Only a regular file opens; opening never blocks.
 // The name arrives as the file system sees it: the drill has already dropped
-// the blanks after the extension.
+// the blanks after the extension. A read passes over a hole of a sparse file
+// and only counts its bytes; the identity of an open file is read from it.
 PlatformFiles diskFiles(DriveFolders folders);
 // The same over the build's drive map and this process's host folders.
 PlatformFiles diskFiles();

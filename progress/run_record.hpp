@@ -83,6 +83,10 @@ std::int64_t unixSeconds(const LocalTime& time);
 // from fnvOffsetBasis), and its text of 16 lower-case hex digits.
 inline constexpr std::uint64_t fnvOffsetBasis = 0xcbf29ce484222325ULL;
 std::uint64_t fnv1a64(std::string_view bytes, std::uint64_t hash = fnvOffsetBasis);
+// The same hash carried on over count bytes of 0, as fast for a gigabyte as
+// for a few: a 0 leaves the exclusive or as it was, so the run only
+// multiplies by the prime count times.
+std::uint64_t fnv1a64Zeros(std::uint64_t count, std::uint64_t hash);
 std::string hashText(std::uint64_t hash);
 
 }  // namespace keylark

@@ -247,6 +247,43 @@ TEST(LessonLines, LineEndsDecidedBeyondTheFirstBuffer) {
     }
 }
 
+// A long file without carriage returns is read through once to learn that its
+// lines end at the line feed. The reopen at its end keeps that decision while
+// the file is unchanged, with one open and no reading through; a file changed
+// meanwhile is read through again, and decided anew.
+TEST(LessonLines, LineEndDecisionKeptWhileTheFileIsUnchanged) {
+    std::string lineFeedLines;
+    std::size_t lineCount = 0;
+    while (lineFeedLines.size() < 3 * bufferSize) lineFeedLines += "line " + std::to_string(lineCount++) + "\n";
+    const std::string withCr = lineFeedLines + "\r";
+    struct ReopenCase {
+        const char* name;
+        std::function<void(FakeFile&)> change;
+        std::size_t expectedOpens;
+        std::string expectedLine;
+    };
+    const std::vector<ReopenCase> cases = {
+        {"Unchanged", [](FakeFile&) {}, 1, "line 0"},
+        {"Changed", [&](FakeFile& lesson) { lesson.content = withCr; }, 2, withCr.substr(0, 255)},
+    };
+    for (const ReopenCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        LessonRig rig;
+        rig.fake.drives['d']["keylrk.dta"] = file(lineFeedLines);
+        std::vector<std::string> lines = readLines(rig, lineCount);
+        ASSERT_EQ(lines.back(), "line " + std::to_string(lineCount - 1));
+        Platform& platform = rig.fake.platform();
+        auto realOpen = platform.files.openFile;
+        platform.files.openFile = [&, realOpen](char drive, std::string_view name) {
+            row.change(rig.fake.drives['d']["keylrk.dta"]);
+            return realOpen(drive, name);
+        };
+        std::size_t opensBefore = rig.fake.openedPaths.size();
+        EXPECT_EQ(nextLessonLine(rig.console, rig.state), row.expectedLine);
+        EXPECT_EQ(rig.fake.openedPaths.size() - opensBefore, row.expectedOpens);
+    }
+}
+
 TEST(LessonLines, FailureAfterTheSearchIsFatal) {
     struct FatalCase {
         const char* name;

@@ -4,7 +4,10 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace keylark::fakes {
 
@@ -94,6 +97,15 @@ FakePlatform::FakePlatform() {
         std::memcpy(buffer, file.content.data() + open->second.offset, count);
         open->second.offset += count;
         return {count, ""};
+    };
+    // The served file's address stands for its inode; its content for the
+    // moment it was last changed, as any change of it changes the identity.
+    platform_.files.fileIdentity = [this](int handle) -> std::optional<FileIdentity> {
+        auto open = openFiles_.find(handle);
+        if (open == openFiles_.end()) return std::nullopt;
+        const FakeFile& file = *open->second.file;
+        return FileIdentity{0, reinterpret_cast<std::uintptr_t>(&file), file.content.size(),
+                            static_cast<std::int64_t>(std::hash<std::string>{}(file.content))};
     };
     platform_.files.closeFile = [this](int handle) {
         if (openFiles_.erase(handle) == 0) throw std::logic_error("closeFile of a file not open");

@@ -43,6 +43,15 @@ TEST(RunRecordText, FowlerNollVoHash) {
     EXPECT_EQ(hashText(0x42), "0000000000000042");
 }
 
+// A run of 0 bytes hashed at once, as a hole of a sparse file is, gives what
+// hashing every byte of it gives.
+TEST(RunRecordText, HashCarriedOverARunOfZeros) {
+    for (std::size_t count : {0u, 1u, 2u, 3u, 255u, 4096u, 100'003u}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(fnv1a64Zeros(count, fnv1a64("ab")), fnv1a64("ab" + std::string(count, '\0')));
+    }
+}
+
 TEST(RunRecordText, NamesOfEndingsAndLessonKinds) {
     EXPECT_EQ(endingName(RunEnding::Farewell), "farewell");
     EXPECT_EQ(endingName(RunEnding::LostTerminal), "lost-terminal");
