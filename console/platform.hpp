@@ -1,7 +1,7 @@
 // Everything keylark needs from the world outside the program, as one record
 // of procedures in five parts: the terminal (cells, cursor, bell), the keys
 // (bytes typed, the wait for them, the terminal's key strings), the clocks,
-// the tone output and the lesson files. The real platform of platform/, which
+// the tone output and the lesson files. The real platform, which
 // main.cpp starts, fills it for the user's terminal; tests fill it with the
 // fakes of tests/fakes.
 //
