@@ -322,6 +322,26 @@ TEST(SuspendStorm, StopsAndContinuesInQuickSuccession) {
     }
 }
 
+// Another program puts the terminal back in line mode with echo mid-drill:
+// no read of the program's waits for a line, so the panel clock goes on and a
+// terminate signal still ends the program at once.
+TEST(LineMode, TheDrillGoesOnWhenTheTerminalIsSetToLineModeFromOutside) {
+    TestFolder folder;
+    PtyTerminal terminal(KEYLARK_BINARY, drillOptions(folder));
+    ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
+    terminal.setTermios(terminal.termiosBefore());
+    terminal.send("t");
+    const std::string clock = terminal.rowText(keystrokesRow, 37, 44);
+    ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal& t) { return t.rowText(keystrokesRow, 37, 44) != clock; }))
+        << terminal.rowText(keystrokesRow);
+    terminal.signal(SIGTERM);
+    ASSERT_TRUE(terminal.waitForExit());
+    EXPECT_EQ(terminal.exitStatus().signal, SIGTERM);
+    expectRestored(terminal);
+}
+
 // A signal that ends the program leaves the cursor at column 1 of the row
 // below the drill, so that the shell's prompt comes after the drill's text:
 // row 26 on a taller terminal, else the terminal's last row (the blank key

@@ -154,6 +154,8 @@ public:
     // (after its end: as it left them).
     const termios& termiosBefore() const { return termiosBefore_; }
     termios termiosNow() const;
+    // Changes the terminal settings, as another program on the terminal can.
+    void setTermios(const termios& settings);
 
 private:
     void open(const PtyOptions& options);
