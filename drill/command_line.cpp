@@ -156,6 +156,7 @@ std::string mismatchedOptions(const CommandLine& line) {
     if (line.statsFormat && line.action != CommandAction::Stats) return "--format goes with --stats";
     if (line.seed && !line.weakKeys) return "--seed goes with --weak";
     if (line.action == CommandAction::Stats && line.courseLesson) return "give --stats or --lesson, not both";
+    if (line.action == CommandAction::List && line.courseLesson) return "give --list or --lesson, not both";
     if (!line.weakKeys) return {};
     if (line.action == CommandAction::Stats) return "give --stats or --weak, not both";
     if (line.action == CommandAction::List) return "give --list or --weak, not both";

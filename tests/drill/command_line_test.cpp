@@ -104,6 +104,7 @@ TEST(CommandLine, UnsoundArgumentsSayWhatIsWrong) {
         {"FileAndLesson", {"a.txt", "-l", "3"}, "give a FILE or --lesson, not both"},
         {"FileWithStats", {"--stats", "a.txt"}, "unexpected argument 'a.txt'"},
         {"LessonWithStats", {"--stats", "-l", "3"}, "give --stats or --lesson, not both"},
+        {"LessonWithList", {"--list", "--lesson=99"}, "give --list or --lesson, not both"},
         {"UnknownFormat", {"--stats", "--format=xml"}, "option '--format' takes csv or json, not 'xml'"},
         {"FormatCaseMatters", {"--stats", "--format=CSV"}, "option '--format' takes csv or json, not 'CSV'"},
         {"FormatWithoutStats", {"--format=csv"}, "--format goes with --stats"},

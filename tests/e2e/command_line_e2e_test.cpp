@@ -2,6 +2,7 @@
 // pseudo-terminal where it drills, and without any terminal where it only
 // prints.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,22 @@ TEST(CommandLineEndToEnd, RefusedBeforeTheTerminalIsTouched) {
         EXPECT_EQ(terminal.output(), "");
         expectRestored(terminal);
         EXPECT_EQ(fileText(options.stderrPath), placed(row.standardError));
+    }
+}
+
+// An answer that cannot be written is a failure with its reason, never a
+// silent success.
+TEST(CommandLineEndToEnd, AnAnswerThatCannotBeWrittenFails) {
+    fakes::TempFolder folder;
+    for (const char* option : {"--help", "--version", "--list"}) {
+        SCOPED_TRACE(option);
+        const fs::path errors = folder.path / "stderr";
+        std::string command = std::string("'") + KEYLARK_BINARY + "' " + option + " >/dev/full 2>'" +
+                              errors.string() + "' </dev/null";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(fileText(errors.string()), "keylark: write error: No space left on device\n");
     }
 }
 

@@ -209,6 +209,22 @@ TEST(HistoryEndToEnd, NoRecordKeepsTheHistoryAsItWas) {
     EXPECT_FALSE(fs::exists(folders.state.path / "keylark"));
 }
 
+// A file named relative to the folder keylark starts in is kept under its
+// whole path, so that the same file is one lesson from wherever it is named.
+TEST(HistoryEndToEnd, AFileNamedRelativelyIsRecordedByItsWholePath) {
+    RunFolders folders;
+    PtyOptions options = folders.options();
+    options.arguments = {"./keylrk.dta"};
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    typeDrill(terminal);
+    endByFarewell(terminal);
+    EXPECT_EQ(terminal.exitStatus().code, 0);
+    std::vector<RunRecord> runs = recordedRuns(folders.history());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].lessonKind, LessonKind::File);
+    EXPECT_EQ(runs[0].lessonName, (folders.lessonFolder.path / "keylrk.dta").lexically_normal().string());
+}
+
 // A run ended from outside is recorded with how it ended, and the process
 // still ends as that would have ended it.
 TEST(HistoryEndToEnd, RunsEndedBySignalsOrALostTerminalAreRecorded) {
