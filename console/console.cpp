@@ -62,7 +62,7 @@ bool takeWaitingInput(Console& console) {
     char buffer[256];
     for (;;) {
         std::int64_t now = console.platform.clock.monotonicMicros();
-        if (inputHeldLimit - console.keys.pending.size() < sizeof buffer) {
+        if (console.keys.pending.size() + sizeof buffer > inputHeldLimit) {
             if (!console.inputHeldBackSince) console.inputHeldBackSince = now;
             break;
         }
