@@ -76,23 +76,34 @@ std::string temporaryFolder() {
 
 }  // namespace
 
-ReportStyle standardOutputStyle() {
+ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
     ReportStyle style;
-    const bool terminal = isatty(STDOUT_FILENO) == 1;
-    winsize size{};
-    const char* columns = std::getenv("COLUMNS");
     int fromVariable = 0;
-    if (columns != nullptr) {
-        const std::string_view text = columns;
+    if (surroundings.columns != nullptr) {
+        const std::string_view text = surroundings.columns;
         const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), fromVariable);
         if (problem != std::errc() || end != text.data() + text.size()) fromVariable = 0;
     }
-    if (terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) style.width = size.ws_col;
+    if (surroundings.terminal && surroundings.terminalWidth > 0) style.width = surroundings.terminalWidth;
     else if (fromVariable > 0) style.width = fromVariable;
-    const char* noColour = std::getenv("NO_COLOR");
-    style.colour = terminal && (noColour == nullptr || noColour[0] == '\0');
-    style.utf8 = terminal && localeIsUtf8();
+    const std::string_view term = surroundings.term != nullptr ? surroundings.term : "";
+    const bool capable = surroundings.terminal && !term.empty() && term != "dumb";
+    const bool noColour = surroundings.noColour != nullptr && surroundings.noColour[0] != '\0';
+    style.colour = capable && !noColour;
+    style.utf8 = capable && surroundings.utf8Locale;
     return style;
+}
+
+ReportStyle standardOutputStyle() {
+    OutputSurroundings surroundings;
+    surroundings.terminal = isatty(STDOUT_FILENO) == 1;
+    winsize size{};
+    if (surroundings.terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) surroundings.terminalWidth = size.ws_col;
+    surroundings.columns = std::getenv("COLUMNS");
+    surroundings.term = std::getenv("TERM");
+    surroundings.noColour = std::getenv("NO_COLOR");
+    surroundings.utf8Locale = localeIsUtf8();
+    return reportStyleFor(surroundings);
 }
 
 std::string localToday() {
@@ -169,7 +180,7 @@ std::vector<std::string> weakLessonWords(const std::string& dictionaryPath,
     if (lessons.empty()) lessons.push_back(*bundledFolder + "/keylrk.dta");
     std::string text;
     for (const auto& lesson : lessons) text += smallFileText(lesson).value_or("") + "\n";
-    return lessonTextWords(text);
+    return sentenceWords(text);
 }
 
 WeakLessonPlan planWeakLesson(const std::string& path, const std::vector<std::string>& words,

@@ -8,9 +8,10 @@
 namespace keylark {
 namespace {
 
-// The practice days' values laid out on the chart's calendar days.
+// The practice days' values laid out on the chart's calendar days; none on
+// a day without the figure.
 std::vector<std::optional<double>> valuesByDay(const ProgressReport& report, const std::string& firstDay,
-                                               double PracticeDay::*figure) {
+                                               std::optional<double> PracticeDay::*figure) {
     std::vector<std::optional<double>> values(chartDays);
     const auto first = dayNumber(firstDay);
     for (const PracticeDay& day : report.days) {

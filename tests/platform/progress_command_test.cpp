@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <set>
 
 #include "fakes/history_fixture.hpp"
 #include "fakes/temp_folder.hpp"
@@ -158,18 +160,64 @@ TEST_F(ProgressCommand, NoWeakLessonToMake) {
 
 TEST_F(ProgressCommand, WordsFromTheDictionaryElseTheCourseElseTheBundledLesson) {
     folder.write("words", "Aaron\nable\nzebra\n");
-    folder.write("keylrk.dta", "fff jjj; bundled words\r\n");
+    folder.write("keylrk.dta", "fff jjj; bundled\r\nthe bundled words.\r\n");
     std::filesystem::create_directory(folder.path / "course");
     const std::string bundled = folder.path.string();
     EXPECT_EQ(weakLessonWords((folder.path / "words").string(), bundled), (std::vector<std::string>{"able", "zebra"}));
     EXPECT_EQ(weakLessonWords((folder.path / "absent").string(), bundled),
-              (std::vector<std::string>{"bundled", "fff", "jjj", "words"}));
-    folder.write("course/01-home.dta", "dad had\r\n");
-    folder.write("course/02-top.dta", "tree dad\r\n");
-    folder.write("course/index.tsv", "01-home.dta\tadh\nnot words here\n");
+              (std::vector<std::string>{"bundled", "the", "words"}));
+    folder.write("course/01-home.dta", "dad had\r\ndad had salsa.\r\n");
+    folder.write("course/02-top.dta", "tree dad\r\nthe tree.\r\n");
+    folder.write("course/index.tsv", "01-home.dta\tadh\nnot words here.\n");
     EXPECT_EQ(weakLessonWords((folder.path / "absent").string(), bundled),
-              (std::vector<std::string>{"dad", "had", "tree"}));
+              (std::vector<std::string>{"dad", "had", "salsa", "the", "tree"}));
     EXPECT_EQ(weakLessonWords((folder.path / "absent").string(), std::nullopt), std::vector<std::string>{});
+}
+
+// Without a word list the words come from the course as it is shipped: its
+// sentences' real words, none of the letter patterns its drill lines are
+// made of.
+TEST(WeakLessonWords, FromTheShippedCourseRealWordsOnly) {
+    const std::vector<std::string> words = weakLessonWords("/nonexistent/words", std::string(KEYLARK_LESSONS_DIR));
+    const auto has = [&](const char* word) { return std::binary_search(words.begin(), words.end(), word); };
+    for (const char* drill : {"fjfk", "aaj", "adsk", "jfieh", "ffff", "fff", "jjj", "sxl", "ftjy"}) {
+        EXPECT_FALSE(has(drill)) << drill;
+    }
+    for (const char* common : {"the", "and", "quick", "water", "keys", "fingers"}) EXPECT_TRUE(has(common)) << common;
+    EXPECT_GT(words.size(), 300u);
+    // Each of them is spelled as the American word list has it.
+    std::ifstream list(KEYLARK_WORD_LIST);
+    ASSERT_TRUE(list) << KEYLARK_WORD_LIST << " is missing: scripts/install-deps.sh installs it (wamerican)";
+    std::set<std::string> dictionary;
+    for (std::string word; std::getline(list, word);) dictionary.insert(word);
+    for (const std::string& word : words) EXPECT_TRUE(dictionary.count(word)) << word;
+}
+
+// Colour and Unicode only on a terminal that can show them: never where TERM
+// is unset, empty or "dumb", whatever the locale and NO_COLOR say.
+TEST(ReportStyleFor, ColourAndUnicodeOnlyOnATerminalThatShowsThem) {
+    struct Case {
+        const char* name;
+        OutputSurroundings surroundings;
+        ReportStyle style;
+    } cases[] = {
+        {"Terminal", {true, 100, "60", "xterm-256color", nullptr, true}, {100, true, true}},
+        {"NoColor", {true, 100, nullptr, "xterm", "1", true}, {100, false, true}},
+        {"EmptyNoColorIsUnset", {true, 100, nullptr, "xterm", "", true}, {100, true, true}},
+        {"AsciiLocale", {true, 100, nullptr, "xterm", nullptr, false}, {100, true, false}},
+        {"DumbTerminal", {true, 100, nullptr, "dumb", nullptr, true}, {100, false, false}},
+        {"TermUnset", {true, 100, nullptr, nullptr, nullptr, true}, {100, false, false}},
+        {"TermEmpty", {true, 100, nullptr, "", nullptr, true}, {100, false, false}},
+        {"NotATerminal", {false, 0, "132", "xterm", nullptr, true}, {132, false, false}},
+        {"TerminalWithoutAWidth", {true, 0, "72", "xterm", "1", false}, {72, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReportStyle style = reportStyleFor(c.surroundings);
+        EXPECT_EQ(style.width, c.style.width);
+        EXPECT_EQ(style.colour, c.style.colour);
+        EXPECT_EQ(style.utf8, c.style.utf8);
+    }
 }
 
 // Without a terminal: no colour, no Unicode, and the width from COLUMNS
