@@ -1,11 +1,13 @@
 // The screen changes the benchmarks measure, written as the drill writes
-// them: the drill screen shown once, one typed key, and the clock rewrite of
-// an empty key poll, which changes nothing.
+// them: the drill screen shown once, one typed key, the clock rewrite of an
+// empty key poll, which changes nothing, and the clock's turn to its next
+// second, the one change of an idle second.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "console/number_text.hpp"
@@ -70,8 +72,22 @@ inline void rewriteSameClock(TextScreen& screen) {
     writeText(screen, "09:05:07", false);
 }
 
+// The clock at its next second: the seconds digits turn, and each minute
+// the minutes with them, as the panel clock does while the drill waits.
+inline void rewriteNextSecond(TextScreen& screen, int& secondOfHour) {
+    secondOfHour = (secondOfHour + 1) % 3600;
+    std::string text = "09:00:00";
+    text[3] = static_cast<char>('0' + secondOfHour / 600);
+    text[4] = static_cast<char>('0' + secondOfHour / 60 % 10);
+    text[6] = static_cast<char>('0' + secondOfHour % 60 / 10);
+    text[7] = static_cast<char>('0' + secondOfHour % 10);
+    setColors(screen, 0, 7);
+    moveTo(screen, 22, 37);
+    writeText(screen, text, false);
+}
+
 // What each measured frame changes on the screen.
-enum class FrameChange { RightKey, WrongKey, SameClock };
+enum class FrameChange { RightKey, WrongKey, SameClock, NextSecond };
 
 // Shows the drill screen once on the terminal, calls startCounting, then in
 // every iteration of the benchmark makes the change and renders the frame.
@@ -82,9 +98,12 @@ inline void renderFrames(benchmark::State& state, PlatformTerminal& terminal, Fr
     showDrillScreen(screen, shown, terminal);
     startCounting();
     TypedKeys keys;
+    int secondOfHour = 5 * 60 + 7;
     for (auto _ : state) {
         if (change == FrameChange::SameClock)
             rewriteSameClock(screen);
+        else if (change == FrameChange::NextSecond)
+            rewriteNextSecond(screen, secondOfHour);
         else
             typeKey(screen, keys, change == FrameChange::WrongKey);
         renderScreen(screen, shown, terminal);

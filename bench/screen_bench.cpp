@@ -1,5 +1,6 @@
 // What one frame costs the screen model and the renderer: the changes of one
-// keystroke, and the clock rewrite of an empty key poll that changes nothing.
+// keystroke, the clock rewrite of an empty key poll that changes nothing, and
+// the clock's turn to the next second while the drill waits.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -56,6 +57,15 @@ void unchangedClockFrame(benchmark::State& state) {
     reportPerFrame(state, output);
 }
 BENCHMARK(unchangedClockFrame);
+
+// The one frame of an idle second: the clock turns to its next second.
+void clockChangeFrame(benchmark::State& state) {
+    CountedOutput output;
+    PlatformTerminal terminal = countingTerminal(output);
+    bench::renderFrames(state, terminal, bench::FrameChange::NextSecond, [&output] { output = CountedOutput{}; });
+    reportPerFrame(state, output);
+}
+BENCHMARK(clockChangeFrame);
 
 }  // namespace
 }  // namespace keylark

@@ -81,16 +81,19 @@ void sendWholeScreen(const TextScreen& wanted, ShownScreen& shown, PlatformTermi
 // Bring the terminal up to the model: the cells that differ from what it
 // shows, then the cursor, then one flush when anything was sent.
 void renderScreen(TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal) {
-    if (!shown.valid || wanted.changed) updateRowsUsed(wanted, shown, terminal);
+    // Only row 25 decides the rows in use.
+    if (!shown.valid || wanted.rowsChanged.test(screenRows - 1)) updateRowsUsed(wanted, shown, terminal);
     bool sentCells = false;
     if (!shown.valid) {
         sendWholeScreen(wanted, shown, terminal);
         sentCells = true;
-    } else if (wanted.changed) {
+    } else if (wanted.rowsChanged.any()) {
+        // A row not marked changed holds what the terminal shows already.
         for (int row = 1; row <= screenRows; ++row)
-            sentCells |= sendChangedRuns(row, wanted.cells[row - 1], shown.cells[row - 1], terminal);
+            if (wanted.rowsChanged.test(static_cast<std::size_t>(row - 1)))
+                sentCells |= sendChangedRuns(row, wanted.cells[row - 1], shown.cells[row - 1], terminal);
     }
-    wanted.changed = false;
+    wanted.rowsChanged.reset();
 
     // Drawing cells moves the terminal's own cursor, so a visible cursor is
     // put back at the print position after any run; a hidden one may stand

@@ -8,13 +8,14 @@ constexpr std::uint8_t blank = ' ';
 // The last row that line ends scroll; row 25 below it never moves.
 constexpr int scrollRows = 24;
 
-// Store one cell, raising the changed flag only when its value differs, so
-// that rewriting the same text at the same place costs the renderer nothing.
+// Store one cell, raising its row's changed flag only when its value differs,
+// so that rewriting the same text at the same place costs the renderer
+// nothing.
 void storeCell(TextScreen& screen, int row, int column, Cell cell) {
     Cell& target = screen.cells[row - 1][column - 1];
     if (target == cell) return;
     target = cell;
-    screen.changed = true;
+    screen.rowsChanged.set(static_cast<std::size_t>(row - 1));
 }
 
 // Rows 1-24 move up one row; row 24 becomes blank in the current colours.
@@ -104,7 +105,7 @@ void resetScreen(TextScreen& screen) {
     screen.row = 1;
     screen.column = 1;
     screen.cursorVisible = false;
-    screen.changed = true;
+    screen.rowsChanged.set();
 }
 
 // Set the colours of everything written from now on; foreground 0-31 and

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,8 +37,10 @@ struct TextScreen {
     int row = 1;     // 1-25
     int column = 1;  // 1-80
     bool cursorVisible = false;
-    // Raised to true whenever a cell really changes; the renderer clears it.
-    bool changed = true;
+    // One flag a row (row 1 first), raised whenever a cell of the row really
+    // changes; the renderer compares only these rows with what is shown, and
+    // lowers them. Every row starts raised.
+    std::bitset<screenRows> rowsChanged = std::bitset<screenRows>().set();
     // Called for code 7 in written text: the console's beep.
     std::function<void()> bell;
 };

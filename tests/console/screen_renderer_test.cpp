@@ -85,7 +85,7 @@ TEST(RenderScreen, FirstFramePaintsEveryCellAndPlacesTheCursor) {
     EXPECT_EQ(rig.cursorPlacements, 1);
     EXPECT_FALSE(rig.fake.terminal.cursorVisible);
     expectGridShowsModel(rig);
-    EXPECT_FALSE(rig.screen.changed);
+    EXPECT_TRUE(rig.screen.rowsChanged.none());
 }
 
 TEST(RenderScreen, NothingChangedSendsNothing) {

@@ -137,11 +137,11 @@ TEST(MoveTo, OmittedArgumentsKeepTheirPartOfTheState) {
         SCOPED_TRACE(row.name);
         TextScreen screen = markedScreen();
         moveTo(screen, 10, 20, true);
-        screen.changed = false;
+        screen.rowsChanged.reset();
         moveTo(screen, row.row, row.column, row.cursorVisible);
         EXPECT_EQ(positionOf(screen), row.expected);
         EXPECT_EQ(screen.cursorVisible, row.expectedVisible);
-        EXPECT_FALSE(screen.changed);
+        EXPECT_TRUE(screen.rowsChanged.none());
     }
 }
 
@@ -290,12 +290,12 @@ TEST(WriteText, Code7RingsTheBellAndChangesNothing) {
     int bells = 0;
     screen.bell = [&bells] { ++bells; };
     moveTo(screen, 16, 5);
-    screen.changed = false;
+    screen.rowsChanged.reset();
     writeText(screen, "\x07\x07", false);
     EXPECT_EQ(bells, 2);
     EXPECT_EQ(changedRows(screen), (std::map<int, std::string>{}));
     EXPECT_EQ(positionOf(screen), (Position{16, 5}));
-    EXPECT_FALSE(screen.changed);
+    EXPECT_TRUE(screen.rowsChanged.none());
 
     // Without a bell attached the code is still harmless.
     screen.bell = nullptr;
@@ -391,13 +391,14 @@ TEST(ClearScreen, AllRowsBlankInTheCurrentColoursAtTheTopLeft) {
     EXPECT_TRUE(screen.cursorVisible);
 }
 
-// The changed flag lets the renderer skip its comparison, so it may only rise
-// when some cell really takes a new value.
+// The changed flags let the renderer skip its comparison of a row, so a row's
+// flag may only rise when some cell of that row really takes a new value, and
+// must rise then.
 TEST(Changed, RisesOnlyWhenACellTakesANewValue) {
     struct ChangeCase {
         const char* name;
         std::function<void(TextScreen&)> step;
-        bool expected;
+        std::vector<int> expectedRows;
     };
     auto clock = [](std::string_view text) {
         return [text](TextScreen& s) {
@@ -407,36 +408,40 @@ TEST(Changed, RisesOnlyWhenACellTakesANewValue) {
         };
     };
     const ChangeCase cases[] = {
-        {"Same clock text at the same place", clock("09:05:07"), false},
-        {"Next second of the clock", clock("09:05:08"), true},
+        {"Same clock text at the same place", clock("09:05:07"), {}},
+        {"Next second of the clock", clock("09:05:08"), {22}},
         {"Same text in other colours", [](TextScreen& s) {
              setColors(s, 15, 0);
              moveTo(s, 22, 37);
              writeText(s, "09:05:07", false);
-         }, true},
+         }, {22}},
         {"Colours and moves alone", [](TextScreen& s) {
              setColors(s, 31, 0);
              moveTo(s, 1, 1, true);
-         }, false},
-        {"Bell", [](TextScreen& s) { writeText(s, "\x07", false); }, false},
+         }, {}},
+        {"Bell", [](TextScreen& s) { writeText(s, "\x07", false); }, {}},
         {"Blank tab over blanks", [](TextScreen& s) {
              setColors(s, 7, 0);
              moveTo(s, 5, 1);
              tabTo(s, 40);
-         }, false},
+         }, {}},
+        // Row 24 comes back blank in the clock's colours, not the start's.
         {"Scroll moves the clock up", [](TextScreen& s) {
              moveTo(s, 25, 1);
              writeText(s, "", true);
-         }, true},
+         }, {21, 22, 24}},
     };
     for (const ChangeCase& row : cases) {
         SCOPED_TRACE(row.name);
         TextScreen screen;
         resetScreen(screen);
         clock("09:05:07")(screen);
-        screen.changed = false;
+        screen.rowsChanged.reset();
         row.step(screen);
-        EXPECT_EQ(screen.changed, row.expected);
+        std::vector<int> raised;
+        for (int flagged = 1; flagged <= screenRows; ++flagged)
+            if (screen.rowsChanged.test(static_cast<std::size_t>(flagged - 1))) raised.push_back(flagged);
+        EXPECT_EQ(raised, row.expectedRows);
     }
 }
 

@@ -5,6 +5,7 @@
 // and the renderer, run now and then and at the end, leaves the fake
 // terminal showing exactly the model.
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -42,17 +43,17 @@ struct ScreenState {
     int row;
     int column;
     bool cursorVisible;
-    bool changed;
+    std::bitset<screenRows> rowsChanged;
 };
 
 bool operator==(const ScreenState& a, const ScreenState& b) {
     return same(a.cells, b.cells) && a.colors == b.colors && a.attribute == b.attribute && a.row == b.row &&
-           a.column == b.column && a.cursorVisible == b.cursorVisible && a.changed == b.changed;
+           a.column == b.column && a.cursorVisible == b.cursorVisible && a.rowsChanged == b.rowsChanged;
 }
 
 ScreenState stateOf(const TextScreen& screen) {
     return {screen.cells, screen.colors,        screen.attribute, screen.row,
-            screen.column, screen.cursorVisible, screen.changed};
+            screen.column, screen.cursorVisible, screen.rowsChanged};
 }
 
 // A number from one byte: 0-239 as it stands (so that the fuzzer finds the
@@ -224,9 +225,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(isLegal(call), "out-of-range colours and moves are refused");
         checkAccepted(call, before, screen, bells - bellsBefore);
-        // The renderer sends nothing for a model not marked changed.
-        if (shown.valid && !same(screen.cells, shown.cells))
-            check(screen.changed, "a model that differs from the terminal is marked changed");
+        // The renderer compares only the rows marked changed.
+        if (shown.valid)
+            for (int row = 0; row < screenRows; ++row)
+                if (!same(screen.cells[row], shown.cells[row]))
+                    check(screen.rowsChanged.test(static_cast<std::size_t>(row)),
+                          "a row that differs from the terminal is marked changed");
     }
     render(screen, shown, fake);
     return 0;
