@@ -16,9 +16,7 @@ void startConsole(Console& console) {
     console.inputHeldBackSince.reset();
 }
 
-void presentScreen(Console& console) {
-    renderScreen(console.screen, console.shown, console.platform.terminal);
-}
+void presentScreen(Console& console) { renderScreen(console.screen, console.shown, console.platform.terminal); }
 
 void sleepForInput(Console& console, std::int64_t timeoutMicros) {
     PlatformKeys& keys = console.platform.keys;

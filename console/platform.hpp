@@ -38,12 +38,12 @@ struct Cell {
 // The local time of day and date, as the wall clock gives them, with the
 // local offset from UTC in force at that moment.
 struct LocalTime {
-    int year = 2000;   // four digits
-    int month = 1;     // 1-12
-    int day = 1;       // 1-31
-    int hour = 0;      // 0-23
-    int minute = 0;    // 0-59
-    int second = 0;    // 0-59
+    int year = 2000;  // four digits
+    int month = 1;  // 1-12
+    int day = 1;  // 1-31
+    int hour = 0;  // 0-23
+    int minute = 0;  // 0-59
+    int second = 0;  // 0-59
     int microsecond = 0;  // 0-999999
     int utcOffsetSeconds = 0;  // east of UTC positive: +3600 for UTC+01:00
 };

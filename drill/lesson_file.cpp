@@ -17,7 +17,7 @@ constexpr char driveLetters[] = "abcdefgh";
 // nothing means the data has ended. A failed read is a fatal error.
 void readMore(Console& console, LessonReader& reader) {
     FileReadResult read = console.platform.files.readFile(reader.handle, reader.buffer.data() + reader.end,
-                                                    reader.buffer.size() - reader.end);
+                                                          reader.buffer.size() - reader.end);
     if (!read.ok()) throw FatalError(read.error);
     if (read.count == 0) reader.endOfData = true;
     reader.end += read.count;
@@ -111,9 +111,7 @@ std::optional<char> peekByte(Console& console, LessonReader& reader) {
     return reader.buffer[reader.begin];
 }
 
-bool isEndOfFile(Console& console, LessonReader& reader) {
-    return !peekByte(console, reader);
-}
+bool isEndOfFile(Console& console, LessonReader& reader) { return !peekByte(console, reader); }
 
 // Reads one line, which may be empty. A carriage return ends it, and a line
 // feed straight after that carriage return belongs to the line end. Any other
@@ -165,7 +163,7 @@ bool isLessonOnDrive(Console& console, char drive, std::string_view name) {
     bool found = false;
     try {
         found = openReader(console, probe, [&] { return openConsoleFile(console, drive, name); }).ok() &&
-                countLines(console, probe, 1) == 1;
+            countLines(console, probe, 1) == 1;
     } catch (const FatalError&) {
         found = true;
     }
@@ -263,9 +261,7 @@ std::string nextLessonLine(Console& console, DrillState& state) {
     }
 }
 
-void closeLessonFile(Console& console, DrillState& state) {
-    closeReader(console, state.lesson);
-}
+void closeLessonFile(Console& console, DrillState& state) { closeReader(console, state.lesson); }
 
 std::uint64_t lessonFileHash(Console& console, const DrillState& state) {
     std::uint64_t hash = fnvOffsetBasis;

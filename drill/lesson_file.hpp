@@ -31,13 +31,13 @@ struct LineEndDecision {
 struct LessonReader {
     int handle = -1;
     std::array<char, 4096> buffer{};
-    std::size_t begin = 0;      // next unread byte in buffer
-    std::size_t end = 0;        // one past the last byte read into buffer
-    bool endOfData = false;     // nothing more to read from the file, or Ctrl-Z reached
+    std::size_t begin = 0;  // next unread byte in buffer
+    std::size_t end = 0;  // one past the last byte read into buffer
+    bool endOfData = false;  // nothing more to read from the file, or Ctrl-Z reached
     bool lineFeedEnds = false;  // a file without any carriage return
     bool afterLineEnd = false;  // the last line ended with a carriage return
-    bool afterLineFeed = false; // the last byte taken was a line feed of the line
-    bool lineSinceOpen = false; // a non-empty line was delivered since the last open
+    bool afterLineFeed = false;  // the last byte taken was a line feed of the line
+    bool lineSinceOpen = false;  // a non-empty line was delivered since the last open
     std::optional<LineEndDecision> lineEnds;  // kept across closes and reopens
 };
 

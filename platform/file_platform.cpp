@@ -42,16 +42,16 @@ std::string fileErrorText(int error, FileStep step) {
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [&](unsigned char x, unsigned char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](unsigned char x, unsigned char y) {
+               return lower(x) == lower(y);
+           });
 }
 
 // A name of one folder entry: not empty, no folder separator, no NUL, and
 // not one of the folder's own links.
 bool isEntryName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+        name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
 // How opening one entry went: the descriptor, or errno, or the entry exists

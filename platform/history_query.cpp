@@ -61,8 +61,9 @@ bool isKey(std::int64_t code) { return code >= firstKeyCode && code <= lastKeyCo
 const std::string recentRuns = "SELECT id FROM runs ORDER BY id DESC LIMIT " + std::to_string(keyWindowRuns);
 
 void readKeyCounts(Database& database, KeyCounts& keys) {
-    Statement counts = query(database, "SELECT expected, SUM(asked), SUM(missed) FROM key_counts WHERE run_id IN (" +
-                                           recentRuns + ") GROUP BY expected");
+    Statement counts = query(database,
+                             "SELECT expected, SUM(asked), SUM(missed) FROM key_counts WHERE run_id IN (" + recentRuns +
+                                 ") GROUP BY expected");
     while (sqlite::step(counts)) {
         const std::int64_t code = columnInteger(counts, 0);
         if (!isKey(code)) continue;
@@ -72,9 +73,9 @@ void readKeyCounts(Database& database, KeyCounts& keys) {
 
 // The confusions of the recent runs, the most frequent first; limit 0 for all.
 std::vector<Confusion> readConfusions(Database& database, std::int64_t limit) {
-    Statement rows = query(database, "SELECT expected, typed, SUM(count) AS total FROM confusions WHERE run_id IN (" +
-                                         recentRuns +
-                                         ") GROUP BY expected, typed ORDER BY total DESC, expected, typed LIMIT ?1");
+    Statement rows = query(database,
+                           "SELECT expected, typed, SUM(count) AS total FROM confusions WHERE run_id IN (" +
+                               recentRuns + ") GROUP BY expected, typed ORDER BY total DESC, expected, typed LIMIT ?1");
     sqlite::bindInteger(rows, 1, limit > 0 ? limit : -1);
     std::vector<Confusion> confusions;
     while (sqlite::step(rows)) {
@@ -107,8 +108,9 @@ constexpr std::string_view measured = "lines > 0";
 const std::string ifMeasured = " FILTER (WHERE " + std::string(measured) + ")";
 
 DayFigure bestFigure(Database& database, const std::string& column) {
-    Statement best = query(database, "SELECT " + column + ", local_day FROM runs WHERE " + std::string(measured) +
-                                         " ORDER BY " + column + " DESC, id LIMIT 1");
+    Statement best = query(database,
+                           "SELECT " + column + ", local_day FROM runs WHERE " + std::string(measured) + " ORDER BY " +
+                               column + " DESC, id LIMIT 1");
     if (!sqlite::step(best)) return {};
     return {static_cast<float>(columnReal(best, 0)), columnText(best, 1)};
 }
@@ -120,9 +122,11 @@ DayFigure bestFigure(Database& database, const std::string& column) {
 void readCourseBests(Database& database, ProgressReport& report) {
     Statement bests = query(database,
                             "SELECT lesson_number, lesson_name, COUNT(*),"
-                            " MAX(CASE WHEN " + std::string(measured) + " THEN words_per_minute END), accuracy,"
-                            " local_day FROM runs WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL"
-                            " GROUP BY lesson_number ORDER BY lesson_number");
+                            " MAX(CASE WHEN " +
+                                std::string(measured) +
+                                " THEN words_per_minute END), accuracy,"
+                                " local_day FROM runs WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL"
+                                " GROUP BY lesson_number ORDER BY lesson_number");
     while (sqlite::step(bests)) {
         LessonBest best;
         best.number = columnInteger(bests, 0);
@@ -147,13 +151,19 @@ void readDays(Database& database, ProgressReport& report) {
     const std::string keystrokes = "TOTAL(keystrokes)" + ifMeasured;
     Statement days = query(database,
                            "SELECT local_day, COUNT(*), TOTAL(drill_seconds),"
-                           " CASE WHEN " + seconds + " > 0"
-                           "  THEN TOTAL(words_per_minute * drill_seconds)" + ifMeasured + " / " + seconds +
-                           "  ELSE AVG(words_per_minute)" + ifMeasured + " END,"
-                           " CASE WHEN " + keystrokes + " > 0"
-                           "  THEN TOTAL(accuracy * keystrokes)" + ifMeasured + " / " + keystrokes +
-                           "  ELSE AVG(accuracy)" + ifMeasured + " END"
-                           " FROM runs WHERE local_day BETWEEN ?1 AND ?2 GROUP BY local_day ORDER BY local_day",
+                           " CASE WHEN " +
+                               seconds +
+                               " > 0"
+                               "  THEN TOTAL(words_per_minute * drill_seconds)" +
+                               ifMeasured + " / " + seconds + "  ELSE AVG(words_per_minute)" + ifMeasured +
+                               " END,"
+                               " CASE WHEN " +
+                               keystrokes +
+                               " > 0"
+                               "  THEN TOTAL(accuracy * keystrokes)" +
+                               ifMeasured + " / " + keystrokes + "  ELSE AVG(accuracy)" + ifMeasured +
+                               " END"
+                               " FROM runs WHERE local_day BETWEEN ?1 AND ?2 GROUP BY local_day ORDER BY local_day",
                            {shiftedDay(report.today, 1 - chartDays), report.today});
     const auto figure = [&](int column) {
         return columnIsNull(days, column) ? std::nullopt : std::optional<double>(columnReal(days, column));
@@ -163,12 +173,13 @@ void readDays(Database& database, ProgressReport& report) {
 }
 
 void readLastRuns(Database& database, ProgressReport& report) {
-    Statement runs = query(database, "SELECT " + std::string(runColumns) +
-                                         " FROM runs ORDER BY started_unix DESC, id DESC LIMIT ?1");
+    Statement runs = query(
+        database, "SELECT " + std::string(runColumns) + " FROM runs ORDER BY started_unix DESC, id DESC LIMIT ?1");
     sqlite::bindInteger(runs, 1, reportedRuns);
     while (sqlite::step(runs)) report.lastRuns.push_back(runRow(runs));
-    Statement latest = query(database, "SELECT " + std::string(runColumns) + " FROM runs WHERE " +
-                                           std::string(measured) + " ORDER BY started_unix DESC, id DESC LIMIT 1");
+    Statement latest = query(database,
+                             "SELECT " + std::string(runColumns) + " FROM runs WHERE " + std::string(measured) +
+                                 " ORDER BY started_unix DESC, id DESC LIMIT 1");
     if (sqlite::step(latest)) report.latestMeasured = runRow(latest);
 }
 

@@ -84,8 +84,10 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
         const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), fromVariable);
         if (problem != std::errc() || end != text.data() + text.size()) fromVariable = 0;
     }
-    if (surroundings.terminal && surroundings.terminalWidth > 0) style.width = surroundings.terminalWidth;
-    else if (fromVariable > 0) style.width = fromVariable;
+    if (surroundings.terminal && surroundings.terminalWidth > 0)
+        style.width = surroundings.terminalWidth;
+    else if (fromVariable > 0)
+        style.width = fromVariable;
     const std::string_view term = surroundings.term != nullptr ? surroundings.term : "";
     const bool capable = surroundings.terminal && !term.empty() && term != "dumb";
     const bool noColour = surroundings.noColour != nullptr && surroundings.noColour[0] != '\0';
@@ -126,8 +128,8 @@ int printStats(const std::string& path, const std::string& today, const ReportSt
             std::fprintf(err, "keylark: %s\n", read.error.c_str());
             return 1;
         }
-        const std::string text =
-            read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n" : reportText(read.report, style);
+        const std::string text = read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n"
+                                                                     : reportText(read.report, style);
         status = writeAll(out, text) ? 0 : 1;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
@@ -193,16 +195,16 @@ WeakLessonPlan planWeakLesson(const std::string& path, const std::vector<std::st
         return plan;
     }
     if (history.status == HistoryStatus::Empty) {
-        plan.standardOutput = "No runs recorded yet, so no weak keys to drill: start with the course "
-                              "(keylark --list shows its lessons).\n";
+        plan.standardOutput =
+            "No runs recorded yet, so no weak keys to drill: start with the course "
+            "(keylark --list shows its lessons).\n";
         return plan;
     }
     const std::vector<WeakKey> weak = weakKeys(history.keys, history.confusions);
     if (weak.empty()) {
         plan.standardOutput = "No key was missed often enough yet to drill it: a key counts once it was asked for " +
-                              std::to_string(weakKeyMinimumAsked) + " times and missed " +
-                              std::to_string(weakKeyMinimumMissed) + " times in your last " +
-                              std::to_string(keyWindowRuns) + " runs.\n";
+            std::to_string(weakKeyMinimumAsked) + " times and missed " + std::to_string(weakKeyMinimumMissed) +
+            " times in your last " + std::to_string(keyWindowRuns) + " runs.\n";
         return plan;
     }
     const std::string lesson = weakLessonText(weak, words, seed.value_or(static_cast<std::uint64_t>(history.runs)));
@@ -217,7 +219,7 @@ WeakLessonPlan planWeakLesson(const std::string& path, const std::vector<std::st
     }
     if (!written) {
         plan.standardError = "keylark: cannot write the weak-key lesson in " + temporaryFolder + ": " +
-                             std::strerror(errno) + "\n";
+            std::strerror(errno) + "\n";
         plan.exitStatus = 1;
         plan.lesson = {};
     }

@@ -27,12 +27,12 @@ inline constexpr int reportedRuns = 10;
 // One run as it was recorded.
 struct RunRow {
     std::int64_t id = 0;
-    std::string startedAt;   // local time with UTC offset: 2024-12-24T09:05:23+01:00
+    std::string startedAt;  // local time with UTC offset: 2024-12-24T09:05:23+01:00
     std::string endedAt;
-    std::string localDay;    // 2024-12-24
+    std::string localDay;  // 2024-12-24
     std::int64_t startedUnix = 0;
     double drillSeconds = 0;
-    std::string ending;      // farewell, lost-terminal or signal
+    std::string ending;  // farewell, lost-terminal or signal
     std::string lessonKind;  // drives, course, file or weak
     std::optional<std::int64_t> lessonNumber;
     std::string lessonName;
@@ -40,7 +40,7 @@ struct RunRow {
     std::int64_t lines = 0;
     std::int64_t keystrokes = 0;
     std::int64_t errors = 0;
-    float accuracy = 0;        // percent, as the panel last showed it
+    float accuracy = 0;  // percent, as the panel last showed it
     float wordsPerMinute = 0;  // as the panel last showed it
 };
 
@@ -104,12 +104,12 @@ struct ProgressReport {
     DayFigure bestWordsPerMinute;
     DayFigure bestAccuracy;
     std::vector<LessonBest> courseBests;  // by lesson number
-    std::vector<PracticeDay> days;        // within the chart's days, oldest first
-    std::int64_t keyRuns = 0;             // the runs the key counts cover
+    std::vector<PracticeDay> days;  // within the chart's days, oldest first
+    std::int64_t keyRuns = 0;  // the runs the key counts cover
     KeyCounts keys{};
-    std::vector<Confusion> confusions;    // most frequent first
-    std::vector<RunRow> lastRuns;         // newest first; the first is the latest run
-    std::optional<RunRow> latestMeasured; // the latest run that ended a line
+    std::vector<Confusion> confusions;  // most frequent first
+    std::vector<RunRow> lastRuns;  // newest first; the first is the latest run
+    std::optional<RunRow> latestMeasured;  // the latest run that ended a line
 };
 
 }  // namespace keylark

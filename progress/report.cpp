@@ -16,7 +16,7 @@ constexpr int widestLessonName = 40;
 
 std::string totalsLine(std::string_view label, const PracticeTotals& totals) {
     return padRight(label, labelColumns) + padLeft(std::to_string(totals.runs), 6) + "  " +
-           padLeft(durationText(totals.drillSeconds, 10), 10);
+        padLeft(durationText(totals.drillSeconds, 10), 10);
 }
 
 std::string speedText(float wordsPerMinute) { return padLeft(decimalText(wordsPerMinute, 2, 7), 7) + " wpm"; }
@@ -65,9 +65,8 @@ std::vector<std::string> summaryLines(const ProgressReport& report, const Report
     const std::string noSpeed(11, ' ');
     lines.push_back(padRight("Best speed", labelColumns) + speedText(report.bestWordsPerMinute.value) + "  " +
                     std::string(8, ' ') + "  " + printableName(report.bestWordsPerMinute.localDay, style));
-    lines.push_back(padRight("Best accuracy", labelColumns) + noSpeed + "  " +
-                    accuracyText(report.bestAccuracy.value) + "  " +
-                    printableName(report.bestAccuracy.localDay, style));
+    lines.push_back(padRight("Best accuracy", labelColumns) + noSpeed + "  " + accuracyText(report.bestAccuracy.value) +
+                    "  " + printableName(report.bestAccuracy.localDay, style));
     const RunRow& latest = *report.latestMeasured;
     lines.push_back(padRight("Latest run", labelColumns) + speedText(latest.wordsPerMinute) + "  " +
                     accuracyText(latest.accuracy) + "  " + startedText(latest.startedAt, false, style));
@@ -85,8 +84,7 @@ std::vector<std::string> courseLines(const ProgressReport& report, const ReportS
     for (const LessonBest& best : report.courseBests) {
         // A lesson whose runs all ended before their first line has no best.
         const std::string figures = best.measured ? speedText(best.wordsPerMinute) + "  " +
-                                                        accuracyText(best.accuracy) + "  " +
-                                                        printableName(best.localDay, style)
+                accuracyText(best.accuracy) + "  " + printableName(best.localDay, style)
                                                   : padLeft("-", 7) + padLeft("-", 12);
         lines.push_back("  " + padLeft(decimalText(double(best.number), 0, 4), 4) + " " +
                         padRight(fitText(best.name, nameColumns, style), nameColumns) +
@@ -118,8 +116,8 @@ std::vector<std::string> lastRunsLines(const ProgressReport& report, const Repor
     const int lessonColumns = std::clamp(columns - fixed, narrowestLessonName, widestLessonName);
 
     const std::size_t runs = report.lastRuns.size();
-    std::vector<std::string> lines{heading(runs == 1 ? "The last run" : "The last " + std::to_string(runs) + " runs",
-                                           style)};
+    std::vector<std::string> lines{
+        heading(runs == 1 ? "The last run" : "The last " + std::to_string(runs) + " runs", style)};
     lines.push_back("  " + padRight("Started", startColumns) + "  " + padRight("Lesson", lessonColumns) +
                     padLeft("Time", 9) + (narrow ? "" : padLeft("Keys", keyColumns)) +
                     padLeft(narrow ? "Err" : "Errors", errorColumns) + padLeft("wpm", 8) + padLeft("Accuracy", 9));

@@ -12,9 +12,9 @@ namespace keylark {
 // How the report is drawn. Colour and UTF-8 are chosen by the caller from
 // the terminal and the locale; without them the report is plain ASCII.
 struct ReportStyle {
-    int width = 80;      // columns of the terminal
-    bool colour = false; // ANSI SGR colours and bold
-    bool utf8 = false;   // block, shade and box-drawing characters
+    int width = 80;  // columns of the terminal
+    bool colour = false;  // ANSI SGR colours and bold
+    bool utf8 = false;  // block, shade and box-drawing characters
 };
 
 // The report is laid out for the width given, within these bounds: below the

@@ -53,7 +53,7 @@ bool isWrittenWord(std::string_view token) {
     for (std::size_t i = 0; i < token.size(); ++i) {
         if (isLetter(token[i])) continue;
         const bool joins = (token[i] == '\'' || token[i] == '-') && i > 0 && i + 1 < token.size() &&
-                           isLetter(token[i - 1]) && isLetter(token[i + 1]);
+            isLetter(token[i - 1]) && isLetter(token[i + 1]);
         if (!joins) return false;
     }
     return true;
@@ -85,20 +85,20 @@ bool missedMoreOften(const WeakKey& a, const WeakKey& b) {
 // The brackets and quotes that close what an opening one starts.
 char closing(char open) {
     switch (open) {
-        case '(': return ')';
-        case '[': return ']';
-        case '{': return '}';
-        case '<': return '>';
-        default: return open;
+    case '(': return ')';
+    case '[': return ']';
+    case '{': return '}';
+    case '<': return '>';
+    default: return open;
     }
 }
 char opening(char close) {
     switch (close) {
-        case ')': return '(';
-        case ']': return '[';
-        case '}': return '{';
-        case '>': return '<';
-        default: return close;
+    case ')': return '(';
+    case ']': return '[';
+    case '}': return '{';
+    case '>': return '<';
+    default: return close;
     }
 }
 
@@ -130,12 +130,14 @@ struct WordPicker {
     // capital, a number with the digit, or a word with the punctuation mark.
     std::string wordFor(char c) {
         if (isLower(c)) {
-            auto word = wordWhere(std::string("has ") + c, [c](const std::string& w) { return w.find(c) != std::string::npos; });
+            auto word = wordWhere(std::string("has ") + c,
+                                  [c](const std::string& w) { return w.find(c) != std::string::npos; });
             return word ? *word : std::string(3, c);
         }
         if (isUpper(c)) {
             const char lower = static_cast<char>(c - 'A' + 'a');
-            auto word = wordWhere(std::string("starts ") + lower, [lower](const std::string& w) { return w.front() == lower; });
+            auto word = wordWhere(std::string("starts ") + lower,
+                                  [lower](const std::string& w) { return w.front() == lower; });
             std::string capital = word ? *word : std::string(3, lower);
             capital.front() = c;
             return capital;

@@ -59,8 +59,7 @@ std::vector<std::string> sentenceWords(std::string_view text);
 // lower-case letters are drilled in their place around words: capitals
 // starting a word, digits in numbers, punctuation after, around or between
 // words.
-std::string weakLessonText(const std::vector<WeakKey>& keys, const std::vector<std::string>& words,
-                           std::uint64_t seed);
+std::string weakLessonText(const std::vector<WeakKey>& keys, const std::vector<std::string>& words, std::uint64_t seed);
 
 // SplitMix64: a small generator whose output is fixed by its seed alone,
 // unlike the standard distributions, which differ between libraries.

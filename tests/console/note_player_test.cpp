@@ -19,8 +19,8 @@ TEST(PlayerTicks, ExactTickBoundaries) {
         std::int64_t micros;
         std::int64_t ticks;
     };
-    for (Case c : {Case{0, 0}, Case{1716, 0}, Case{1717, 1}, Case{1'000'000, 582},
-                   Case{2'048'000'000, 1'193'182}, Case{2'048'000'000'000'000LL, 1'193'182'000'000LL}}) {
+    for (Case c : {Case{0, 0}, Case{1716, 0}, Case{1717, 1}, Case{1'000'000, 582}, Case{2'048'000'000, 1'193'182},
+                   Case{2'048'000'000'000'000LL, 1'193'182'000'000LL}}) {
         SCOPED_TRACE(c.micros);
         EXPECT_EQ(playerTicks(c.micros), c.ticks);
     }
@@ -124,12 +124,10 @@ TEST_F(NotePlayerTest, ForegroundCallsWaitForTheSoundBefore) {
     EXPECT_EQ(fake.now(), at(289, 128));
     playToTheEnd();
     // Each foreground beep is a tone of its own.
-    EXPECT_EQ(fake.tones, (std::vector<ToneEvent>{{0, 1047},
-                                                  {at(0, 253), 0},
-                                                  {firstBeep, 800},
-                                                  {at(289, 128), 0},
-                                                  {at(289, 128), 800},
-                                                  {at(289, 256), 0}}));
+    EXPECT_EQ(
+        fake.tones,
+        (std::vector<ToneEvent>{
+            {0, 1047}, {at(0, 253), 0}, {firstBeep, 800}, {at(289, 128), 0}, {at(289, 128), 800}, {at(289, 256), 0}}));
 }
 
 TEST_F(NotePlayerTest, FullQueueWaitsUntilThePlayerStartsAnEntry) {

@@ -59,17 +59,30 @@ TEST(LessonSearch, FirstDriveHoldingALessonIsUsed) {
     };
     const FakeFile lesson = file("asdf jkl;\r\n");
     const std::vector<SearchCase> cases = {
-        {"OnlyOnCAndD", {{'c', lesson}, {'d', lesson}}, "c:keylrk.dta  ",
+        {"OnlyOnCAndD",
+         {{'c', lesson}, {'d', lesson}},
+         "c:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta"}},
         {"OnAAndC", {{'a', lesson}, {'c', lesson}}, "a:keylrk.dta  ", {"a:keylrk.dta"}},
-        {"OpenFailsOnB", {{'b', file("x\r", "Disk not Ready")}, {'d', lesson}}, "d:keylrk.dta  ",
+        {"OpenFailsOnB",
+         {{'b', file("x\r", "Disk not Ready")}, {'d', lesson}},
+         "d:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta"}},
-        {"EmptyFileOnC", {{'c', file("")}, {'h', lesson}}, "h:keylrk.dta  ",
+        {"EmptyFileOnC",
+         {{'c', file("")}, {'h', lesson}},
+         "h:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta", "e:keylrk.dta", "f:keylrk.dta",
           "g:keylrk.dta", "h:keylrk.dta"}},
-        {"OnlyLineEndsOnA", {{'a', file(bytes("\r\n\r\n\0\r"))}, {'b', lesson}}, "b:keylrk.dta  ",
+        {"OnlyLineEndsOnA",
+         {{'a', file(bytes("\r\n\r\n\0\r"))}, {'b', lesson}},
+         "b:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta"}},
-        {"CtrlZFirstOnA", {{'a', file("\x1a" "abc\r\n")}, {'b', lesson}}, "b:keylrk.dta  ",
+        {"CtrlZFirstOnA",
+         {{'a',
+           file("\x1a"
+                "abc\r\n")},
+          {'b', lesson}},
+         "b:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta"}},
     };
     for (const SearchCase& row : cases) {
@@ -121,7 +134,12 @@ TEST(LessonSearch, MissingEverywhereReportsAndEnds) {
     };
     const std::vector<MissingCase> cases = {
         {"NoDriveHoldsIt", {}},
-        {"OnlyFilesWithNothingToDrill", {{'a', file("\r\n")}, {'c', file("", "Disk not Ready")}, {'d', file(bytes("\0\x1a" "ab"))}}},
+        {"OnlyFilesWithNothingToDrill",
+         {{'a', file("\r\n")},
+          {'c', file("", "Disk not Ready")},
+          {'d',
+           file(bytes("\0\x1a"
+                      "ab"))}}},
     };
     for (const MissingCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -167,7 +185,10 @@ TEST(LessonLines, ByteRules) {
         {"LfAfterOrdinaryCr", "ab\n\r\ncd\r", {"ab\n\r\ncd", "ab\n\r\ncd"}},
         {"NulVanishes", bytes("a\0b\r\n\0\r\n\0c\r"), {"ab", "c", "ab"}},
         {"NulBetweenCrAndLf", bytes("ab\r\0\ncd\r"), {"ab", "cd", "ab"}},
-        {"CtrlZAfterSecondLine", "ab\r\ncd\r\n\x1a" "ef\r\ngh\r\n", {"ab", "cd", "ab", "cd"}},
+        {"CtrlZAfterSecondLine",
+         "ab\r\ncd\r\n\x1a"
+         "ef\r\ngh\r\n",
+         {"ab", "cd", "ab", "cd"}},
         {"LastLineWithoutLineEnd", "ab\r\ncd", {"ab", "cd", "ab"}},
         {"LineOfBlanks", "   \r\nx\r\n", {"   ", "x", "   "}},
         {"OtherBytesUnchanged", "a\tb\x07\x80\xff\r\n", {"a\tb\x07\x80\xff", "a\tb\x07\x80\xff"}},
@@ -175,7 +196,8 @@ TEST(LessonLines, ByteRules) {
         {"ExactlyTwoHundredFiftyFive", a255 + "\r\ncd\r\n", {a255, "cd", a255}},
         // The line feed that ends a line cut at 255 still lets the carriage
         // return after it through, at the start of the next line.
-        {"CrAfterLineFeedAcrossTheSplit", std::string(254, 'a') + "\n\rcd\r\nef\r",
+        {"CrAfterLineFeedAcrossTheSplit",
+         std::string(254, 'a') + "\n\rcd\r\nef\r",
          {std::string(254, 'a') + "\n", "\rcd", "ef", std::string(254, 'a') + "\n"}},
         {"LineFeedFile", "ab\ncd\n\n\nef", {"ab", "cd", "ef", "ab"}},
         {"LineFeedFileSplitAt255", a255 + "bc\n", {a255, "bc", a255}},
@@ -369,10 +391,16 @@ TEST(ChosenLesson, SurveyCountsLinesOrSaysWhyNot) {
     const std::vector<SurveyCase> cases = {
         {"Lines", file("ab\r\n\r\ncd\r\n" + std::string(300, 'e') + "\r\n"), SIZE_MAX, 4, ""},
         {"StopsAtTheFirst", file("ab\r\ncd\r\n"), 1, 1, ""},
-        {"CtrlZEndsTheCount", file("ab\r\n\x1a" "cd\r\n"), SIZE_MAX, 1, ""},
+        {"CtrlZEndsTheCount",
+         file("ab\r\n\x1a"
+              "cd\r\n"),
+         SIZE_MAX, 1, ""},
         {"Empty", file(""), SIZE_MAX, 0, "No line to drill"},
         {"OnlyLineEnds", file(bytes("\r\n\0\r\n")), 1, 0, "No line to drill"},
-        {"CtrlZFirst", file("\x1a" "ab\r\n"), 1, 0, "No line to drill"},
+        {"CtrlZFirst",
+         file("\x1a"
+              "ab\r\n"),
+         1, 0, "No line to drill"},
         {"DoesNotOpen", file("ab\r\n", "Permission denied"), 1, 0, "Permission denied"},
         {"DoesNotRead", file("ab\r\n", "", "Disk Media Error"), 1, 0, "Disk Media Error"},
     };

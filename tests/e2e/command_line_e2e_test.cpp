@@ -129,7 +129,9 @@ TEST(CommandLineEndToEnd, RefusedBeforeTheTerminalIsTouched) {
     const std::string at = folder.path.string();
     const std::string lessonCount = std::to_string(courseLessonFiles().size());
     const std::vector<RefusedCase> cases = {
-        {"LessonOutOfRange", {"--lesson=999"}, 2,
+        {"LessonOutOfRange",
+         {"--lesson=999"},
+         2,
          "keylark: --lesson=999: there is no lesson 999; the course has lessons 1 to " + lessonCount +
              "\nSee the lessons with 'keylark --list'.\n"},
         {"UnknownOption", {"-x"}, 2, "keylark: unknown option '-x'\nTry 'keylark --help'.\n"},
@@ -167,8 +169,8 @@ TEST(CommandLineEndToEnd, AnAnswerThatCannotBeWrittenFails) {
     for (const char* option : {"--help", "--version", "--list"}) {
         SCOPED_TRACE(option);
         const fs::path errors = folder.path / "stderr";
-        std::string command = std::string("'") + KEYLARK_BINARY + "' " + option + " >/dev/full 2>'" +
-                              errors.string() + "' </dev/null";
+        std::string command = std::string("'") + KEYLARK_BINARY + "' " + option + " >/dev/full 2>'" + errors.string() +
+            "' </dev/null";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);

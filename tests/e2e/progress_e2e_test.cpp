@@ -33,8 +33,14 @@ RunRecord runOfToday() {
     const std::time_t now = std::time(nullptr) - 60;
     std::tm local{};
     localtime_r(&now, &local);
-    run.startedAt = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                     local.tm_sec,         0,                 static_cast<int>(local.tm_gmtoff)};
+    run.startedAt = {local.tm_year + 1900,
+                     local.tm_mon + 1,
+                     local.tm_mday,
+                     local.tm_hour,
+                     local.tm_min,
+                     local.tm_sec,
+                     0,
+                     static_cast<int>(local.tm_gmtoff)};
     run.endedAt = run.startedAt;
     return run;
 }
@@ -57,8 +63,10 @@ std::vector<std::string> linesOf(const std::string& text) {
 std::vector<std::string> csvFields(const std::string& line) {
     std::vector<std::string> fields(1);
     for (char c : line) {
-        if (c == ',') fields.emplace_back();
-        else fields.back() += c;
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back() += c;
     }
     return fields;
 }
@@ -105,7 +113,8 @@ TEST(ProgressEndToEnd, StatsShowsTheRecordedRunWithoutATerminal) {
 
     const PrintedRun json = runWithoutTerminal(KEYLARK_BINARY, {"--stats", "--format=json"}, {state.variable});
     EXPECT_EQ(json.status, 0);
-    EXPECT_NE(json.standardOutput.find("\"keystrokes\":4800,\"errors\":151,"), std::string::npos) << json.standardOutput;
+    EXPECT_NE(json.standardOutput.find("\"keystrokes\":4800,\"errors\":151,"), std::string::npos)
+        << json.standardOutput;
 }
 
 TEST(ProgressEndToEnd, StatsOnATerminalDrawsAsTermLocaleAndNoColorSay) {

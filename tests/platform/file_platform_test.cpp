@@ -65,13 +65,18 @@ TEST(DriveMap, FoldersFromTheMapText) {
     };
     const HostFolders host{"/work", "/home/ann", "/opt/keylark/bin"};
     const std::vector<MapCase> cases = {
-        {"BuiltIn", defaultDriveMap, host,
+        {"BuiltIn",
+         defaultDriveMap,
+         host,
          {"/work", std::nullopt, "/home/ann/.local/share/keylark", "/opt/keylark/bin/../share/keylark"}},
-        {"HomeUnknown", defaultDriveMap, {"/work", std::nullopt, "/bin"},
+        {"HomeUnknown",
+         defaultDriveMap,
+         {"/work", std::nullopt, "/bin"},
          {"/work", std::nullopt, std::nullopt, "/bin/../share/keylark"}},
-        {"PlainFoldersLastWins", "b=/srv/one,h=@cwd,b=/srv/two", host,
-         {std::nullopt, "/srv/two", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-          "/work"}},
+        {"PlainFoldersLastWins",
+         "b=/srv/one,h=@cwd,b=/srv/two",
+         host,
+         {std::nullopt, "/srv/two", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "/work"}},
         {"MalformedEntriesIgnored", "i=/x,ab=/y,c=,d=@exel,e=@nowhere,,f", host, {}},
     };
     for (const MapCase& row : cases) {
@@ -197,8 +202,8 @@ TEST(FilePlatform, PathOpensOnlyARegularFile) {
 TEST(FilePlatform, DriveWithoutAPlace) {
     TempFolder folder;
     folder.write("plain.txt", "not a folder");
-    PlatformFiles files =
-        diskFiles({std::nullopt, (folder.path / "absent").string(), (folder.path / "plain.txt").string()});
+    PlatformFiles files = diskFiles(
+        {std::nullopt, (folder.path / "absent").string(), (folder.path / "plain.txt").string()});
     for (char drive : {'a', 'b', 'c', 'h', 'i'}) {
         SCOPED_TRACE(drive);
         EXPECT_EQ(readWhole(files, drive, "keylrk.dta").error, "Path not found");

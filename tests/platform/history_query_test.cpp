@@ -59,12 +59,14 @@ TEST_F(HistoryQuery, ReportOfTheSampleHistory) {
     const RunRow& second = sample[21].run;
     EXPECT_EQ(last.runs, 2);
     ASSERT_TRUE(last.wordsPerMinute && last.accuracy);
-    EXPECT_DOUBLE_EQ(*last.wordsPerMinute,
-                     (double(first.wordsPerMinute) * first.drillSeconds + double(second.wordsPerMinute) * second.drillSeconds) /
-                         (first.drillSeconds + second.drillSeconds));
-    EXPECT_DOUBLE_EQ(*last.accuracy, (double(first.accuracy) * double(first.keystrokes) +
-                                     double(second.accuracy) * double(second.keystrokes)) /
-                                        double(first.keystrokes + second.keystrokes));
+    EXPECT_DOUBLE_EQ(
+        *last.wordsPerMinute,
+        (double(first.wordsPerMinute) * first.drillSeconds + double(second.wordsPerMinute) * second.drillSeconds) /
+            (first.drillSeconds + second.drillSeconds));
+    EXPECT_DOUBLE_EQ(
+        *last.accuracy,
+        (double(first.accuracy) * double(first.keystrokes) + double(second.accuracy) * double(second.keystrokes)) /
+            double(first.keystrokes + second.keystrokes));
 
     KeyCount t;
     for (const FixtureRun& fixture : sample)
@@ -242,9 +244,10 @@ TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
          HistoryStatus::Damaged, "tables of the history are missing"},
         {"ColumnMissing",
          [](const auto& p) {
-             fakes::runSql(p, "PRAGMA user_version = 1; CREATE TABLE runs (id INTEGER PRIMARY KEY);"
-                              "CREATE TABLE key_counts (run_id); CREATE TABLE confusions (run_id);"
-                              "INSERT INTO runs VALUES (1)");
+             fakes::runSql(p,
+                           "PRAGMA user_version = 1; CREATE TABLE runs (id INTEGER PRIMARY KEY);"
+                           "CREATE TABLE key_counts (run_id); CREATE TABLE confusions (run_id);"
+                           "INSERT INTO runs VALUES (1)");
          },
          HistoryStatus::Damaged, "no such column"},
         {"SomeoneElsesDatabase", [](const auto& p) { fakes::runSql(p, "CREATE TABLE notes (text)"); },

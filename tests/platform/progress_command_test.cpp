@@ -119,8 +119,10 @@ TEST_F(ProgressCommand, WeakLessonInATemporaryFileRemovedAtTheEnd) {
             EXPECT_NE(firstLine.substr(start, end - start).find('b'), std::string::npos) << firstLine;
             start = end + 1;
         }
-        EXPECT_EQ(lesson, fakes::fileBytes(planWeakLesson(path.string(), words, 5, folder.path.string()).lesson.path()));
-        EXPECT_NE(lesson, fakes::fileBytes(planWeakLesson(path.string(), words, 6, folder.path.string()).lesson.path()));
+        EXPECT_EQ(lesson,
+                  fakes::fileBytes(planWeakLesson(path.string(), words, 5, folder.path.string()).lesson.path()));
+        EXPECT_NE(lesson,
+                  fakes::fileBytes(planWeakLesson(path.string(), words, 6, folder.path.string()).lesson.path()));
     }
     EXPECT_FALSE(std::filesystem::exists(lessonPath)) << "removed when the plan goes";
     std::size_t left = 0;
@@ -137,7 +139,9 @@ TEST_F(ProgressCommand, NoWeakLessonToMake) {
         int status;
     } cases[] = {
         {"NoHistory", {}, false, "No runs recorded yet, so no weak keys to drill: start with the course", 0},
-        {"NoKeyMissedOften", {FixtureRun{fakes::sampleRun(0, 9, 0, 60, 100, 1, 20), {{'a', 100, 1}}, {}}}, false,
+        {"NoKeyMissedOften",
+         {FixtureRun{fakes::sampleRun(0, 9, 0, 60, 100, 1, 20), {{'a', 100, 1}}, {}}},
+         false,
          "No key was missed often enough yet to drill it: a key counts once it was asked for 20 times and missed 2 "
          "times in your last 100 runs.",
          0},
@@ -232,15 +236,19 @@ TEST(StandardOutputStyle, WithoutATerminal) {
     } cases[] = {{"132", 132}, {"abc", 80}, {"-5", 80}, {"", 80}, {nullptr, 80}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns ? c.columns : "unset");
-        if (c.columns) setenv("COLUMNS", c.columns, 1);
-        else unsetenv("COLUMNS");
+        if (c.columns)
+            setenv("COLUMNS", c.columns, 1);
+        else
+            unsetenv("COLUMNS");
         const ReportStyle style = standardOutputStyle();
         EXPECT_EQ(style.width, c.width);
         EXPECT_FALSE(style.colour);
         EXPECT_FALSE(style.utf8);
     }
-    if (before) setenv("COLUMNS", saved.c_str(), 1);
-    else unsetenv("COLUMNS");
+    if (before)
+        setenv("COLUMNS", saved.c_str(), 1);
+    else
+        unsetenv("COLUMNS");
 }
 
 }  // namespace

@@ -92,16 +92,32 @@ TEST(ReportText, NamesInEachForm) {
         {"FitsAsItIs", fitText("keylrk.dta", 10, ascii), "keylrk.dta"},
         {"ControlsAndEscapes", printableName("a\x1b[2Jb\xC3\xA9", utf8), "a?[2Jb\xC3\xA9"},
         {"ControlsAndEscapesInAscii", printableName("a\x1b[2Jb\xC3\xA9", ascii), "a?[2Jb?"},
-        {"AccentsAsTheyAre", printableName("\xC3\x9C" "bung f\xC3\xBCr", utf8), "\xC3\x9C" "bung f\xC3\xBCr"},
-        {"OneQuestionMarkPerCharacterInAscii", printableName("Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5", ascii), "Gr??e ?"},
+        {"AccentsAsTheyAre",
+         printableName("\xC3\x9C"
+                       "bung f\xC3\xBCr",
+                       utf8),
+         "\xC3\x9C"
+         "bung f\xC3\xBCr"},
+        {"OneQuestionMarkPerCharacterInAscii",
+         printableName("Gr\xC3\xBC\xC3\x9F"
+                       "e \xE6\x97\xA5",
+                       ascii),
+         "Gr??e ?"},
         {"C1Control", printableName("a\xC2\x85z", utf8), "a?z"},
-        {"RightToLeftOverride", printableName("txt.\xE2\x80\xAE" "exe", utf8), "txt.?exe"},
-        {"StrayAndBrokenBytes", printableName("a\xFF\xBF" "b\xE2\x82", utf8), "a??b?"},
+        {"RightToLeftOverride",
+         printableName("txt.\xE2\x80\xAE"
+                       "exe",
+                       utf8),
+         "txt.?exe"},
+        {"StrayAndBrokenBytes",
+         printableName("a\xFF\xBF"
+                       "b\xE2\x82",
+                       utf8),
+         "a??b?"},
         {"OverlongAndSurrogate", printableName("\xC0\xAF|\xED\xA0\x80", utf8), "??|???"},
         {"WideCharactersCutByColumns", fitText("\u65E5\u672C\u8A9E\u306E\u30EC\u30C3\u30B9\u30F3", 8, utf8),
          "\u65E5\u672C\u8A9E\u2026"},
-        {"WidePathCutAtTheStart", fitText("/home/\u65E5\u672C/\u8A9E.txt", 8, utf8, Cut::Start),
-         "\u2026/\u8A9E.txt"},
+        {"WidePathCutAtTheStart", fitText("/home/\u65E5\u672C/\u8A9E.txt", 8, utf8, Cut::Start), "\u2026/\u8A9E.txt"},
         {"PaddedByColumnsOfWideCharacters", padRight("\u65E5\u672C", 6) + "|", "\u65E5\u672C  |"},
     };
     for (const Case& c : cases) {
@@ -120,9 +136,9 @@ TEST(ReportKeyboard, MissLevels) {
         std::int64_t missed;
         int level;
     } cases[] = {
-        {"NeverAsked", 0, 0, -1},      {"NoMisses", 50, 0, 0},         {"JustUnderTwoPercent", 1000, 19, 1},
-        {"TwoPercent", 1000, 20, 2},   {"JustUnderFive", 1000, 49, 2}, {"FivePercent", 100, 5, 3},
-        {"TenPercent", 10, 1, 4},      {"AllMissed", 7, 7, 4},         {"HugeCounts", 4'000'000'000'000, 1, 1},
+        {"NeverAsked", 0, 0, -1},    {"NoMisses", 50, 0, 0},         {"JustUnderTwoPercent", 1000, 19, 1},
+        {"TwoPercent", 1000, 20, 2}, {"JustUnderFive", 1000, 49, 2}, {"FivePercent", 100, 5, 3},
+        {"TenPercent", 10, 1, 4},    {"AllMissed", 7, 7, 4},         {"HugeCounts", 4'000'000'000'000, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,12 +183,8 @@ TEST(ReportChart, ScalesHoldEveryDay) {
         double wordsTop;
         double accuracyLow;
     } cases[] = {
-        {"Usual", 45.5, 91.2, 50, 90},
-        {"RoundTop", 40, 95, 40, 90},
-        {"ExactlyATen", 8, 90, 8, 80},
-        {"Beginner", 3.2, 40.5, 4, 40},
-        {"Fast", 123, 99.9, 200, 90},
-        {"NothingRight", 0, 0, 1, 0},
+        {"Usual", 45.5, 91.2, 50, 90},  {"RoundTop", 40, 95, 40, 90}, {"ExactlyATen", 8, 90, 8, 80},
+        {"Beginner", 3.2, 40.5, 4, 40}, {"Fast", 123, 99.9, 200, 90}, {"NothingRight", 0, 0, 1, 0},
         {"Perfect", 30, 100, 30, 90},
     };
     for (const Case& c : cases) {
@@ -189,8 +201,8 @@ TEST(ReportChart, ScalesHoldEveryDay) {
 TEST(ReportChart, BarsStandOnTheirDays) {
     // The first day of the chart at its full height, the last a little over
     // a third of it.
-    const ProgressReport report =
-        reportWithDays({{"2024-11-25", 1, 60, 40, 99}, {"2024-12-24", 1, 60, 15, 99}, {"2024-11-01", 1, 60, 80, 99}});
+    const ProgressReport report = reportWithDays(
+        {{"2024-11-25", 1, 60, 40, 99}, {"2024-12-24", 1, 60, 15, 99}, {"2024-11-01", 1, 60, 80, 99}});
     const DayChart chart = wordsPerMinuteChart(report);
     ASSERT_EQ(chart.values.size(), 30u);
     EXPECT_EQ(chart.values.front(), 40.0);
@@ -248,16 +260,33 @@ TEST(Report, LastRunsTableKeepsItsColumns) {
         bool utf8;
         std::vector<std::string> shown;  // in the run's line at 80 columns
     } cases[] = {
-        {"CountsOfMillionsInFull", tableRun("drives", "keylrk.dta", 123456789, 1234567), false,
+        {"CountsOfMillionsInFull",
+         tableRun("drives", "keylrk.dta", 123456789, 1234567),
+         false,
          {" 123456789 ", " 1234567 "}},
-        {"AccentedPath", tableRun("file", "/home/ada/\xC3\x9C" "bungen/f\xC3\xBCr.txt", 90, 3), true,
-         {"  \u2026ada/\xC3\x9C" "bungen/f\xC3\xBCr.txt  "}},
-        {"AccentedPathInAscii", tableRun("file", "/home/ada/\xC3\x9C" "bungen/f\xC3\xBCr.txt", 90, 3), false,
+        {"AccentedPath",
+         tableRun("file",
+                  "/home/ada/\xC3\x9C"
+                  "bungen/f\xC3\xBCr.txt",
+                  90, 3),
+         true,
+         {"  \u2026ada/\xC3\x9C"
+          "bungen/f\xC3\xBCr.txt  "}},
+        {"AccentedPathInAscii",
+         tableRun("file",
+                  "/home/ada/\xC3\x9C"
+                  "bungen/f\xC3\xBCr.txt",
+                  90, 3),
+         false,
          {"  ...a/?bungen/f?r.txt  "}},
-        {"WideName", tableRun("file", "/\u65E5\u672C\u8A9E\u306E\u30EC\u30C3\u30B9\u30F3.txt", 90, 3), true,
+        {"WideName",
+         tableRun("file", "/\u65E5\u672C\u8A9E\u306E\u30EC\u30C3\u30B9\u30F3.txt", 90, 3),
+         true,
          {"  \u2026\u672C\u8A9E\u306E\u30EC\u30C3\u30B9\u30F3.txt   "}},
-        {"HugeCountsStillFit", tableRun("drives", "keylrk.dta", 9'000'000'000'000'000'000, 8'000'000'000'000'000'000),
-         false, {" 9000000000000000000 ", " 8e+18 "}},
+        {"HugeCountsStillFit",
+         tableRun("drives", "keylrk.dta", 9'000'000'000'000'000'000, 8'000'000'000'000'000'000),
+         false,
+         {" 9000000000000000000 ", " 8e+18 "}},
     };
     for (const Case& c : cases) {
         for (int width : {60, 80, 120}) {
@@ -308,7 +337,9 @@ TEST(Report, FiguresOnlyOfRunsThatEndedALine) {
     report.courseBests = {unmeasured};
     const auto none = summaryLines(report, ReportStyle{});
     EXPECT_EQ(none.back(), noFiguresText);
-    EXPECT_EQ(std::count_if(none.begin(), none.end(), [](const std::string& line) { return line.find('%') != line.npos; }), 0);
+    EXPECT_EQ(
+        std::count_if(none.begin(), none.end(), [](const std::string& line) { return line.find('%') != line.npos; }),
+        0);
     const auto course = courseLines(report, ReportStyle{}, 80);
     ASSERT_EQ(course.size(), 3u);
     EXPECT_EQ(course[2], "     6 home-row                               2      -           -") << "no best yet";
@@ -323,8 +354,8 @@ TEST(Report, FiguresOnlyOfRunsThatEndedALine) {
 }
 
 TEST(ReportChart, DaysWithoutFiguresHaveNoBar) {
-    const ProgressReport report =
-        reportWithDays({{"2024-12-23", 1, 60, 40.0, 80.0}, {"2024-12-24", 3, 90, std::nullopt, std::nullopt}});
+    const ProgressReport report = reportWithDays(
+        {{"2024-12-23", 1, 60, 40.0, 80.0}, {"2024-12-24", 3, 90, std::nullopt, std::nullopt}});
     for (const DayChart& chart : {wordsPerMinuteChart(report), accuracyChart(report)}) {
         SCOPED_TRACE(chart.title);
         ASSERT_EQ(chart.values.size(), 30u);

@@ -45,8 +45,8 @@ TEST(WeakLesson, WeakKeysNeedEnoughPressesAndMisses) {
 }
 
 TEST(WeakLesson, EachKeyTakesItsMostFrequentConfusion) {
-    const std::vector<Confusion> confusions = {
-        {'t', 'r', 5}, {'t', 'y', 9}, {'r', 'e', 2}, {'r', 't', 2}, {'g', 'g', 50}, {'g', 'h', 1}};
+    const std::vector<Confusion> confusions = {{'t', 'r', 5}, {'t', 'y', 9},  {'r', 'e', 2},
+                                               {'r', 't', 2}, {'g', 'g', 50}, {'g', 'h', 1}};
     const auto weak = weakKeys(countsOf({{'t', 100, 14}, {'r', 100, 4}, {'g', 100, 3}, {'n', 100, 3}}), confusions);
     ASSERT_EQ(keysOf(weak), "trgn");
     EXPECT_EQ(weak[0].confusedWith, 'y');
@@ -90,7 +90,7 @@ TEST(WeakLesson, SplitMixIsTheStandardGenerator) {
     EXPECT_EQ(random.next(), 0x6E789E6AA1B965F4u);
 }
 
-const std::vector<std::string> sampleWords = {"after", "bat",  "better", "cart",  "dark", "ever", "last",
+const std::vector<std::string> sampleWords = {"after", "bat",   "better", "cart",  "dark", "ever", "last",
                                               "river", "start", "tree",   "trust", "vote", "when", "yes"};
 
 std::vector<std::string> linesOf(const std::string& lesson) {

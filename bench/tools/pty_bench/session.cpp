@@ -58,8 +58,7 @@ void sleepFor(Nanos span) {
     if (span <= 0) return;
     Nanos until = monotonicNanos() + span;
     timespec when{static_cast<time_t>(until / nanosPerSecond), static_cast<long>(until % nanosPerSecond)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {}
 }
 
 void sleepUntilPhase(Nanos phase) {
@@ -72,8 +71,7 @@ void sleepUntilPhase(Nanos phase) {
 // 10 ms of the next.
 void avoidClockChange() {
     Nanos phase = wallClockPhase();
-    if (phase >= nanosPerSecond - 25 * nanosPerMilli || phase < 10 * nanosPerMilli)
-        sleepUntilPhase(10 * nanosPerMilli);
+    if (phase >= nanosPerSecond - 25 * nanosPerMilli || phase < 10 * nanosPerMilli) sleepUntilPhase(10 * nanosPerMilli);
 }
 
 void startSession(Session& session, const std::string& path, const std::string& workDirectory) {
@@ -97,8 +95,7 @@ long long readOnce(Session& session, Nanos timeout) {
     return got > 0 || running ? got : -1;
 }
 
-bool waitForScreen(Session& session, const std::function<bool(const e2e::PtyTerminal&)>& condition,
-                   Nanos deadline) {
+bool waitForScreen(Session& session, const std::function<bool(const e2e::PtyTerminal&)>& condition, Nanos deadline) {
     while (!condition(screen(session))) {
         Nanos left = deadline - monotonicNanos();
         if (left <= 0) return false;
@@ -110,8 +107,7 @@ bool waitForScreen(Session& session, const std::function<bool(const e2e::PtyTerm
 // A program that never stops writing cannot hold the tool here.
 void drainOutput(Session& session) {
     Nanos deadline = monotonicNanos() + 100 * nanosPerMilli;
-    while (monotonicNanos() < deadline && readOnce(session, 0) > 0) {
-    }
+    while (monotonicNanos() < deadline && readOnce(session, 0) > 0) {}
 }
 
 bool waitForQuiet(Session& session, Nanos quiet, Nanos deadline) {
