@@ -1,8 +1,10 @@
 #include "measure.hpp"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace keylark::bench {
@@ -218,12 +220,58 @@ void measureKeys(Session& session, Session* echo, LinePlace& place, int keysPerK
     if (unanswered >= 10) figures.notes.push_back("keys stopped being answered");
 }
 
+// keylark and clock_floor share one processor while they are watched, and
+// this tool keeps off it meanwhile. Two programs that wake on processors of
+// their own differ by a fifth or more from one ten-second window to the next
+// on a busy machine; on one processor their costs move together. Their wakes
+// are half a second apart (keylark's clock turns at half seconds, the
+// floor's at whole seconds), so neither waits for the other; this tool,
+// which reads keylark's output as it comes but not the floor's, would wake
+// beside keylark alone. The processor is one this tool is not on now, picked
+// by keylark's process id so that tools measuring side by side spread over
+// the machine. Afterwards keylark and this tool may run anywhere again.
+class SharedProcessor {
+public:
+    SharedProcessor(pid_t keylark, pid_t floor, RunFigures& figures) : keylark_(keylark) {
+        if (sched_getaffinity(0, sizeof allowed_, &allowed_) != 0 || CPU_COUNT(&allowed_) < 2) return;
+        int here = sched_getcpu();
+        std::vector<int> candidates;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed_) && cpu != here) candidates.push_back(cpu);
+        int shared = candidates[static_cast<size_t>(keylark) % candidates.size()];
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(shared, &one);
+        cpu_set_t others = allowed_;
+        CPU_CLR(shared, &others);
+        pinned_ = true;
+        if (!setProcessors(keylark, one) || !setProcessors(floor, one) ||
+            sched_setaffinity(0, sizeof others, &others) != 0)
+            figures.notes.push_back("keylark and the clock floor could not be given a processor of their own");
+    }
+    ~SharedProcessor() {
+        if (!pinned_) return;
+        setProcessors(keylark_, allowed_);
+        sched_setaffinity(0, sizeof allowed_, &allowed_);
+    }
+    SharedProcessor(const SharedProcessor&) = delete;
+    SharedProcessor& operator=(const SharedProcessor&) = delete;
+
+private:
+    pid_t keylark_;
+    cpu_set_t allowed_{};
+    bool pinned_ = false;
+};
+
 // The idle windows: at the begin prompt, then after Enter and three right
-// keys of the first line ("mid-line"), each beside clock_floor.
+// keys of the first line ("mid-line"), each beside clock_floor on the same
+// processor.
 void measureIdleWindows(const Options& options, const std::string& lessonDirectory, Session& session, LinePlace& place,
                         long& typed, RunFigures& figures) {
     Session floor;
     bool floorRuns = startFloor(options.floorBinary, "clock floor", lessonDirectory, floor, figures);
+    std::optional<SharedProcessor> shared;
+    if (floorRuns) shared.emplace(processId(session), processId(floor), figures);
     waitForQuiet(session, 200 * nanosPerMilli, monotonicNanos() + screenDeadline);
     figures.promptIdle = measureIdle(session, floorRuns ? &floor : nullptr, options.idleSeconds);
     if (!startNextLine(session, place)) {
@@ -235,6 +283,7 @@ void measureIdleWindows(const Options& options, const std::string& lessonDirecto
         waitForQuiet(session, 200 * nanosPerMilli, monotonicNanos() + screenDeadline);
         figures.lineIdle = measureIdle(session, floorRuns ? &floor : nullptr, options.idleSeconds);
     }
+    shared.reset();
     if (floorRuns) endFloor(floor);
 }
 

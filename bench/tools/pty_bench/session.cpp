@@ -1,6 +1,7 @@
 #include "session.hpp"
 
 #include <dirent.h>
+#include <sched.h>
 #include <signal.h>
 #include <time.h>
 
@@ -16,7 +17,8 @@ namespace keylark::bench {
 namespace {
 
 // Nanoseconds since the last whole second of the wall clock; keylark's panel
-// clock changes at whole seconds of the local time.
+// clock, rounded to the second, changes at half seconds, the clock floor at
+// whole seconds.
 Nanos wallClockPhase() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -67,11 +69,15 @@ void sleepUntilPhase(Nanos phase) {
     sleepFor(wait);
 }
 
-// The clock is about to change in the last 25 ms of a second and the first
-// 10 ms of the next.
+// keylark's clock text is rounded to the second, so it turns at each half
+// second of the wall clock (and at midnight, a whole second, once a day). It
+// is about to change in the last 25 ms before either and the first 10 ms
+// after.
 void avoidClockChange() {
-    Nanos phase = wallClockPhase();
-    if (phase >= nanosPerSecond - 25 * nanosPerMilli || phase < 10 * nanosPerMilli) sleepUntilPhase(10 * nanosPerMilli);
+    constexpr Nanos halfSecond = nanosPerSecond / 2;
+    Nanos intoHalf = wallClockPhase() % halfSecond;
+    if (intoHalf >= halfSecond - 25 * nanosPerMilli || intoHalf < 10 * nanosPerMilli)
+        sleepFor((halfSecond + 10 * nanosPerMilli - intoHalf) % halfSecond);
 }
 
 void startSession(Session& session, const std::string& path, const std::string& workDirectory) {
@@ -148,14 +154,25 @@ std::string exitText(const Session& session) {
     return "ended";
 }
 
-ProcessSample sampleProcess(pid_t pid) {
-    ProcessSample sample;
+namespace {
+
+// The /proc folders of every thread of a process.
+std::vector<std::string> taskFolders(pid_t pid) {
+    std::vector<std::string> folders;
     std::string taskDirectory = "/proc/" + std::to_string(pid) + "/task";
     DIR* tasks = opendir(taskDirectory.c_str());
-    if (!tasks) return sample;
-    while (dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.') continue;
-        std::string task = taskDirectory + "/" + entry->d_name;
+    if (!tasks) return folders;
+    while (dirent* entry = readdir(tasks))
+        if (entry->d_name[0] != '.') folders.push_back(taskDirectory + "/" + entry->d_name);
+    closedir(tasks);
+    return folders;
+}
+
+}  // namespace
+
+ProcessSample sampleProcess(pid_t pid) {
+    ProcessSample sample;
+    for (const std::string& task : taskFolders(pid)) {
         std::ifstream schedstat(task + "/schedstat");
         long long runNs = 0;
         if (!(schedstat >> runNs)) continue;
@@ -166,8 +183,17 @@ ProcessSample sampleProcess(pid_t pid) {
         sample.contextSwitches += std::stoll(voluntary) + std::stoll(involuntary);
         sample.ok = true;
     }
-    closedir(tasks);
     return sample;
+}
+
+bool setProcessors(pid_t pid, const cpu_set_t& processors) {
+    std::vector<std::string> tasks = taskFolders(pid);
+    bool allSet = !tasks.empty();
+    for (const std::string& task : tasks) {
+        pid_t thread = static_cast<pid_t>(std::strtol(task.substr(task.rfind('/') + 1).c_str(), nullptr, 10));
+        if (sched_setaffinity(thread, sizeof processors, &processors) != 0) allSet = false;
+    }
+    return allSet;
 }
 
 double memoryKiB(pid_t pid, const std::string& label) {

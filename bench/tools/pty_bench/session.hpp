@@ -6,6 +6,7 @@
 // missing program cannot hang the tool.
 #pragma once
 
+#include <sched.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -97,6 +98,9 @@ struct ProcessSample {
 
 // Sums the processor time and context switches of every thread of a process.
 ProcessSample sampleProcess(pid_t pid);
+// Lets every thread of a process run only on the given processors; false
+// when any of them could not be moved.
+bool setProcessors(pid_t pid, const cpu_set_t& processors);
 // A memory figure of /proc/PID/status in KiB (such as "VmHWM:"), or NaN.
 double memoryKiB(pid_t pid, const std::string& label);
 
