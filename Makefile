@@ -1,5 +1,5 @@
 # Front door for the usual tasks; the build itself is CMake with presets.
-.PHONY: all deps deps-run deps-package build build-run run test fuzz bench install package docs clean
+.PHONY: format all deps deps-run deps-package build build-run run test fuzz bench install package docs clean
 
 PREFIX ?= /usr/local
 
@@ -34,6 +34,7 @@ run: build-run
 # manual page, a second build that must give the same bytes, the unpacked
 # program started once), and the normal build's test summary closes the run.
 test: deps
+	scripts/check-format.sh
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
@@ -81,6 +82,10 @@ package: deps-package
 docs: build
 	./build/docs/write_screen_picture .
 	./build/docs/write_stats_picture .
+
+# Lays every C++ source out as .clang-format says (make test checks it).
+format:
+	scripts/check-format.sh --fix
 
 clean:
 	rm -rf build build-asan build-fuzz build-nosound build-run build-package

@@ -2,7 +2,10 @@
 // read and checked before the terminal is touched; then the real platform
 // runs the drill, and once the terminal is put back the run goes into the
 // history. Everything else lives in the libraries.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -28,6 +31,19 @@ void recordInHistory(std::optional<RunRecord>& record, const TerminalRun& run) {
     if (!problem.empty()) std::fprintf(stderr, "keylark: this run was not recorded: %s\n", problem.c_str());
 }
 
+// Prints what a command answers. An answer that cannot be written (a full
+// disk, a closed pipe) is a failure, not a success: one line on standard
+// error and status 1.
+int printAnswer(const std::string& output, const std::string& errors, int status) {
+    std::fputs(output.c_str(), stdout);
+    std::fputs(errors.c_str(), stderr);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "keylark: write error: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,16 +54,21 @@ int main(int argc, char** argv) {
     // lesson file.
     WeakLessonPlan weak = line.ok() && line.weakKeys ? planWeakLesson(line.seed, driveFolder('d')) : WeakLessonPlan{};
     if (line.ok() && line.weakKeys) {
-        std::fputs(weak.standardOutput.c_str(), stdout);
-        std::fputs(weak.standardError.c_str(), stderr);
-        if (weak.lesson.path().empty()) return weak.exitStatus;
+        int status = printAnswer(weak.standardOutput, weak.standardError, weak.exitStatus);
+        if (weak.lesson.path().empty() || status != weak.exitStatus) return status;
         line.lessonFile = weak.lesson.path();
     }
     Platform files = filesOnlyPlatform(diskFiles());
     LaunchPlan plan = planLaunch(line, files, driveFolder('d'));
-    std::fputs(plan.standardOutput.c_str(), stdout);
+    if (!plan.runsDrill) return printAnswer(plan.standardOutput, plan.standardError, plan.exitStatus);
+    // The history names a file by where it is, whatever folder it was
+    // named from.
+    if (plan.lesson.kind == LessonKind::File) {
+        std::error_code ignored;
+        std::filesystem::path absolute = std::filesystem::absolute(plan.lesson.name, ignored);
+        if (!absolute.empty()) plan.lesson.name = absolute.lexically_normal().string();
+    }
     std::fputs(plan.standardError.c_str(), stderr);
-    if (!plan.runsDrill) return plan.exitStatus;
     std::optional<RunRecord> record;
     TerminalRun run = runProgramOnTerminal([&plan, &record](Platform& platform) {
         return runKeylark(platform, plan.settings, plan.lessonPath, plan.lesson, record);

@@ -33,9 +33,12 @@ PlatformTerminal countingTerminal(CountedOutput& output) {
 }
 
 void reportPerFrame(benchmark::State& state, const CountedOutput& output) {
-    state.counters["cellsDrawn"] = benchmark::Counter(static_cast<double>(output.cells), benchmark::Counter::kAvgIterations);
-    state.counters["runsDrawn"] = benchmark::Counter(static_cast<double>(output.runs), benchmark::Counter::kAvgIterations);
-    state.counters["flushes"] = benchmark::Counter(static_cast<double>(output.flushes), benchmark::Counter::kAvgIterations);
+    state.counters["cellsDrawn"] = benchmark::Counter(static_cast<double>(output.cells),
+                                                      benchmark::Counter::kAvgIterations);
+    state.counters["runsDrawn"] = benchmark::Counter(static_cast<double>(output.runs),
+                                                     benchmark::Counter::kAvgIterations);
+    state.counters["flushes"] = benchmark::Counter(static_cast<double>(output.flushes),
+                                                   benchmark::Counter::kAvgIterations);
 }
 
 // One right key: its echo, the cursor mark and the keystroke count, and the

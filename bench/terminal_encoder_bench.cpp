@@ -47,8 +47,10 @@ PlatformTerminal memoryTerminal(MemoryTerminal& terminal) {
 }
 
 void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
-    state.counters["bytes"] = benchmark::Counter(static_cast<double>(terminal.bytes), benchmark::Counter::kAvgIterations);
-    state.counters["flushes"] = benchmark::Counter(static_cast<double>(terminal.flushes), benchmark::Counter::kAvgIterations);
+    state.counters["bytes"] = benchmark::Counter(static_cast<double>(terminal.bytes),
+                                                 benchmark::Counter::kAvgIterations);
+    state.counters["flushes"] = benchmark::Counter(static_cast<double>(terminal.flushes),
+                                                   benchmark::Counter::kAvgIterations);
 }
 
 // The drill's frames on a terminal type, each frame's bytes counted.

@@ -15,12 +15,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "line-at-a-time touch-typing drill for the text terminal")
 set(CPACK_PACKAGE_DESCRIPTION
-    "keylark draws an 80x25 screen in the terminal and shows one line of a lesson
-at a time. You retype it key by key and every key is judged at once: a right
-key is echoed bright, a wrong one blinks in reverse video with a beep. A
-status panel keeps the keystrokes, errors, accuracy and words per minute of
-the whole run beside a clock. A graded lesson, from the home row to whole
-sentences, comes with the package.")
+    "keylark shows one line of a lesson at a time in an 80x24 terminal. You
+retype it key by key and every key is judged at once: a right key is echoed
+bright, a wrong one blinks in reverse video with a beep. A status panel keeps
+the keystrokes, errors, accuracy and words per minute of the whole run beside
+a clock. A course of 25 lessons, from the home row to prose, comes with the
+package, and any text file can be drilled. Every run is kept in a history;
+keylark --stats draws a progress report, and keylark --weak drills the keys
+missed most, with words from the system word list when there is one.")
 
 # Whoever builds and hands out the package puts their own name and address
 # here; the placeholder is a well-formed address of a reserved domain.
@@ -28,6 +30,9 @@ set(KEYLARK_PACKAGE_MAINTAINER "keylark developers <keylark@example.org>"
     CACHE STRING "Maintainer field of the Debian package: Name <address>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KEYLARK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
+# The weak-key drill takes its words from the system word list when there is
+# one, and from the course otherwise.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wamerican)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # xz, as dpkg-deb compresses by default; it writes no date into its stream.

@@ -13,14 +13,15 @@ void startConsole(Console& console) {
     console.functionKeys = FunctionKeys{};
     console.player = NotePlayer{};
     console.openFiles.clear();
+    console.inputHeldBackSince.reset();
 }
 
-void presentScreen(Console& console) {
-    renderScreen(console.screen, console.shown, console.platform.terminal);
-}
+void presentScreen(Console& console) { renderScreen(console.screen, console.shown, console.platform.terminal); }
 
 void sleepForInput(Console& console, std::int64_t timeoutMicros) {
-    if (console.platform.keys.waitForInput(timeoutMicros) == WaitResult::Unchanged) return;
+    PlatformKeys& keys = console.platform.keys;
+    bool takesInput = !console.inputHeldBackSince;
+    if ((takesInput ? keys.waitForInput : keys.waitForTime)(timeoutMicros) == WaitResult::Unchanged) return;
     invalidateShown(console.shown);
     presentScreen(console);
 }
@@ -49,17 +50,32 @@ void closeConsoleFile(Console& console, int handle) {
     console.platform.files.closeFile(handle);
 }
 
+// Reads are taken a whole buffer at a time, so that a console held at its
+// limit reads once for every buffer of keys it takes, not for every key.
+// Bytes read after the console stopped at its limit were waiting in the
+// terminal since then: they count as arriving when it stopped, so that a key
+// sequence the limit cut in two is still one key.
 bool takeWaitingInput(Console& console) {
     bool sawBreak = false;
     char buffer[256];
-    while (std::size_t count = console.platform.keys.readInput(buffer, sizeof buffer)) {
+    for (;;) {
+        std::int64_t now = console.platform.clock.monotonicMicros();
+        if (console.keys.pending.size() + sizeof buffer > inputHeldLimit) {
+            if (!console.inputHeldBackSince) console.inputHeldBackSince = now;
+            break;
+        }
+        std::size_t count = console.platform.keys.readInput(buffer, sizeof buffer);
+        if (count == 0) {
+            console.inputHeldBackSince.reset();
+            break;
+        }
         std::string_view bytes(buffer, count);
         if (bytes.find(static_cast<char>(breakCode)) != std::string_view::npos) {
             sawBreak = true;
             stopSound(console);
             console.functionKeys.delivering.clear();
         }
-        feedBytes(console.keys, bytes, console.platform.clock.monotonicMicros());
+        feedBytes(console.keys, bytes, console.inputHeldBackSince.value_or(now));
     }
     return sawBreak;
 }

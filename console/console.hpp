@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +24,11 @@ struct FunctionKeys {
     std::string delivering;  // what is left of a text being delivered
 };
 
+// The most typed input the console holds at a time, in bytes. The rest waits
+// in the terminal, whose full buffer then holds the writer back: a paste far
+// larger than this costs the program no more memory.
+inline constexpr std::size_t inputHeldLimit = 64 * 1024;
+
 struct Console {
     // A platform record with a member missing is refused here.
     explicit Console(Platform& platform) : platform(platform) { requireComplete(platform); }
@@ -34,6 +42,9 @@ struct Console {
     FunctionKeys functionKeys;
     NotePlayer player;
     std::vector<int> openFiles;  // handles that endProgram closes
+    // When the console last stopped reading at inputHeldLimit while the
+    // terminal may have held more; none once a read finds the terminal empty.
+    std::optional<std::int64_t> inputHeldBackSince;
 };
 
 // The start state: blank screen in 7 on 0 at 1,1 with the cursor hidden, key
@@ -41,9 +52,10 @@ struct Console {
 void startConsole(Console& console);
 // Shows what changed on the terminal; flushes once when anything did.
 void presentScreen(Console& console);
-// Sleeps until input comes or timeoutMicros have passed. When the terminal
-// lost what it showed meanwhile, it is painted again from the screen model
-// at once.
+// Sleeps until input comes or timeoutMicros have passed; while the console
+// holds all the input it takes, input does not end the sleep. When the
+// terminal lost what it showed meanwhile, it is painted again from the
+// screen model at once.
 void sleepForInput(Console& console, std::int64_t timeoutMicros);
 
 // Files opened through the console are closed by endProgram.
@@ -54,10 +66,10 @@ void closeConsoleFile(Console& console, int handle);
 // The keyboard. pollKey never waits: it gives the next key typed, a
 // character of a function-key text being delivered, or the empty KeyText.
 KeyText pollKey(Console& console);
-// Reads every byte the keyboard has waiting into the decoder, for later
-// polls. A break request (Ctrl-C) among them silences the player and cancels
-// a function-key text at once; the byte 3 itself stays in line. Returns
-// whether a break request came.
+// Reads the bytes the keyboard has waiting into the decoder, for later polls,
+// up to inputHeldLimit held in all. A break request (Ctrl-C) among them
+// silences the player and cancels a function-key text at once; the byte 3
+// itself stays in line. Returns whether a break request came.
 bool takeWaitingInput(Console& console);
 void setFunctionKeyText(Console& console, int key, std::string_view text);
 void hideKeyLine(Console& console);

@@ -7,6 +7,8 @@ namespace keylark {
 namespace {
 
 // Every glyph of code page 437 lies in the Basic Multilingual Plane.
+// Eight codes a row, as the code page is usually drawn:
+// clang-format off
 constexpr std::array<char16_t, 256> unicodeOfCode = {
     // 0-31: a blank for 0, then the pictures the PC screen draws for the
     // control codes.
@@ -47,6 +49,7 @@ constexpr std::array<char16_t, 256> unicodeOfCode = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // ASCII stand-ins, for terminals whose locale is not UTF-8:
 //
@@ -83,9 +86,8 @@ constexpr std::array<char, 256> asciiOfCode = [] {
         char character;
     };
     constexpr StandIn controls[] = {
-        {7, '*'},  {8, '#'},  {9, 'o'},  {10, '#'}, {16, '>'}, {17, '<'}, {18, '|'},
-        {19, '!'}, {22, '-'}, {23, '|'}, {24, '^'}, {25, 'v'}, {26, '>'}, {27, '<'},
-        {28, 'L'}, {29, '-'}, {30, '^'}, {31, 'v'},
+        {7, '*'},  {8, '#'},  {9, 'o'},  {10, '#'}, {16, '>'}, {17, '<'}, {18, '|'}, {19, '!'}, {22, '-'},
+        {23, '|'}, {24, '^'}, {25, 'v'}, {26, '>'}, {27, '<'}, {28, 'L'}, {29, '-'}, {30, '^'}, {31, 'v'},
     };
     for (StandIn standIn : controls) table[standIn.code] = standIn.character;
     const char* letters = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao";
@@ -155,18 +157,14 @@ constexpr std::array<Utf8Glyph, 256> utf8OfCode = [] {
 
 }  // namespace
 
-char32_t cp437Unicode(std::uint8_t code) {
-    return unicodeOfCode[code];
-}
+char32_t cp437Unicode(std::uint8_t code) { return unicodeOfCode[code]; }
 
 std::string_view cp437Utf8(std::uint8_t code) {
     const Utf8Glyph& glyph = utf8OfCode[code];
     return {glyph.bytes.data(), glyph.length};
 }
 
-char cp437Ascii(std::uint8_t code) {
-    return asciiOfCode[code];
-}
+char cp437Ascii(std::uint8_t code) { return asciiOfCode[code]; }
 
 std::optional<std::uint8_t> cp437FromUnicode(char32_t character) {
     // Code 0 is skipped: it shares its blank with 32.

@@ -11,15 +11,13 @@ namespace {
 // F5-F10, both forms of the cursor keys, and the Linux console's F1-F5.
 const std::vector<KeyString>& alternateKeyStrings() {
     static const std::vector<KeyString> alternates = {
-        {"\x1bOP", 59},   {"\x1bOQ", 60},   {"\x1bOR", 61},   {"\x1bOS", 62},
-        {"\x1b[11~", 59}, {"\x1b[12~", 60}, {"\x1b[13~", 61}, {"\x1b[14~", 62},
-        {"\x1b[P", 59},   {"\x1b[Q", 60},   {"\x1b[R", 61},   {"\x1b[S", 62},
-        {"\x1b[1P", 59},  {"\x1b[1Q", 60},  {"\x1b[1R", 61},  {"\x1b[1S", 62},
-        {"\x1b[15~", 63}, {"\x1b[17~", 64}, {"\x1b[18~", 65}, {"\x1b[19~", 66},
-        {"\x1b[20~", 67}, {"\x1b[21~", 68},
-        {"\x1b[A", scanUp}, {"\x1b[B", scanDown}, {"\x1b[D", scanLeft}, {"\x1b[C", scanRight},
-        {"\x1bOA", scanUp}, {"\x1bOB", scanDown}, {"\x1bOD", scanLeft}, {"\x1bOC", scanRight},
-        {"\x1b[[A", 59},  {"\x1b[[B", 60},  {"\x1b[[C", 61},  {"\x1b[[D", 62},  {"\x1b[[E", 63},
+        {"\x1bOP", 59},        {"\x1bOQ", 60},     {"\x1bOR", 61},       {"\x1bOS", 62},       {"\x1b[11~", 59},
+        {"\x1b[12~", 60},      {"\x1b[13~", 61},   {"\x1b[14~", 62},     {"\x1b[P", 59},       {"\x1b[Q", 60},
+        {"\x1b[R", 61},        {"\x1b[S", 62},     {"\x1b[1P", 59},      {"\x1b[1Q", 60},      {"\x1b[1R", 61},
+        {"\x1b[1S", 62},       {"\x1b[15~", 63},   {"\x1b[17~", 64},     {"\x1b[18~", 65},     {"\x1b[19~", 66},
+        {"\x1b[20~", 67},      {"\x1b[21~", 68},   {"\x1b[A", scanUp},   {"\x1b[B", scanDown}, {"\x1b[D", scanLeft},
+        {"\x1b[C", scanRight}, {"\x1bOA", scanUp}, {"\x1bOB", scanDown}, {"\x1bOD", scanLeft}, {"\x1bOC", scanRight},
+        {"\x1b[[A", 59},       {"\x1b[[B", 60},    {"\x1b[[C", 61},      {"\x1b[[D", 62},      {"\x1b[[E", 63},
     };
     return alternates;
 }
@@ -99,10 +97,10 @@ std::int64_t arrivalMicros(const KeyDecoder& decoder, std::size_t index) {
 Scan scanMultiByte(const KeyDecoder& decoder, std::size_t start, bool expired) {
     const auto& pending = decoder.pending;
     std::uint8_t lead = pending[start];
-    std::size_t expected = lead >= 0xc2 && lead <= 0xdf   ? 2
-                           : lead >= 0xe0 && lead <= 0xef ? 3
-                           : lead >= 0xf0 && lead <= 0xf4 ? 4
-                                                          : 1;
+    std::size_t expected = lead >= 0xc2 && lead <= 0xdf ? 2
+        : lead >= 0xe0 && lead <= 0xef                  ? 3
+        : lead >= 0xf0 && lead <= 0xf4                  ? 4
+                                                        : 1;
     std::size_t available = pending.size() - start;
     std::size_t length = 1;
     while (length < expected && length < available && isContinuationByte(pending[start + length])) ++length;
@@ -192,16 +190,13 @@ Scan scanEscape(const KeyDecoder& decoder, std::size_t start, bool expired) {
 
     const KeyText unknown = KeyText::extended(unknownScanCode);
     switch (next) {
-        case '[':
-        case 'O':
-            return scanControlSequence(decoder, start, expired);
-        case ']':
-        case 'P':
-        case '_':
-        case '^':
-            return scanControlString(decoder, start, start + 2, expired);
-        default:
-            break;
+    case '[':
+    case 'O': return scanControlSequence(decoder, start, expired);
+    case ']':
+    case 'P':
+    case '_':
+    case '^': return scanControlString(decoder, start, start + 2, expired);
+    default: break;
     }
     if (next < 0x80) return completeScan(2, unknown);
     // Alt with a character of several bytes.

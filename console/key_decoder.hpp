@@ -29,7 +29,7 @@ struct KeyText {
 inline constexpr std::uint8_t enterCode = 13;
 inline constexpr std::uint8_t escapeCode = 27;
 inline constexpr std::uint8_t breakCode = 3;
-inline constexpr std::uint8_t scanF1 = 59;   // F2-F10 are 60-68
+inline constexpr std::uint8_t scanF1 = 59;  // F2-F10 are 60-68
 inline constexpr std::uint8_t scanUp = 72;
 inline constexpr std::uint8_t scanDown = 80;
 inline constexpr std::uint8_t scanLeft = 75;
@@ -54,12 +54,12 @@ struct ByteArrival {
 // the time they arrived; the decoder never reads a clock itself.
 struct KeyDecoder {
     std::vector<KeyString> keyStrings;  // the terminal's, then common alternates
-    std::deque<std::uint8_t> pending;   // bytes not yet decoded, in order
-    std::deque<ByteArrival> arrivals;   // when the pending bytes came, oldest first
-    std::uint64_t decodedCount = 0;     // bytes ever taken off the front of pending
+    std::deque<std::uint8_t> pending;  // bytes not yet decoded, in order
+    std::deque<ByteArrival> arrivals;  // when the pending bytes came, oldest first
+    std::uint64_t decodedCount = 0;  // bytes ever taken off the front of pending
     std::int64_t lastArrivalMicros = 0;  // when the newest pending byte came
-    bool afterCarriageReturn = false;    // the last decoded byte was CR
-    bool inControlString = false;        // the pending bytes go on a control string
+    bool afterCarriageReturn = false;  // the last decoded byte was CR
+    bool inControlString = false;  // the pending bytes go on a control string
 };
 
 // Fills the table from the terminal's own key strings and the usual alternates.

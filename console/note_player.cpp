@@ -28,8 +28,7 @@ std::int64_t tickStartMicros(std::int64_t tick) {
 }
 
 int noteFrequency(int note) {
-    static constexpr int topOctaveHz[12] = {4186, 4435, 4699, 4978, 5274, 5588,
-                                            5920, 6272, 6645, 7040, 7459, 7902};
+    static constexpr int topOctaveHz[12] = {4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902};
     if (note < 1 || note > 84) throw FatalError(illegalFunctionCall);
     int octave = (note - 1) / 12;
     int shift = 6 - octave;
@@ -105,8 +104,10 @@ void waitForPlayer(Console& console, Done done, bool breakEnds) {
 void queueEntry(Console& console, NoteEntry entry) {
     NotePlayer& player = console.player;
     if (!player.background)
-        waitForPlayer(console, [&] { return !player.playing && player.noteQueue.empty(); }, false);
-    waitForPlayer(console, [&] { return player.noteQueue.size() < queueCapacity(player); }, true);
+        waitForPlayer(
+            console, [&] { return !player.playing && player.noteQueue.empty(); }, false);
+    waitForPlayer(
+        console, [&] { return player.noteQueue.size() < queueCapacity(player); }, true);
     player.noteQueue.push_back(entry);
     if (!player.playing) {
         player.playing = player.noteQueue.front();
@@ -161,7 +162,8 @@ int commandNumber(MusicReader& reader, int low, int high) {
     skipSeparators(reader);
     std::size_t digits = 0;
     int value = 0;
-    while (reader.position < reader.text.size() && std::isdigit(static_cast<unsigned char>(reader.text[reader.position]))) {
+    while (reader.position < reader.text.size() &&
+           std::isdigit(static_cast<unsigned char>(reader.text[reader.position]))) {
         value = std::min(value * 10 + (reader.text[reader.position] - '0'), 100'000);
         ++reader.position;
         ++digits;
@@ -202,28 +204,23 @@ void playMusic(Console& console, std::string_view commands) {
     MusicReader reader{commands};
     while (std::optional<char> command = nextCommandLetter(reader)) {
         switch (*command) {
-            case 'M': {
-                std::optional<char> mode = nextCommandLetter(reader);
-                if (mode == 'B')
-                    player.background = true;
-                else if (mode == 'F')
-                    player.background = false;
-                else if (mode == 'S')
-                    player.articulation = Articulation::Staccato;
-                else if (mode == 'N')
-                    player.articulation = Articulation::Normal;
-                else
-                    throw FatalError(illegalFunctionCall);
-                break;
-            }
-            case 'L':
-                player.defaultLength = commandNumber(reader, 1, 64);
-                break;
-            case 'N':
-                queueNote(console, commandNumber(reader, 0, 84));
-                break;
-            default:
+        case 'M': {
+            std::optional<char> mode = nextCommandLetter(reader);
+            if (mode == 'B')
+                player.background = true;
+            else if (mode == 'F')
+                player.background = false;
+            else if (mode == 'S')
+                player.articulation = Articulation::Staccato;
+            else if (mode == 'N')
+                player.articulation = Articulation::Normal;
+            else
                 throw FatalError(illegalFunctionCall);
+            break;
+        }
+        case 'L': player.defaultLength = commandNumber(reader, 1, 64); break;
+        case 'N': queueNote(console, commandNumber(reader, 0, 84)); break;
+        default: throw FatalError(illegalFunctionCall);
         }
     }
 }

@@ -32,10 +32,10 @@ struct NotePlayer {
     Articulation articulation = Articulation::Normal;
     int tempo = 120;
     int defaultLength = 4;
-    std::deque<NoteEntry> noteQueue;        // waiting entries, in order
-    std::optional<NoteEntry> playing;       // the entry now sounding
-    std::int64_t playingEndTick = 0;        // player tick at which it ends
-    int soundingHz = 0;                     // what the tone output sounds, 0 when silent
+    std::deque<NoteEntry> noteQueue;  // waiting entries, in order
+    std::optional<NoteEntry> playing;  // the entry now sounding
+    std::int64_t playingEndTick = 0;  // player tick at which it ends
+    int soundingHz = 0;  // what the tone output sounds, 0 when silent
 };
 
 // Player ticks elapsed for a steady-clock reading in microseconds.

@@ -55,8 +55,8 @@ struct FieldTemplate {
     std::string_view prefix;
 };
 
-inline constexpr FieldTemplate decimalTemplate{3, 2, false, ""};          // "###.##"
-inline constexpr FieldTemplate countTemplate{6, 0, true, ""};             // "#####,"
+inline constexpr FieldTemplate decimalTemplate{3, 2, false, ""};  // "###.##"
+inline constexpr FieldTemplate countTemplate{6, 0, true, ""};  // "#####,"
 inline constexpr FieldTemplate minutesTemplate{3, 2, false, "MINUTES: "};  // "MINUTES: ###.##"
 
 // The field text of value in a template: blanks in front when it fits, a "%"

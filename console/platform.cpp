@@ -36,6 +36,7 @@ void requireComplete(const Platform& platform) {
     requireComplete(platform.terminal);
     require(platform.keys.readInput, "keys.readInput");
     require(platform.keys.waitForInput, "keys.waitForInput");
+    require(platform.keys.waitForTime, "keys.waitForTime");
     require(platform.keys.keyStrings, "keys.keyStrings");
     require(platform.clock.localTime, "clock.localTime");
     require(platform.clock.monotonicMicros, "clock.monotonicMicros");
@@ -46,6 +47,7 @@ void requireComplete(const Platform& platform) {
     require(platform.files.openPath, "files.openPath");
     require(platform.files.readFile, "files.readFile");
     require(platform.files.closeFile, "files.closeFile");
+    require(platform.files.fileIdentity, "files.fileIdentity");
 }
 
 Platform filesOnlyPlatform(PlatformFiles files) {
@@ -57,6 +59,7 @@ Platform filesOnlyPlatform(PlatformFiles files) {
     refuseCalls(platform.terminal.useRows, "terminal.useRows");
     refuseCalls(platform.keys.readInput, "keys.readInput");
     refuseCalls(platform.keys.waitForInput, "keys.waitForInput");
+    refuseCalls(platform.keys.waitForTime, "keys.waitForTime");
     refuseCalls(platform.keys.keyStrings, "keys.keyStrings");
     refuseCalls(platform.clock.localTime, "clock.localTime");
     refuseCalls(platform.clock.monotonicMicros, "clock.monotonicMicros");

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,12 +38,12 @@ struct Cell {
 // The local time of day and date, as the wall clock gives them, with the
 // local offset from UTC in force at that moment.
 struct LocalTime {
-    int year = 2000;   // four digits
-    int month = 1;     // 1-12
-    int day = 1;       // 1-31
-    int hour = 0;      // 0-23
-    int minute = 0;    // 0-59
-    int second = 0;    // 0-59
+    int year = 2000;  // four digits
+    int month = 1;  // 1-12
+    int day = 1;  // 1-31
+    int hour = 0;  // 0-23
+    int minute = 0;  // 0-59
+    int second = 0;  // 0-59
     int microsecond = 0;  // 0-999999
     int utcOffsetSeconds = 0;  // east of UTC positive: +3600 for UTC+01:00
 };
@@ -62,11 +63,25 @@ struct FileOpenResult {
 };
 
 // Result of reading from an open file: bytes read (0 at the end of the data),
-// or the reason the read failed.
+// or the reason the read failed. Before the bytes read, a read may pass over
+// a hole of a sparse file, a run of 0 bytes the file system does not store:
+// those are counted, not delivered.
 struct FileReadResult {
     std::size_t count = 0;
     std::string error;
+    std::uint64_t zerosSkipped = 0;  // bytes of 0 passed over before the bytes read
     bool ok() const { return error.empty(); }
+};
+
+// What tells one state of a file from another: the same file (device and
+// inode) of the same size, last changed at the same moment. A file that is
+// written to changes its modification time.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNanos = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 // What the terminal reported while the program waited: nothing, or that it
@@ -101,6 +116,10 @@ struct PlatformKeys {
     // whichever comes first; a terminal that must be painted again ends the
     // sleep at once. A timeout of 0 only checks.
     std::function<WaitResult(std::int64_t timeoutMicros)> waitForInput;
+    // Sleeps until the timeout (microseconds) has passed, whether or not
+    // input is waiting: for a program that takes no more input for now. A
+    // terminal that must be painted again ends the sleep at once, as above.
+    std::function<WaitResult(std::int64_t timeoutMicros)> waitForTime;
     // The key strings of the terminal's function and cursor keys (kf1-kf10,
     // kcuu1, kcud1, kcub1, kcuf1), read once when the console starts.
     std::function<std::vector<KeyString>()> keyStrings;
@@ -134,6 +153,9 @@ struct PlatformFiles {
     std::function<FileOpenResult(std::string_view path)> openPath;
     std::function<FileReadResult(int handle, char* buffer, std::size_t capacity)> readFile;
     std::function<void(int handle)> closeFile;
+    // The identity of an open file as it is now; none when the file system
+    // cannot tell.
+    std::function<std::optional<FileIdentity>(int handle)> fileIdentity;
 };
 
 struct Platform {

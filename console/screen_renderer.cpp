@@ -99,7 +99,7 @@ void renderScreen(TextScreen& wanted, ShownScreen& shown, PlatformTerminal& term
     // put back at the print position after any run; a hidden one may stand
     // anywhere.
     bool cursorMoved = wanted.cursorVisible &&
-                       (sentCells || shown.cursorRow != wanted.row || shown.cursorColumn != wanted.column);
+        (sentCells || shown.cursorRow != wanted.row || shown.cursorColumn != wanted.column);
     bool placeCursor = !shown.valid || shown.cursorVisible != wanted.cursorVisible || cursorMoved;
     if (placeCursor) {
         terminal.placeCursor(wanted.cursorVisible, wanted.row, wanted.column);

@@ -63,20 +63,11 @@ void putCharacter(TextScreen& screen, std::uint8_t character) {
         } while ((screen.column - 1) % 8 != 0);
         return;
     case 10:
-    case 13:
-        lineEnd(screen);
-        return;
-    case 12:
-        clearScreen(screen);
-        return;
-    case 28:
-        advance(screen);
-        return;
-    case 29:
-        stepBack(screen);
-        return;
-    default:
-        putGlyph(screen, character);
+    case 13: lineEnd(screen); return;
+    case 12: clearScreen(screen); return;
+    case 28: advance(screen); return;
+    case 29: stepBack(screen); return;
+    default: putGlyph(screen, character);
     }
 }
 
@@ -111,22 +102,18 @@ void resetScreen(TextScreen& screen) {
 // Set the colours of everything written from now on; foreground 0-31 and
 // background 0-15, anything else is an illegal function call.
 void setColors(TextScreen& screen, int foreground, int background) {
-    if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
-        throw FatalError(illegalFunctionCall);
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) throw FatalError(illegalFunctionCall);
     screen.colors = ColorPair{foreground, background};
     screen.attribute = cellAttribute(screen.colors);
 }
 
 // The same, from a colour pair.
-void setColors(TextScreen& screen, ColorPair colors) {
-    setColors(screen, colors.foreground, colors.background);
-}
+void setColors(TextScreen& screen, ColorPair colors) { setColors(screen, colors.foreground, colors.background); }
 
 // Move the print position, keeping an omitted coordinate, and show or hide
 // the cursor when asked; a row outside 1-25 or a column outside 1-80 is an
 // illegal function call and changes nothing.
-void moveTo(TextScreen& screen, std::optional<int> row, std::optional<int> column,
-            std::optional<bool> cursorVisible) {
+void moveTo(TextScreen& screen, std::optional<int> row, std::optional<int> column, std::optional<bool> cursorVisible) {
     if (row && (*row < 1 || *row > screenRows)) throw FatalError(illegalFunctionCall);
     if (column && (*column < 1 || *column > screenColumns)) throw FatalError(illegalFunctionCall);
     if (cursorVisible) screen.cursorVisible = *cursorVisible;
@@ -173,8 +160,7 @@ void clearScreen(TextScreen& screen) {
 
 // Blank one row in the current colours, leaving the print position alone.
 void blankRow(TextScreen& screen, int row) {
-    for (int column = 1; column <= screenColumns; ++column)
-        storeCell(screen, row, column, {blank, screen.attribute});
+    for (int column = 1; column <= screenColumns; ++column) storeCell(screen, row, column, {blank, screen.attribute});
 }
 
 // The row of the print position, 1-25.

@@ -34,7 +34,7 @@ struct TextScreen {
     std::array<std::array<Cell, screenColumns>, screenRows> cells{};
     ColorPair colors{7, 0};
     std::uint8_t attribute = 0x07;
-    int row = 1;     // 1-25
+    int row = 1;  // 1-25
     int column = 1;  // 1-80
     bool cursorVisible = false;
     // One flag a row (row 1 first), raised whenever a cell of the row really

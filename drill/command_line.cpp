@@ -20,7 +20,7 @@ namespace {
 // takes one; a row that finds it wrong sets the command line's error.
 struct OptionRow {
     const char* longName;
-    char shortName;         // 0: the long name only
+    char shortName;  // 0: the long name only
     const char* valueName;  // nullptr: the option takes no value
     const char* help;
     void (*apply)(CommandLine& line, const char* value);
@@ -28,9 +28,12 @@ struct OptionRow {
 
 void takeFormat(CommandLine& line, const char* value) {
     const std::string_view format = value;
-    if (format == "csv") line.statsFormat = ExportFormat::Csv;
-    else if (format == "json") line.statsFormat = ExportFormat::Json;
-    else line.error = "option '--format' takes csv or json, not '" + std::string(format) + "'";
+    if (format == "csv")
+        line.statsFormat = ExportFormat::Csv;
+    else if (format == "json")
+        line.statsFormat = ExportFormat::Json;
+    else
+        line.error = "option '--format' takes csv or json, not '" + std::string(format) + "'";
 }
 
 // A seed is a whole number that fits in 64 bits, written in decimal digits.
@@ -39,8 +42,8 @@ void takeSeed(CommandLine& line, const char* value) {
     std::uint64_t seed = 0;
     const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), seed);
     if (text.empty() || text.front() == '+' || problem != std::errc() || end != text.data() + text.size()) {
-        line.error = "option '--seed' takes a whole number from 0 to 18446744073709551615, not '" +
-                     std::string(text) + "'";
+        line.error = "option '--seed' takes a whole number from 0 to 18446744073709551615, not '" + std::string(text) +
+            "'";
         return;
     }
     line.seed = seed;
@@ -92,8 +95,8 @@ std::string shortOptions() {
 std::vector<option> longOptions() {
     std::vector<option> options;
     for (int i = 0; i < optionCount; ++i)
-        options.push_back({optionTable[i].longName, optionTable[i].valueName ? required_argument : no_argument,
-                           nullptr, longNameBase + i});
+        options.push_back({optionTable[i].longName, optionTable[i].valueName ? required_argument : no_argument, nullptr,
+                           longNameBase + i});
     options.push_back({nullptr, 0, nullptr, 0});
     return options;
 }
@@ -156,6 +159,7 @@ std::string mismatchedOptions(const CommandLine& line) {
     if (line.statsFormat && line.action != CommandAction::Stats) return "--format goes with --stats";
     if (line.seed && !line.weakKeys) return "--seed goes with --weak";
     if (line.action == CommandAction::Stats && line.courseLesson) return "give --stats or --lesson, not both";
+    if (line.action == CommandAction::List && line.courseLesson) return "give --list or --lesson, not both";
     if (!line.weakKeys) return {};
     if (line.action == CommandAction::Stats) return "give --stats or --weak, not both";
     if (line.action == CommandAction::List) return "give --list or --weak, not both";
@@ -242,9 +246,7 @@ std::string usageText() {
     return text;
 }
 
-std::string versionText() {
-    return std::string(programName) + " " + KEYLARK_VERSION + "\n";
-}
+std::string versionText() { return std::string(programName) + " " + KEYLARK_VERSION + "\n"; }
 
 std::string usageErrorText(std::string_view error) {
     return std::string(programName) + ": " + std::string(error) + "\nTry 'keylark --help'.\n";

@@ -16,11 +16,11 @@ namespace keylark {
 
 // What the program does once the command line is read.
 enum class CommandAction {
-    Drill,    // the drill on the terminal
-    Help,     // the usage text on standard output
+    Drill,  // the drill on the terminal
+    Help,  // the usage text on standard output
     Version,  // the name and version on standard output
-    List,     // the lessons of the bundled course on standard output
-    Stats,    // the progress report of the history on standard output
+    List,  // the lessons of the bundled course on standard output
+    Stats,  // the progress report of the history on standard output
 };
 
 struct CommandLine {

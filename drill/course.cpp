@@ -23,15 +23,15 @@ std::string lessonName(std::string_view fileName, std::size_t expectedNumber, st
     constexpr std::string_view extension = ".dta";
     std::size_t dash = fileName.find('-');
     bool wellFormed = dash != std::string_view::npos && dash >= 2 && fileName.size() > dash + 1 + extension.size() &&
-                      fileName.ends_with(extension);
+        fileName.ends_with(extension);
     std::string_view number = fileName.substr(0, wellFormed ? dash : 0);
-    std::string_view name =
-        wellFormed ? fileName.substr(dash + 1, fileName.size() - dash - 1 - extension.size()) : std::string_view{};
+    std::string_view name = wellFormed ? fileName.substr(dash + 1, fileName.size() - dash - 1 - extension.size())
+                                       : std::string_view{};
     wellFormed = wellFormed && std::all_of(number.begin(), number.end(), isDigit) &&
-                 std::all_of(name.begin(), name.end(), isNameCharacter);
+        std::all_of(name.begin(), name.end(), isNameCharacter);
     if (!wellFormed) {
         error = "file name '" + std::string(fileName) +
-                "' is not NN-name.dta (a name of lower-case letters, digits and hyphens)";
+            "' is not NN-name.dta (a name of lower-case letters, digits and hyphens)";
         return "";
     }
     if (number != twoDigits(expectedNumber)) {
@@ -43,13 +43,12 @@ std::string lessonName(std::string_view fileName, std::size_t expectedNumber, st
 
 // Checks the added characters of one lesson against everything added before;
 // empty when they are sound.
-std::string addedCharactersFault(std::string_view added, const std::vector<CourseLesson>& earlier,
-                                 std::size_t number) {
+std::string addedCharactersFault(std::string_view added, const std::vector<CourseLesson>& earlier, std::size_t number) {
     for (std::size_t i = 0; i < added.size(); ++i) {
         const char c = added[i];
         if (c <= ' ' || c > '~') {
             return "added character code " + std::to_string(static_cast<unsigned char>(c)) +
-                   " is not printable ASCII other than the blank";
+                " is not printable ASCII other than the blank";
         }
         if (added.substr(0, i).find(c) != std::string_view::npos) {
             return std::string("'") + c + "' is listed twice";
@@ -57,7 +56,7 @@ std::string addedCharactersFault(std::string_view added, const std::vector<Cours
         for (const CourseLesson& lesson : earlier) {
             if (lesson.addedCharacters.find(c) != std::string::npos) {
                 return std::string("'") + c + "' is already taught by lesson " + std::to_string(lesson.number) +
-                       ", before lesson " + std::to_string(number);
+                    ", before lesson " + std::to_string(number);
             }
         }
     }

@@ -19,9 +19,9 @@
 namespace keylark {
 
 struct CourseLesson {
-    int number = 0;               // from the file name: "03-..." is 3
-    std::string name;             // from the file name: "home-row-s-l"
-    std::string fileName;         // "03-home-row-s-l.dta"
+    int number = 0;  // from the file name: "03-..." is 3
+    std::string name;  // from the file name: "home-row-s-l"
+    std::string fileName;  // "03-home-row-s-l.dta"
     std::string addedCharacters;  // in the order the index lists them
 };
 

@@ -10,26 +10,18 @@ namespace {
 
 // One reading of the clock: hours, minutes and seconds all come from the same
 // clock text, so a reading taken as the second turns over is still one time.
-ClockTime readClock(Console& console) {
-    return readClockTime(clockText(console.platform.clock));
-}
+ClockTime readClock(Console& console) { return readClockTime(clockText(console.platform.clock)); }
 
 }  // namespace
 
 // Takes the time the drill begins; pauses later move it, nothing retakes it.
-void startDrillClock(Console& console, DrillState& state) {
-    state.start = readClock(console);
-}
+void startDrillClock(Console& console, DrillState& state) { state.start = readClock(console); }
 
 // Takes the time at which F1 began a pause.
-void markPauseStart(Console& console, DrillState& state) {
-    state.pauseStart = readClock(console);
-}
+void markPauseStart(Console& console, DrillState& state) { state.pauseStart = readClock(console); }
 
 // Takes the time at which F1 ended the pause.
-void markPauseEnd(Console& console, DrillState& state) {
-    state.pauseEnd = readClock(console);
-}
+void markPauseEnd(Console& console, DrillState& state) { state.pauseEnd = readClock(console); }
 
 // Works out the length of the last pause and moves the start later by it.
 // The only correction for midnight is the 24 hours added to a negative

@@ -83,8 +83,7 @@ int runKeylark(Platform& platform, const DrillSettings& settings, const std::opt
             for (;;) {
                 try {
                     runQuitScreen(console, state);
-                } catch (const QuitRequest&) {
-                }
+                } catch (const QuitRequest&) {}
             }
         } catch (const FatalError& error) {
             state.runLog.failed = true;

@@ -59,9 +59,7 @@ void sleepUntilDue(Console& console, const LocalTime& shown) {
 }
 
 // One empty poll: the clock is rewritten and the wait sleeps until due.
-void idle(Console& console, const DrillState& state) {
-    sleepUntilDue(console, rewriteClock(console, state));
-}
+void idle(Console& console, const DrillState& state) { sleepUntilDue(console, rewriteClock(console, state)); }
 
 // Draws the "F1" of the key legend in the given colours.
 void drawF1(Console& console, ColorPair colors) {

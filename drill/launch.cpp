@@ -56,7 +56,9 @@ std::string readWholeFile(Console& console, const std::string& path, std::string
     for (;;) {
         FileReadResult read = console.platform.files.readFile(opened.handle, buffer.data(), buffer.size());
         if (!read.ok()) problem = read.error;
-        if (!read.ok() || read.count == 0) break;
+        if (!read.ok()) break;
+        text.append(read.zerosSkipped, '\0');
+        if (read.count == 0) break;
         text.append(buffer.data(), read.count);
     }
     closeConsoleFile(console, opened.handle);
@@ -102,8 +104,8 @@ std::string rightAligned(const std::string& text, std::size_t width) {
 }
 
 // The listing of --list: each lesson's number, name, the lines it drills and
-// the keys it adds ("(none)" for a lesson that only practises), in columns. A lesson file that cannot be drilled says so
-// on standard error, and the listing then ends with fileErrorStatus.
+// the keys it adds ("(none)" for a lesson that only practises), in columns. A lesson file that cannot be drilled says
+// so on standard error, and the listing then ends with fileErrorStatus.
 LaunchPlan courseListing(Console& console, const Course& course) {
     std::size_t nameWidth = 6;
     for (const CourseLesson& lesson : course.index.lessons) nameWidth = std::max(nameWidth, lesson.name.size());
@@ -116,9 +118,8 @@ LaunchPlan courseListing(Console& console, const Course& course) {
             plan.exitStatus = fileErrorStatus;
         }
         plan.standardOutput += rightAligned(std::to_string(lesson.number), 3) + "  " +
-                               leftAligned(lesson.name, nameWidth) + "  " +
-                               rightAligned(std::to_string(survey.lines), 5) + "  " +
-                               (lesson.addedCharacters.empty() ? "(none)" : lesson.addedCharacters) + "\n";
+            leftAligned(lesson.name, nameWidth) + "  " + rightAligned(std::to_string(survey.lines), 5) + "  " +
+            (lesson.addedCharacters.empty() ? "(none)" : lesson.addedCharacters) + "\n";
     }
     plan.standardOutput += "\nDrill one with 'keylark --lesson=N', N its number or the start of its name.\n";
     return plan;
@@ -130,8 +131,7 @@ LaunchPlan courseLessonDrill(const CommandLine& line, Console& console, const Co
     std::string why;
     const CourseLesson* lesson = findCourseLesson(course.index, *line.courseLesson, why);
     if (!lesson)
-        return printing(problemLine("--lesson=" + *line.courseLesson, why) +
-                            "See the lessons with 'keylark --list'.\n",
+        return printing(problemLine("--lesson=" + *line.courseLesson, why) + "See the lessons with 'keylark --list'.\n",
                         usageErrorStatus);
     return drillOf(line, console, lessonPath(course, *lesson), {LessonKind::Course, lesson->number, lesson->name});
 }
@@ -148,8 +148,8 @@ LaunchPlan planLaunch(const CommandLine& line, Platform& files, const std::optio
     bool usesCourse = line.action == CommandAction::List || line.courseLesson;
     // The weak-key lesson comes as a file of its own, but the history names
     // it for what it drills.
-    const LessonIdentity identity =
-        line.weakKeys ? LessonIdentity{LessonKind::Weak, std::nullopt, "weak keys"} : lessonIdentity(line.lessonFile);
+    const LessonIdentity identity = line.weakKeys ? LessonIdentity{LessonKind::Weak, std::nullopt, "weak keys"}
+                                                  : lessonIdentity(line.lessonFile);
     if (!usesCourse) return drillOf(line, console, line.lessonFile, identity);
     Course course = readCourse(console, bundledFolder);
     if (!course.problem.empty()) return printing(course.problem, fileErrorStatus);

@@ -17,16 +17,19 @@ constexpr char driveLetters[] = "abcdefgh";
 // nothing means the data has ended. A failed read is a fatal error.
 void readMore(Console& console, LessonReader& reader) {
     FileReadResult read = console.platform.files.readFile(reader.handle, reader.buffer.data() + reader.end,
-                                                    reader.buffer.size() - reader.end);
+                                                          reader.buffer.size() - reader.end);
     if (!read.ok()) throw FatalError(read.error);
     if (read.count == 0) reader.endOfData = true;
     reader.end += read.count;
 }
 
-// Closes the file if one is open and forgets everything read from it.
+// Closes the file if one is open and forgets everything read from it but the
+// decision on its line ends.
 void closeReader(Console& console, LessonReader& reader) {
     if (reader.handle >= 0) closeConsoleFile(console, reader.handle);
+    std::optional<LineEndDecision> lineEnds = reader.lineEnds;
     reader = LessonReader{};
+    reader.lineEnds = lineEnds;
 }
 
 // Whether the bytes hold a carriage return before any Ctrl-Z; none when they
@@ -39,16 +42,27 @@ std::optional<bool> carriageReturnFirst(const char* first, const char* last) {
 
 // Opens a file and decides how its lines end: a file without any carriage
 // return before its Ctrl-Z or its end is a Unix text file, whose lines end at
-// the line feed. Usually the first buffer decides and stays as read; when the
-// file is longer than the buffer and it has not decided, the rest is scanned
-// and the file opened again at its first byte. open opens the file through
-// the console, by a name on a drive or by a host path.
+// the line feed. A file unchanged since the reader last decided keeps that
+// decision. Otherwise the first buffer usually decides and stays as read;
+// when the file is longer than the buffer and it has not decided, the rest
+// is scanned and the file opened again at its first byte. open opens the file
+// through the console, by a name on a drive or by a host path.
 using LessonOpener = std::function<FileOpenResult()>;
 FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOpener& open) {
     FileOpenResult opened = open();
     if (!opened.ok()) return opened;
-    reader = LessonReader{};
+    closeReader(console, reader);
     reader.handle = opened.handle;
+    std::optional<FileIdentity> identity = console.platform.files.fileIdentity(opened.handle);
+    if (identity && reader.lineEnds && reader.lineEnds->file == *identity) {
+        reader.lineFeedEnds = reader.lineEnds->lineFeedEnds;
+        return opened;
+    }
+    reader.lineEnds.reset();
+    auto decide = [&](bool lineFeedEnds) {
+        reader.lineFeedEnds = lineFeedEnds;
+        if (identity) reader.lineEnds = LineEndDecision{*identity, lineFeedEnds};
+    };
     std::optional<bool> crFirst;
     while (!crFirst && !reader.endOfData && reader.end < reader.buffer.size()) {
         std::size_t scanned = reader.end;
@@ -56,7 +70,7 @@ FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOp
         crFirst = carriageReturnFirst(reader.buffer.data() + scanned, reader.buffer.data() + reader.end);
     }
     if (crFirst || reader.endOfData) {
-        reader.lineFeedEnds = !crFirst.value_or(false);
+        decide(!crFirst.value_or(false));
         return opened;
     }
     while (!crFirst && !reader.endOfData) {
@@ -64,12 +78,11 @@ FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOp
         readMore(console, reader);
         crFirst = carriageReturnFirst(reader.buffer.data(), reader.buffer.data() + reader.end);
     }
-    bool lineFeedEnds = !crFirst.value_or(false);
     closeReader(console, reader);
     opened = open();
     if (!opened.ok()) return opened;
     reader.handle = opened.handle;
-    reader.lineFeedEnds = lineFeedEnds;
+    decide(!crFirst.value_or(false));
     return opened;
 }
 
@@ -98,9 +111,7 @@ std::optional<char> peekByte(Console& console, LessonReader& reader) {
     return reader.buffer[reader.begin];
 }
 
-bool isEndOfFile(Console& console, LessonReader& reader) {
-    return !peekByte(console, reader);
-}
+bool isEndOfFile(Console& console, LessonReader& reader) { return !peekByte(console, reader); }
 
 // Reads one line, which may be empty. A carriage return ends it, and a line
 // feed straight after that carriage return belongs to the line end. Any other
@@ -152,7 +163,7 @@ bool isLessonOnDrive(Console& console, char drive, std::string_view name) {
     bool found = false;
     try {
         found = openReader(console, probe, [&] { return openConsoleFile(console, drive, name); }).ok() &&
-                countLines(console, probe, 1) == 1;
+            countLines(console, probe, 1) == 1;
     } catch (const FatalError&) {
         found = true;
     }
@@ -250,9 +261,7 @@ std::string nextLessonLine(Console& console, DrillState& state) {
     }
 }
 
-void closeLessonFile(Console& console, DrillState& state) {
-    closeReader(console, state.lesson);
-}
+void closeLessonFile(Console& console, DrillState& state) { closeReader(console, state.lesson); }
 
 std::uint64_t lessonFileHash(Console& console, const DrillState& state) {
     std::uint64_t hash = fnvOffsetBasis;
@@ -261,7 +270,9 @@ std::uint64_t lessonFileHash(Console& console, const DrillState& state) {
     std::array<char, 4096> buffer;
     for (;;) {
         FileReadResult read = console.platform.files.readFile(opened.handle, buffer.data(), buffer.size());
-        if (!read.ok() || read.count == 0) break;
+        if (!read.ok()) break;
+        hash = fnv1a64Zeros(read.zerosSkipped, hash);
+        if (read.count == 0) break;
         hash = fnv1a64(std::string_view(buffer.data(), read.count), hash);
     }
     closeConsoleFile(console, opened.handle);

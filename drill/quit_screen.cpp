@@ -92,8 +92,7 @@ void runQuitScreen(Console& console, DrillState& state) {
     writeText(screen, " ", true);
     drawSparkle(screen, state);
 
-    while (!waitForKey(console, state).isCharacter(enterCode)) {
-    }
+    while (!waitForKey(console, state).isCharacter(enterCode)) {}
 
     // The first line end reaches row 24; each of the other 20 scrolls rows
     // 1-24 up one, and endProgram's own line end one more, which leaves the

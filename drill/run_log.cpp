@@ -39,9 +39,7 @@ void logKey(RunLog& log, std::string_view expected, char typed) {
     log.record.confusions[{wanted, typed}]++;
 }
 
-void logLine(RunLog& log) {
-    log.record.lines++;
-}
+void logLine(RunLog& log) { log.record.lines++; }
 
 std::int64_t drillMicros(const RunLog& log, std::int64_t nowMicros) {
     if (!log.began) return 0;

@@ -56,8 +56,8 @@ void drawStatusPanel(Console& console) {
 
 // One entry of the key legend: "Hit ", the key's name in reverse video, and
 // what the key does.
-void writeLegendEntry(TextScreen& screen, const DrillState& state, std::string_view keyName,
-                      std::string_view action, bool endOfLine) {
+void writeLegendEntry(TextScreen& screen, const DrillState& state, std::string_view keyName, std::string_view action,
+                      bool endOfLine) {
     setColors(screen, state.colors.normalColors);
     writeText(screen, hitText, false);
     setColors(screen, state.colors.reverseColors);
@@ -122,8 +122,7 @@ void beginPrompt(Console& console, DrillState& state) {
     setColors(screen, state.colors.normalColors);
     writeText(screen, toBeginText, false);
     state.promptRow = currentRow(screen);
-    while (!waitForKey(console, state).isCharacter(enterCode)) {
-    }
+    while (!waitForKey(console, state).isCharacter(enterCode)) {}
     // The key reader leaves its own colours and print position behind.
     blankRow(screen, state, state.promptRow);
 }

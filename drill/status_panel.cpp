@@ -10,10 +10,10 @@ namespace {
 
 ScreenPlace fieldPlace(PanelField field) {
     switch (field) {
-        case PanelField::Keystrokes: return keystrokesPlace;
-        case PanelField::Errors: return errorsPlace;
-        case PanelField::Accuracy: return accuracyPlace;
-        case PanelField::WordsPerMinute: break;
+    case PanelField::Keystrokes: return keystrokesPlace;
+    case PanelField::Errors: return errorsPlace;
+    case PanelField::Accuracy: return accuracyPlace;
+    case PanelField::WordsPerMinute: break;
     }
     return wordsPerMinutePlace;
 }
@@ -37,7 +37,8 @@ void writePanelField(Console& console, DrillState& state, PanelField field, std:
 
 std::string wordsPerMinuteText(float wordsPerMinute) {
     std::string text = formatField(decimalTemplate, wordsPerMinute);
-    if (wordsPerMinute > 0 && text.size() > widestWordsPerMinute) return formatField(decimalTemplate, heldWordsPerMinute);
+    if (wordsPerMinute > 0 && text.size() > widestWordsPerMinute)
+        return formatField(decimalTemplate, heldWordsPerMinute);
     return text;
 }
 

@@ -42,16 +42,16 @@ std::string fileErrorText(int error, FileStep step) {
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [&](unsigned char x, unsigned char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](unsigned char x, unsigned char y) {
+               return lower(x) == lower(y);
+           });
 }
 
 // A name of one folder entry: not empty, no folder separator, no NUL, and
 // not one of the folder's own links.
 bool isEntryName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+        name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
 // How opening one entry went: the descriptor, or errno, or the entry exists
@@ -148,14 +148,47 @@ FileOpenResult openHostPath(std::string_view path) {
     return openResult(entry);
 }
 
-// Reads what is there, up to capacity bytes; 0 at the end of the data.
+// How many bytes of hole lie from the file position on, before its next
+// data; the position moves past them. The file system tells where data
+// starts (SEEK_DATA), so a hole of gigabytes costs two calls instead of
+// reading it through; one that cannot tell counts the whole file as data.
+std::uint64_t skipHole(int fd) {
+    off_t here = lseek(fd, 0, SEEK_CUR);
+    if (here < 0) return 0;
+    off_t data = lseek(fd, here, SEEK_DATA);
+    if (data > here) return static_cast<std::uint64_t>(data - here);
+    if (data >= 0 || errno != ENXIO) return 0;
+    // No data after here: a hole runs to the end, unless here is the end.
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || status.st_size <= here || lseek(fd, status.st_size, SEEK_SET) < 0) return 0;
+    return static_cast<std::uint64_t>(status.st_size - here);
+}
+
+// Reads what is there, up to capacity bytes, after passing over a hole;
+// 0 at the end of the data.
 FileReadResult readOpenFile(int fd, char* buffer, std::size_t capacity) {
+    FileReadResult result;
+    result.zerosSkipped = skipHole(fd);
     ssize_t count;
     do {
         count = read(fd, buffer, capacity);
     } while (count < 0 && errno == EINTR);
-    if (count < 0) return {0, fileErrorText(errno, FileStep::Read)};
-    return {static_cast<std::size_t>(count), ""};
+    if (count < 0)
+        result.error = fileErrorText(errno, FileStep::Read);
+    else
+        result.count = static_cast<std::size_t>(count);
+    return result;
+}
+
+std::optional<FileIdentity> openFileIdentity(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return std::nullopt;
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    identity.size = static_cast<std::uint64_t>(status.st_size);
+    identity.modifiedNanos = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return identity;
 }
 
 }  // namespace
@@ -220,6 +253,7 @@ PlatformFiles diskFiles(DriveFolders folders) {
     files.openPath = openHostPath;
     files.readFile = readOpenFile;
     files.closeFile = [](int fd) { close(fd); };
+    files.fileIdentity = openFileIdentity;
     return files;
 }
 

@@ -19,7 +19,7 @@ using DriveFolders = std::array<std::optional<std::string>, 8>;
 // tell.
 struct HostFolders {
     std::optional<std::string> working;  // where keylark was started
-    std::optional<std::string> home;     // the user's home, from the password database
+    std::optional<std::string> home;  // the user's home, from the password database
     std::optional<std::string> program;  // the folder of the running executable
 };
 
@@ -27,8 +27,7 @@ struct HostFolders {
 // d: the lessons installed beside the program; b: and e: to h: have no place.
 // Entries are "letter=folder" separated by commas; a folder may begin with
 // @cwd, @home or @exe for the host folders above.
-inline constexpr std::string_view defaultDriveMap =
-    "a=@cwd,c=@home/.local/share/keylark,d=@exe/../share/keylark";
+inline constexpr std::string_view defaultDriveMap = "a=@cwd,c=@home/.local/share/keylark,d=@exe/../share/keylark";
 
 // The host folders of this process, read once.
 HostFolders hostFolders();
@@ -44,7 +43,8 @@ DriveFolders driveFolders(std::string_view map, const HostFolders& host);
 // when no entry has that exact name, as the first entry of the folder equal
 // to it ignoring letter case. Only a regular file opens; opening never blocks.
 // The name arrives as the file system sees it: the drill has already dropped
-// the blanks after the extension.
+// the blanks after the extension. A read passes over a hole of a sparse file
+// and only counts its bytes; the identity of an open file is read from it.
 PlatformFiles diskFiles(DriveFolders folders);
 // The same over the build's drive map and this process's host folders.
 PlatformFiles diskFiles();

@@ -1,6 +1,7 @@
 #include "platform/history_query.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "platform/history_store.hpp"
@@ -60,8 +61,9 @@ bool isKey(std::int64_t code) { return code >= firstKeyCode && code <= lastKeyCo
 const std::string recentRuns = "SELECT id FROM runs ORDER BY id DESC LIMIT " + std::to_string(keyWindowRuns);
 
 void readKeyCounts(Database& database, KeyCounts& keys) {
-    Statement counts = query(database, "SELECT expected, SUM(asked), SUM(missed) FROM key_counts WHERE run_id IN (" +
-                                           recentRuns + ") GROUP BY expected");
+    Statement counts = query(database,
+                             "SELECT expected, SUM(asked), SUM(missed) FROM key_counts WHERE run_id IN (" + recentRuns +
+                                 ") GROUP BY expected");
     while (sqlite::step(counts)) {
         const std::int64_t code = columnInteger(counts, 0);
         if (!isKey(code)) continue;
@@ -71,9 +73,9 @@ void readKeyCounts(Database& database, KeyCounts& keys) {
 
 // The confusions of the recent runs, the most frequent first; limit 0 for all.
 std::vector<Confusion> readConfusions(Database& database, std::int64_t limit) {
-    Statement rows = query(database, "SELECT expected, typed, SUM(count) AS total FROM confusions WHERE run_id IN (" +
-                                         recentRuns +
-                                         ") GROUP BY expected, typed ORDER BY total DESC, expected, typed LIMIT ?1");
+    Statement rows = query(database,
+                           "SELECT expected, typed, SUM(count) AS total FROM confusions WHERE run_id IN (" +
+                               recentRuns + ") GROUP BY expected, typed ORDER BY total DESC, expected, typed LIMIT ?1");
     sqlite::bindInteger(rows, 1, limit > 0 ? limit : -1);
     std::vector<Confusion> confusions;
     while (sqlite::step(rows)) {
@@ -100,48 +102,85 @@ void readTotals(Database& database, ProgressReport& report) {
     report.weekTotals = {columnInteger(totals, 4), columnReal(totals, 5)};
 }
 
+// The runs whose speed and accuracy are figures: those that ended a line.
+// Before that the panel shows the start-up screen's 100.00 % and 0.00 wpm.
+constexpr std::string_view measured = "lines > 0";
+const std::string ifMeasured = " FILTER (WHERE " + std::string(measured) + ")";
+
 DayFigure bestFigure(Database& database, const std::string& column) {
-    Statement best = query(database, "SELECT " + column + ", local_day FROM runs ORDER BY " + column + " DESC, id LIMIT 1");
+    Statement best = query(database,
+                           "SELECT " + column + ", local_day FROM runs WHERE " + std::string(measured) + " ORDER BY " +
+                               column + " DESC, id LIMIT 1");
     if (!sqlite::step(best)) return {};
     return {static_cast<float>(columnReal(best, 0)), columnText(best, 1)};
 }
 
 // The best run of each course lesson: SQLite takes the other columns of a
-// MAX() group from the row that holds the maximum.
+// MAX() group from the row that holds the maximum. Runs without a line ended
+// count among the lesson's runs but never as its best; a lesson with only
+// such runs has no best (its maximum is NULL).
 void readCourseBests(Database& database, ProgressReport& report) {
     Statement bests = query(database,
-                            "SELECT lesson_number, lesson_name, COUNT(*), MAX(words_per_minute), accuracy, local_day"
-                            " FROM runs WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL"
-                            " GROUP BY lesson_number ORDER BY lesson_number");
-    while (sqlite::step(bests))
-        report.courseBests.push_back({columnInteger(bests, 0), columnText(bests, 1), columnInteger(bests, 2),
-                                      static_cast<float>(columnReal(bests, 3)),
-                                      static_cast<float>(columnReal(bests, 4)), columnText(bests, 5)});
+                            "SELECT lesson_number, lesson_name, COUNT(*),"
+                            " MAX(CASE WHEN " +
+                                std::string(measured) +
+                                " THEN words_per_minute END), accuracy,"
+                                " local_day FROM runs WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL"
+                                " GROUP BY lesson_number ORDER BY lesson_number");
+    while (sqlite::step(bests)) {
+        LessonBest best;
+        best.number = columnInteger(bests, 0);
+        best.name = columnText(bests, 1);
+        best.runs = columnInteger(bests, 2);
+        if (!columnIsNull(bests, 3)) {
+            best.measured = true;
+            best.wordsPerMinute = static_cast<float>(columnReal(bests, 3));
+            best.accuracy = static_cast<float>(columnReal(bests, 4));
+            best.localDay = columnText(bests, 5);
+        }
+        report.courseBests.push_back(std::move(best));
+    }
 }
 
-// A day's figures are those of its runs taken as one: speed weighted by
-// drilling time, accuracy by keystrokes, so that a day of one run shows that
-// run's own figures.
+// A day's figures are those of its runs that ended a line, taken as one:
+// speed weighted by drilling time, accuracy by keystrokes, so that a day of
+// one run shows that run's own figures. A day without such a run has none
+// (NULL), though its runs and time count.
 void readDays(Database& database, ProgressReport& report) {
+    const std::string seconds = "TOTAL(drill_seconds)" + ifMeasured;
+    const std::string keystrokes = "TOTAL(keystrokes)" + ifMeasured;
     Statement days = query(database,
                            "SELECT local_day, COUNT(*), TOTAL(drill_seconds),"
-                           " CASE WHEN TOTAL(drill_seconds) > 0"
-                           "  THEN TOTAL(words_per_minute * drill_seconds) / TOTAL(drill_seconds)"
-                           "  ELSE AVG(words_per_minute) END,"
-                           " CASE WHEN TOTAL(keystrokes) > 0"
-                           "  THEN TOTAL(accuracy * keystrokes) / TOTAL(keystrokes) ELSE AVG(accuracy) END"
-                           " FROM runs WHERE local_day BETWEEN ?1 AND ?2 GROUP BY local_day ORDER BY local_day",
+                           " CASE WHEN " +
+                               seconds +
+                               " > 0"
+                               "  THEN TOTAL(words_per_minute * drill_seconds)" +
+                               ifMeasured + " / " + seconds + "  ELSE AVG(words_per_minute)" + ifMeasured +
+                               " END,"
+                               " CASE WHEN " +
+                               keystrokes +
+                               " > 0"
+                               "  THEN TOTAL(accuracy * keystrokes)" +
+                               ifMeasured + " / " + keystrokes + "  ELSE AVG(accuracy)" + ifMeasured +
+                               " END"
+                               " FROM runs WHERE local_day BETWEEN ?1 AND ?2 GROUP BY local_day ORDER BY local_day",
                            {shiftedDay(report.today, 1 - chartDays), report.today});
+    const auto figure = [&](int column) {
+        return columnIsNull(days, column) ? std::nullopt : std::optional<double>(columnReal(days, column));
+    };
     while (sqlite::step(days))
-        report.days.push_back({columnText(days, 0), columnInteger(days, 1), columnReal(days, 2),
-                               columnReal(days, 3), columnReal(days, 4)});
+        report.days.push_back({columnText(days, 0), columnInteger(days, 1), columnReal(days, 2), figure(3), figure(4)});
 }
 
 void readLastRuns(Database& database, ProgressReport& report) {
-    Statement runs = query(database, "SELECT " + std::string(runColumns) +
-                                         " FROM runs ORDER BY started_unix DESC, id DESC LIMIT ?1");
+    Statement runs = query(
+        database, "SELECT " + std::string(runColumns) + " FROM runs ORDER BY started_unix DESC, id DESC LIMIT ?1");
     sqlite::bindInteger(runs, 1, reportedRuns);
     while (sqlite::step(runs)) report.lastRuns.push_back(runRow(runs));
+    Statement latest = query(database,
+                             "SELECT " + std::string(runColumns) + " FROM runs WHERE " + std::string(measured) +
+                                 " ORDER BY started_unix DESC, id DESC LIMIT 1");
+    if (sqlite::step(latest)) report.latestMeasured = runRow(latest);
 }
 
 // Opens the history at path read-only and reads it with read, in one read

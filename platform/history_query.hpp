@@ -16,8 +16,8 @@ namespace keylark {
 
 // What was found at the history's path.
 enum class HistoryStatus {
-    Read,     // a history with at least one run
-    Empty,    // no file yet, or one without runs
+    Read,  // a history with at least one run
+    Empty,  // no file yet, or one without runs
     Damaged,  // not a history this program can read; error says why
 };
 

@@ -102,8 +102,8 @@ struct SchemaState {
 };
 
 SchemaState schemaState(sqlite::Database& database) {
-    sqlite::Statement query = sqlite::prepare(database,
-        "SELECT (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM sqlite_schema)");
+    sqlite::Statement query = sqlite::prepare(
+        database, "SELECT (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM sqlite_schema)");
     sqlite::step(query);
     SchemaState state;
     state.version = sqlite::columnInteger(query, 0);
@@ -185,9 +185,7 @@ HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::stri
     return {*home + "/.local/state" + std::string(historyFolder) + std::string(historyFileName), ""};
 }
 
-HistoryPath historyPath() {
-    return historyPathFrom(std::getenv("XDG_STATE_HOME"), homeFolder());
-}
+HistoryPath historyPath() { return historyPathFrom(std::getenv("XDG_STATE_HOME"), homeFolder()); }
 
 HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs) {
     try {
@@ -200,7 +198,8 @@ HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeo
 
 std::int64_t writeRun(sqlite::Database& database, const RunRecord& record) {
     sqlite::Transaction transaction = sqlite::begin(database);
-    sqlite::Statement run = sqlite::prepare(database,
+    sqlite::Statement run = sqlite::prepare(
+        database,
         "INSERT INTO runs (started_at, ended_at, local_day, started_unix, drill_seconds, ending, lesson_kind,"
         " lesson_number, lesson_name, lesson_hash, lines, keystrokes, errors, accuracy, words_per_minute)"
         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
@@ -227,8 +226,8 @@ std::int64_t writeRun(sqlite::Database& database, const RunRecord& record) {
     sqlite::step(run);
     std::int64_t runId = sqlite::lastInsertId(database);
 
-    sqlite::Statement key = sqlite::prepare(database,
-        "INSERT INTO key_counts (run_id, expected, asked, missed) VALUES (?1, ?2, ?3, ?4)");
+    sqlite::Statement key = sqlite::prepare(
+        database, "INSERT INTO key_counts (run_id, expected, asked, missed) VALUES (?1, ?2, ?3, ?4)");
     for (int code = firstKeyCode; code <= lastKeyCode; ++code) {
         const KeyCount& count = keyCount(record, static_cast<char>(code));
         if (count.asked == 0 && count.missed == 0) continue;
@@ -240,8 +239,8 @@ std::int64_t writeRun(sqlite::Database& database, const RunRecord& record) {
         sqlite::reset(key);
     }
 
-    sqlite::Statement confusion = sqlite::prepare(database,
-        "INSERT INTO confusions (run_id, expected, typed, count) VALUES (?1, ?2, ?3, ?4)");
+    sqlite::Statement confusion = sqlite::prepare(
+        database, "INSERT INTO confusions (run_id, expected, typed, count) VALUES (?1, ?2, ?3, ?4)");
     for (const auto& [pair, count] : record.confusions) {
         sqlite::bindInteger(confusion, 1, runId);
         sqlite::bindInteger(confusion, 2, static_cast<unsigned char>(pair.first));

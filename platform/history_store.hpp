@@ -34,7 +34,7 @@ HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::stri
 
 enum class HistoryMode {
     ReadWrite,  // makes the folder (0700) and the file when missing, migrates
-    ReadOnly,   // never creates, migrates or writes anything
+    ReadOnly,  // never creates, migrates or writes anything
 };
 
 // An open history, or why it could not be opened. A read-only open of a
@@ -56,7 +56,6 @@ std::int64_t writeRun(sqlite::Database& database, const RunRecord& record);
 
 // Opens the history at path and writes the run; the reason it was not
 // recorded, or empty when it was.
-std::string recordRun(const std::string& path, const RunRecord& record,
-                      int busyTimeoutMs = historyBusyTimeoutMs);
+std::string recordRun(const std::string& path, const RunRecord& record, int busyTimeoutMs = historyBusyTimeoutMs);
 
 }  // namespace keylark

@@ -76,23 +76,36 @@ std::string temporaryFolder() {
 
 }  // namespace
 
-ReportStyle standardOutputStyle() {
+ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
     ReportStyle style;
-    const bool terminal = isatty(STDOUT_FILENO) == 1;
-    winsize size{};
-    const char* columns = std::getenv("COLUMNS");
     int fromVariable = 0;
-    if (columns != nullptr) {
-        const std::string_view text = columns;
+    if (surroundings.columns != nullptr) {
+        const std::string_view text = surroundings.columns;
         const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), fromVariable);
         if (problem != std::errc() || end != text.data() + text.size()) fromVariable = 0;
     }
-    if (terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) style.width = size.ws_col;
-    else if (fromVariable > 0) style.width = fromVariable;
-    const char* noColour = std::getenv("NO_COLOR");
-    style.colour = terminal && (noColour == nullptr || noColour[0] == '\0');
-    style.utf8 = terminal && localeIsUtf8();
+    if (surroundings.terminal && surroundings.terminalWidth > 0)
+        style.width = surroundings.terminalWidth;
+    else if (fromVariable > 0)
+        style.width = fromVariable;
+    const std::string_view term = surroundings.term != nullptr ? surroundings.term : "";
+    const bool capable = surroundings.terminal && !term.empty() && term != "dumb";
+    const bool noColour = surroundings.noColour != nullptr && surroundings.noColour[0] != '\0';
+    style.colour = capable && !noColour;
+    style.utf8 = capable && surroundings.utf8Locale;
     return style;
+}
+
+ReportStyle standardOutputStyle() {
+    OutputSurroundings surroundings;
+    surroundings.terminal = isatty(STDOUT_FILENO) == 1;
+    winsize size{};
+    if (surroundings.terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) surroundings.terminalWidth = size.ws_col;
+    surroundings.columns = std::getenv("COLUMNS");
+    surroundings.term = std::getenv("TERM");
+    surroundings.noColour = std::getenv("NO_COLOR");
+    surroundings.utf8Locale = localeIsUtf8();
+    return reportStyleFor(surroundings);
 }
 
 std::string localToday() {
@@ -115,8 +128,8 @@ int printStats(const std::string& path, const std::string& today, const ReportSt
             std::fprintf(err, "keylark: %s\n", read.error.c_str());
             return 1;
         }
-        const std::string text =
-            read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n" : reportText(read.report, style);
+        const std::string text = read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n"
+                                                                     : reportText(read.report, style);
         status = writeAll(out, text) ? 0 : 1;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
@@ -169,7 +182,7 @@ std::vector<std::string> weakLessonWords(const std::string& dictionaryPath,
     if (lessons.empty()) lessons.push_back(*bundledFolder + "/keylrk.dta");
     std::string text;
     for (const auto& lesson : lessons) text += smallFileText(lesson).value_or("") + "\n";
-    return lessonTextWords(text);
+    return sentenceWords(text);
 }
 
 WeakLessonPlan planWeakLesson(const std::string& path, const std::vector<std::string>& words,
@@ -182,16 +195,16 @@ WeakLessonPlan planWeakLesson(const std::string& path, const std::vector<std::st
         return plan;
     }
     if (history.status == HistoryStatus::Empty) {
-        plan.standardOutput = "No runs recorded yet, so no weak keys to drill: start with the course "
-                              "(keylark --list shows its lessons).\n";
+        plan.standardOutput =
+            "No runs recorded yet, so no weak keys to drill: start with the course "
+            "(keylark --list shows its lessons).\n";
         return plan;
     }
     const std::vector<WeakKey> weak = weakKeys(history.keys, history.confusions);
     if (weak.empty()) {
         plan.standardOutput = "No key was missed often enough yet to drill it: a key counts once it was asked for " +
-                              std::to_string(weakKeyMinimumAsked) + " times and missed " +
-                              std::to_string(weakKeyMinimumMissed) + " times in your last " +
-                              std::to_string(keyWindowRuns) + " runs.\n";
+            std::to_string(weakKeyMinimumAsked) + " times and missed " + std::to_string(weakKeyMinimumMissed) +
+            " times in your last " + std::to_string(keyWindowRuns) + " runs.\n";
         return plan;
     }
     const std::string lesson = weakLessonText(weak, words, seed.value_or(static_cast<std::uint64_t>(history.runs)));
@@ -206,7 +219,7 @@ WeakLessonPlan planWeakLesson(const std::string& path, const std::vector<std::st
     }
     if (!written) {
         plan.standardError = "keylark: cannot write the weak-key lesson in " + temporaryFolder + ": " +
-                             std::strerror(errno) + "\n";
+            std::strerror(errno) + "\n";
         plan.exitStatus = 1;
         plan.lesson = {};
     }

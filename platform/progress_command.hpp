@@ -17,9 +17,23 @@
 
 namespace keylark {
 
-// How the report is drawn on standard output: the terminal's width (else
-// the COLUMNS variable, else 80); colour on a terminal unless NO_COLOR is set
-// and not empty; Unicode on a terminal with a UTF-8 locale.
+// What the report's style is chosen by: whether standard output is a
+// terminal and its width (0 when it tells none), and the variables COLUMNS,
+// TERM and NO_COLOR (null when unset) and the locale's name.
+struct OutputSurroundings {
+    bool terminal = false;
+    int terminalWidth = 0;
+    const char* columns = nullptr;
+    const char* term = nullptr;
+    const char* noColour = nullptr;
+    bool utf8Locale = false;
+};
+// How the report is drawn: the terminal's width (else COLUMNS when it is a
+// number, else 80); colour on a terminal unless NO_COLOR is set and not
+// empty; Unicode on a terminal with a UTF-8 locale. A terminal whose TERM is
+// unset, empty or "dumb" gets neither colour nor Unicode.
+ReportStyle reportStyleFor(const OutputSurroundings& surroundings);
+// The same for standard output as it is.
 ReportStyle standardOutputStyle();
 // Today's local date, "2024-12-24".
 std::string localToday();
@@ -49,8 +63,9 @@ private:
 };
 
 // The words a weak-key lesson is made of: those of the word list at
-// dictionaryPath, else of the bundled course's lesson files in
-// bundledFolder/course, else of the bundled lesson keylrk.dta beside them.
+// dictionaryPath, else those of the sentences (sentenceWords) of the bundled
+// course's lesson files in bundledFolder/course, else of the bundled lesson
+// keylrk.dta beside them; never the drill lines' letter patterns.
 inline constexpr std::string_view systemWordList = "/usr/share/dict/words";
 std::vector<std::string> weakLessonWords(const std::string& dictionaryPath,
                                          const std::optional<std::string>& bundledFolder);

@@ -156,8 +156,8 @@ void putTerminalBack() {
 
 void putTerminalBackBelowDrill() {
     if (!signalRestore.armed) return;
-    writeAll(STDOUT_FILENO, std::string_view(signalRestore.parkBytes.data(),
-                                             static_cast<std::size_t>(signalRestore.parkLength)));
+    writeAll(STDOUT_FILENO,
+             std::string_view(signalRestore.parkBytes.data(), static_cast<std::size_t>(signalRestore.parkLength)));
     putTerminalBack();
 }
 
@@ -226,9 +226,7 @@ void endAsSignal(int signalNumber) {
     _exit(128 + signalNumber);
 }
 
-bool anySignalNoted() {
-    return signalRestore.resized || signalRestore.suspendRequested || signalRestore.continued;
-}
+bool anySignalNoted() { return signalRestore.resized || signalRestore.suspendRequested || signalRestore.continued; }
 
 bool takeSignal(NotedSignal signal) {
     volatile std::sig_atomic_t& flag = notedFlag(signal);
@@ -267,8 +265,7 @@ int wakePipeReadEnd() { return signalRestore.wakeRead; }
 
 void drainWakePipe() {
     char bytes[64];
-    while (::read(signalRestore.wakeRead, bytes, sizeof bytes) > 0) {
-    }
+    while (::read(signalRestore.wakeRead, bytes, sizeof bytes) > 0) {}
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -284,8 +281,7 @@ bool writeAll(int fd, std::string_view bytes) {
             pollfd room{fd, POLLOUT, 0};
             int ready = ::poll(&room, 1, -1);
             if (ready < 0 && errno != EINTR) return false;
-            if (ready > 0 && !(room.revents & POLLOUT) && (room.revents & (POLLERR | POLLHUP | POLLNVAL)))
-                return false;
+            if (ready > 0 && !(room.revents & POLLOUT) && (room.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
             continue;
         }
         return false;

@@ -17,9 +17,7 @@ namespace keylark {
 namespace {
 
 // Built without a tone output: no device ever opens.
-void runSound(SoundOutput& sound) {
-    sound.state = SoundState::Unavailable;
-}
+void runSound(SoundOutput& sound) { sound.state = SoundState::Unavailable; }
 
 }  // namespace
 
@@ -97,9 +95,8 @@ void runSound(SoundOutput& sound) {
                 auto played = std::chrono::microseconds(framesSounded * 1'000'000 / sampleRate);
                 auto ahead = toneStart + played - std::chrono::steady_clock::now();
                 if (ahead > mostAhead)
-                    sound.wake.wait_for(lock, ahead - mostAhead, [&] {
-                        return sound.quit || sound.cut || sound.wantedHz != toneHz;
-                    });
+                    sound.wake.wait_for(lock, ahead - mostAhead,
+                                        [&] { return sound.quit || sound.cut || sound.wantedHz != toneHz; });
             }
             if (sound.cut || sound.quit || sound.wantedHz == 0) {
                 // The tone has ended: what the device still holds is cut off.
@@ -134,9 +131,7 @@ void runSound(SoundOutput& sound) {
 
 #endif
 
-void startSoundOutput(SoundOutput& sound) {
-    sound.thread = std::thread(runSound, std::ref(sound));
-}
+void startSoundOutput(SoundOutput& sound) { sound.thread = std::thread(runSound, std::ref(sound)); }
 
 void setSoundTone(SoundOutput& sound, int toneHz) {
     {

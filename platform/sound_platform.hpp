@@ -17,9 +17,9 @@ struct SoundOutput {
     std::thread thread;
     std::mutex mutex;
     std::condition_variable wake;
-    int wantedHz = 0;      // guarded by mutex; 0: silence
-    bool cut = false;      // guarded by mutex: drop what is buffered now
-    bool quit = false;     // guarded by mutex
+    int wantedHz = 0;  // guarded by mutex; 0: silence
+    bool cut = false;  // guarded by mutex: drop what is buffered now
+    bool quit = false;  // guarded by mutex
     std::atomic<SoundState> state{SoundState::Opening};
 };
 

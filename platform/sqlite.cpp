@@ -41,13 +41,9 @@ int openFlags(OpenMode mode) {
 
 }  // namespace
 
-void CloseConnection::operator()(sqlite3* connection) const {
-    sqlite3_close_v2(connection);
-}
+void CloseConnection::operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
 
-void FinalizeStatement::operator()(sqlite3_stmt* statement) const {
-    sqlite3_finalize(statement);
-}
+void FinalizeStatement::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 Database open(const std::string& path, OpenMode mode) {
     sqlite3* connection = nullptr;
@@ -69,9 +65,7 @@ void execute(Database& database, std::string_view sql) {
     check(database.connection.get(), sqlite3_exec(database.connection.get(), text.c_str(), nullptr, nullptr, nullptr));
 }
 
-std::int64_t lastInsertId(const Database& database) {
-    return sqlite3_last_insert_rowid(database.connection.get());
-}
+std::int64_t lastInsertId(const Database& database) { return sqlite3_last_insert_rowid(database.connection.get()); }
 
 Statement prepare(Database& database, std::string_view sql) {
     sqlite3* connection = database.connection.get();
@@ -140,9 +134,7 @@ std::string queryText(Database& database, std::string_view sql) {
     return columnText(statement, 0);
 }
 
-Transaction::Transaction(Transaction&& other) noexcept : connection(other.connection) {
-    other.connection = nullptr;
-}
+Transaction::Transaction(Transaction&& other) noexcept : connection(other.connection) { other.connection = nullptr; }
 
 // A rollback that fails has nothing to undo: SQLite has already rolled the
 // transaction back when a write failed.

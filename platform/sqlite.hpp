@@ -35,8 +35,8 @@ struct Database {
 };
 
 enum class OpenMode {
-    ReadOnly,         // an existing file, never written
-    ReadWrite,        // an existing file
+    ReadOnly,  // an existing file, never written
+    ReadWrite,  // an existing file
     ReadWriteCreate,  // created when missing
 };
 

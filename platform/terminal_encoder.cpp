@@ -8,11 +8,10 @@ namespace keylark {
 
 namespace {
 
-
 // Whether a cell of the drill's area is on the terminal, which may be smaller.
 bool insideTerminal(const TerminalEncoder& encoder, int row, int column) {
     return row >= 1 && column >= 1 && row <= areaRows && column <= areaColumns &&
-           row <= encoder.capabilities.terminalRows && column <= encoder.capabilities.terminalColumns;
+        row <= encoder.capabilities.terminalRows && column <= encoder.capabilities.terminalColumns;
 }
 
 // Moves the terminal's cursor with cup, unless it already stands there.
@@ -36,7 +35,7 @@ void setAttribute(TerminalEncoder& encoder, std::uint8_t attribute) {
     if (encoder.attributeKnown) {
         const Rendition& shown = c.renditions[encoder.attribute];
         bool keepsFlags = (wanted.bold || !shown.bold) && (wanted.blink || !shown.blink) &&
-                          (wanted.reverse || !shown.reverse);
+            (wanted.reverse || !shown.reverse);
         if (keepsFlags) {
             const std::string* pieces[5] = {
                 wanted.bold && !shown.bold ? &c.bold : nullptr,
@@ -243,9 +242,7 @@ void placeTerminalCursor(TerminalEncoder& encoder, bool visible, int row, int co
     encoder.cursorStateKnown = true;
 }
 
-void ringTerminalBell(TerminalEncoder& encoder) {
-    encoder.pending += encoder.capabilities.bell;
-}
+void ringTerminalBell(TerminalEncoder& encoder) { encoder.pending += encoder.capabilities.bell; }
 
 void finishFrame(TerminalEncoder& encoder) {
     if (terminalTooSmall(encoder)) return;

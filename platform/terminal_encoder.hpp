@@ -24,7 +24,7 @@ struct TerminalEncoder {
     std::string pending;  // bytes not yet written
 
     bool positionKnown = false;
-    int row = 0;      // where the terminal's cursor stands, 1-based
+    int row = 0;  // where the terminal's cursor stands, 1-based
     int column = 0;
     bool attributeKnown = false;
     std::uint8_t attribute = 0;

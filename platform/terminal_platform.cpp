@@ -167,19 +167,21 @@ std::size_t readInput(char* buffer, std::size_t capacity) {
     }
 }
 
-// Sleeps until a byte is typed, an event signal comes or the timeout
-// (microseconds) has passed, acting on the events before and after. A
-// terminal that must be painted again ends the wait at once; the clearing
-// bytes stay pending, so that they go out in one write with the program's
-// repaint.
-WaitResult waitForInput(TerminalSession& session, std::int64_t timeoutMicros) {
+// Sleeps until a byte is typed (when watchInput is set), an event signal
+// comes or the timeout (microseconds) has passed, acting on the events before
+// and after. A terminal that must be painted again ends the wait at once; the
+// clearing bytes stay pending, so that they go out in one write with the
+// program's repaint.
+WaitResult waitForInput(TerminalSession& session, std::int64_t timeoutMicros, bool watchInput) {
     handleTerminalEvents(session);
     if (!session.repaintNeeded) {
         if (!session.encoder.pending.empty()) flushOutput(session);
         if (timeoutMicros < 0) timeoutMicros = 0;
         timespec timeout{static_cast<time_t>(timeoutMicros / 1'000'000),
                          static_cast<long>(timeoutMicros % 1'000'000) * 1000};
-        std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wakePipeReadEnd(), POLLIN, 0}};
+        // poll passes over a descriptor below 0.
+        std::array<pollfd, 2> watched = {pollfd{watchInput ? STDIN_FILENO : -1, POLLIN, 0},
+                                         pollfd{wakePipeReadEnd(), POLLIN, 0}};
         int ready = ::ppoll(watched.data(), watched.size(), &timeout, nullptr);
         endOnSignal();
         // A hung-up terminal is readable for ever (and reads nothing): it
@@ -232,7 +234,10 @@ Platform terminalPlatform(TerminalSession& session) {
     platform.terminal = encoderTerminal(session.encoder, [&session] { sendPending(session); });
     platform.keys.readInput = readInput;
     platform.keys.waitForInput = [&session](std::int64_t timeoutMicros) {
-        return waitForInput(session, timeoutMicros);
+        return waitForInput(session, timeoutMicros, true);
+    };
+    platform.keys.waitForTime = [&session](std::int64_t timeoutMicros) {
+        return waitForInput(session, timeoutMicros, false);
     };
     platform.keys.keyStrings = [&session] { return session.keyStrings; };
     platform.clock.localTime = localTime;

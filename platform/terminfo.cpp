@@ -25,8 +25,9 @@ std::string stripPadding(std::string text) {
     std::string::size_type start = 0;
     while ((start = text.find("$<", start)) != std::string::npos) {
         std::string::size_type end = start + 2;
-        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
-                                     text[end] == '.' || text[end] == '*' || text[end] == '/'))
+        while (end < text.size() &&
+               (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' || text[end] == '*' ||
+                text[end] == '/'))
             ++end;
         if (end < text.size() && text[end] == '>' && end > start + 2)
             text.erase(start, end + 1 - start);
@@ -37,9 +38,7 @@ std::string stripPadding(std::string text) {
 }
 
 // A capability string as it is sent, empty when the terminal lacks it.
-std::string capability(const char* name) {
-    return stripPadding(terminfoString(name));
-}
+std::string capability(const char* name) { return stripPadding(terminfoString(name)); }
 
 // A parameterized capability filled in, empty when the terminal lacks it.
 std::string withParameters(const std::string& raw, std::initializer_list<int> parameters) {
@@ -143,8 +142,9 @@ void readColors(TerminalCapabilities& c) {
         if (!sgr.empty()) {
             bool standout = rendition.reverse && reverseIsStandout;
             bool reverse = rendition.reverse && !reverseIsStandout;
-            std::string viaSgr = withParameters(
-                sgr, {standout, 0, reverse, rendition.blink, 0, rendition.bold, 0, 0, 0}) + colors;
+            std::string viaSgr = withParameters(sgr,
+                                                {standout, 0, reverse, rendition.blink, 0, rendition.bold, 0, 0, 0}) +
+                colors;
             if (viaSgr.size() < full.size()) full = viaSgr;
         }
         c.fullAttribute[attribute] = full;
@@ -211,9 +211,8 @@ std::vector<KeyString> readKeyStrings() {
         std::uint8_t scanCode;
     };
     static constexpr KeyName keys[] = {
-        {"kf1", 59}, {"kf2", 60}, {"kf3", 61}, {"kf4", 62}, {"kf5", 63},
-        {"kf6", 64}, {"kf7", 65}, {"kf8", 66}, {"kf9", 67}, {"kf10", 68},
-        {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77},
+        {"kf1", 59}, {"kf2", 60}, {"kf3", 61},  {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},
+        {"kf8", 66}, {"kf9", 67}, {"kf10", 68}, {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77},
     };
     std::vector<KeyString> strings;
     for (const KeyName& key : keys) {
@@ -257,9 +256,7 @@ int terminfoNumber(const char* name) {
     return value < 0 ? 0 : value;
 }
 
-bool terminfoFlag(const char* name) {
-    return tigetflag(name) > 0;
-}
+bool terminfoFlag(const char* name) { return tigetflag(name) > 0; }
 
 std::string terminfoParameters(const std::string& capability, std::initializer_list<int> parameters) {
     int p[9] = {};

@@ -30,11 +30,11 @@ struct Rendition {
 // The terminal's strings for everything the encoder sends, with terminfo
 // padding removed. Strings the terminal lacks are empty.
 struct TerminalCapabilities {
-    int terminalRows = areaRows;        // the terminal's own size
+    int terminalRows = areaRows;  // the terminal's own size
     int terminalColumns = areaColumns;
-    bool utf8 = true;                   // glyphs as UTF-8, else ASCII stand-ins
-    bool autoMargins = true;            // am
-    bool eatNewlineGlitch = true;       // xenl
+    bool utf8 = true;  // glyphs as UTF-8, else ASCII stand-ins
+    bool autoMargins = true;  // am
+    bool eatNewlineGlitch = true;  // xenl
     int colors = 0;
 
     // cup for every cell of the drill's area: [(row - 1) * 80 + column - 1].
@@ -45,18 +45,18 @@ struct TerminalCapabilities {
     std::array<Rendition, 256> renditions{};
     std::array<std::string, 256> fullAttribute;
     std::array<std::string, 16> setForeground;  // by Rendition::foreground
-    std::array<std::string, 8> setBackground;   // by Rendition::background
+    std::array<std::string, 8> setBackground;  // by Rendition::background
     std::string bold;
     std::string blink;
     std::string reverse;
     std::string attributesOff;  // sgr0
 
-    std::string hideCursor;     // civis
-    std::string showCursor;     // cnorm
-    std::string keypadOn;       // smkx
-    std::string keypadOff;      // rmkx
-    std::string clearScreen;    // clear
-    std::string bell;           // bel
+    std::string hideCursor;  // civis
+    std::string showCursor;  // cnorm
+    std::string keypadOn;  // smkx
+    std::string keypadOff;  // rmkx
+    std::string clearScreen;  // clear
+    std::string bell;  // bel
     // Insertion for the bottom-right cell: smir/rmir, or ich1 (or ich 1).
     std::string enterInsert;
     std::string exitInsert;

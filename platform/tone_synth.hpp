@@ -11,8 +11,8 @@ namespace keylark {
 
 struct ToneSynth {
     int sampleRate = 48'000;
-    int toneHz = 0;          // 0: silence
-    std::uint64_t phase = 0; // position in the wave, in units of 1/sampleRate/2 periods
+    int toneHz = 0;  // 0: silence
+    std::uint64_t phase = 0;  // position in the wave, in units of 1/sampleRate/2 periods
     std::int16_t amplitude = 6'000;
 };
 

@@ -9,12 +9,14 @@ namespace keylark {
 namespace {
 
 constexpr int labelColumns = 16;
-// Lesson names take the room a table leaves them, up to this many columns.
+// Lesson names take the room a table leaves them, from this many columns up
+// to that many.
+constexpr int narrowestLessonName = 6;
 constexpr int widestLessonName = 40;
 
 std::string totalsLine(std::string_view label, const PracticeTotals& totals) {
     return padRight(label, labelColumns) + padLeft(std::to_string(totals.runs), 6) + "  " +
-           padLeft(durationText(totals.drillSeconds, 10), 10);
+        padLeft(durationText(totals.drillSeconds, 10), 10);
 }
 
 std::string speedText(float wordsPerMinute) { return padLeft(decimalText(wordsPerMinute, 2, 7), 7) + " wpm"; }
@@ -22,12 +24,21 @@ std::string accuracyText(float accuracy) { return padLeft(decimalText(accuracy, 
 
 // "2024-12-24 09:05" of "2024-12-24T09:05:23+01:00"; only "12-24 09:05" when
 // short; a text of another form as far as it fits.
-std::string startedText(const std::string& startedAt, bool shortForm) {
-    if (startedAt.size() < 16 || startedAt[10] != 'T') return fitText(startedAt, shortForm ? 11 : 16);
-    return printableName(startedAt.substr(shortForm ? 5 : 0, shortForm ? 5 : 10) + " " + startedAt.substr(11, 5));
+std::string startedText(const std::string& startedAt, bool shortForm, const ReportStyle& style) {
+    if (startedAt.size() < 16 || startedAt[10] != 'T') return fitText(startedAt, shortForm ? 11 : 16, style);
+    return printableName(startedAt.substr(shortForm ? 5 : 0, shortForm ? 5 : 10) + " " + startedAt.substr(11, 5),
+                         style);
 }
 
 std::string heading(std::string_view text, const ReportStyle& style) { return painted(text, "1", style); }
+
+// Widens a table's column to wanted, as far as room allows, and takes what
+// it took from room.
+void widen(int& column, int wanted, int& room) {
+    const int extra = std::clamp(wanted - column, 0, room);
+    column += extra;
+    room -= extra;
+}
 
 }  // namespace
 
@@ -39,22 +50,26 @@ std::string lessonLabel(const RunRow& run) {
 }
 
 std::vector<std::string> summaryLines(const ProgressReport& report, const ReportStyle& style) {
-    std::vector<std::string> lines{heading("keylark progress report, " + printableName(report.today), style), ""};
+    std::vector<std::string> lines{heading("keylark progress report, " + printableName(report.today, style), style),
+                                   ""};
     lines.push_back(padRight("", labelColumns) + padLeft("Runs", 6) + "  " + padLeft("Practice", 10));
     lines.push_back(totalsLine("Today", report.todayTotals));
     lines.push_back(totalsLine("Last 7 days", report.weekTotals));
     lines.push_back(totalsLine("All", report.allTotals));
     lines.push_back("");
+    // The best and latest figures are of the runs that ended a line.
+    if (!report.latestMeasured) {
+        lines.emplace_back(noFiguresText);
+        return lines;
+    }
     const std::string noSpeed(11, ' ');
     lines.push_back(padRight("Best speed", labelColumns) + speedText(report.bestWordsPerMinute.value) + "  " +
-                    std::string(8, ' ') + "  " + printableName(report.bestWordsPerMinute.localDay));
-    lines.push_back(padRight("Best accuracy", labelColumns) + noSpeed + "  " +
-                    accuracyText(report.bestAccuracy.value) + "  " + printableName(report.bestAccuracy.localDay));
-    if (!report.lastRuns.empty()) {
-        const RunRow& latest = report.lastRuns.front();
-        lines.push_back(padRight("Latest run", labelColumns) + speedText(latest.wordsPerMinute) + "  " +
-                        accuracyText(latest.accuracy) + "  " + startedText(latest.startedAt, false));
-    }
+                    std::string(8, ' ') + "  " + printableName(report.bestWordsPerMinute.localDay, style));
+    lines.push_back(padRight("Best accuracy", labelColumns) + noSpeed + "  " + accuracyText(report.bestAccuracy.value) +
+                    "  " + printableName(report.bestAccuracy.localDay, style));
+    const RunRow& latest = *report.latestMeasured;
+    lines.push_back(padRight("Latest run", labelColumns) + speedText(latest.wordsPerMinute) + "  " +
+                    accuracyText(latest.accuracy) + "  " + startedText(latest.startedAt, false, style));
     return lines;
 }
 
@@ -67,10 +82,13 @@ std::vector<std::string> courseLines(const ProgressReport& report, const ReportS
     lines.push_back("  " + padRight("Lesson", 5 + nameColumns) + padLeft("Runs", 6) + padLeft("Speed", 11) +
                     padLeft("Accuracy", 10) + "  Day");
     for (const LessonBest& best : report.courseBests) {
+        // A lesson whose runs all ended before their first line has no best.
+        const std::string figures = best.measured ? speedText(best.wordsPerMinute) + "  " +
+                accuracyText(best.accuracy) + "  " + printableName(best.localDay, style)
+                                                  : padLeft("-", 7) + padLeft("-", 12);
         lines.push_back("  " + padLeft(decimalText(double(best.number), 0, 4), 4) + " " +
-                        padRight(fitText(best.name, nameColumns), nameColumns) + padLeft(std::to_string(best.runs), 6) +
-                        speedText(best.wordsPerMinute) + "  " + accuracyText(best.accuracy) + "  " +
-                        printableName(best.localDay));
+                        padRight(fitText(best.name, nameColumns, style), nameColumns) +
+                        padLeft(std::to_string(best.runs), 6) + figures);
     }
     return lines;
 }
@@ -80,20 +98,36 @@ std::vector<std::string> lastRunsLines(const ProgressReport& report, const Repor
     // errors' heading is cut short.
     const bool narrow = columns < 76;
     const int startColumns = narrow ? 11 : 16;
-    const int errorColumns = narrow ? 5 : 7;
-    const int fixed = 2 + startColumns + 2 + 9 + (narrow ? 0 : 7) + errorColumns + 8 + 9;
-    const int lessonColumns = std::clamp(columns - fixed, 6, widestLessonName);
-    std::vector<std::string> lines{heading("The last " + std::to_string(report.lastRuns.size()) + " runs", style)};
-    lines.push_back("  " + padRight("Started", startColumns) + "  " + padRight("Lesson", lessonColumns) +
-                    padLeft("Time", 9) + (narrow ? "" : padLeft("Keys", 7)) + padLeft(narrow ? "Err" : "Errors", errorColumns) +
-                    padLeft("wpm", 8) + padLeft("Accuracy", 9));
+    int keyColumns = narrow ? 0 : 7;
+    int errorColumns = narrow ? 5 : 7;
+    // Counts too long for their columns widen them, into the lesson's room
+    // down to its narrowest; only counts longer still are cut short.
+    int room = columns - (2 + startColumns + 2 + 9 + keyColumns + errorColumns + 8 + 9) - narrowestLessonName;
+    room = std::max(room, 0);
+    int longestKeys = 0;
+    int longestErrors = 0;
     for (const RunRow& run : report.lastRuns) {
-        const bool path = run.lessonKind == "file";
-        lines.push_back("  " + padRight(startedText(run.startedAt, narrow), startColumns) + "  " +
-                        padRight(fitText(lessonLabel(run), lessonColumns, path), lessonColumns) +
+        longestKeys = std::max(longestKeys, textColumns(std::to_string(run.keystrokes)));
+        longestErrors = std::max(longestErrors, textColumns(std::to_string(run.errors)));
+    }
+    if (!narrow) widen(keyColumns, longestKeys + 1, room);
+    widen(errorColumns, longestErrors + 1, room);
+    const int fixed = 2 + startColumns + 2 + 9 + keyColumns + errorColumns + 8 + 9;
+    const int lessonColumns = std::clamp(columns - fixed, narrowestLessonName, widestLessonName);
+
+    const std::size_t runs = report.lastRuns.size();
+    std::vector<std::string> lines{
+        heading(runs == 1 ? "The last run" : "The last " + std::to_string(runs) + " runs", style)};
+    lines.push_back("  " + padRight("Started", startColumns) + "  " + padRight("Lesson", lessonColumns) +
+                    padLeft("Time", 9) + (narrow ? "" : padLeft("Keys", keyColumns)) +
+                    padLeft(narrow ? "Err" : "Errors", errorColumns) + padLeft("wpm", 8) + padLeft("Accuracy", 9));
+    for (const RunRow& run : report.lastRuns) {
+        const Cut cut = run.lessonKind == "file" ? Cut::Start : Cut::End;
+        lines.push_back("  " + padRight(startedText(run.startedAt, narrow, style), startColumns) + "  " +
+                        padRight(fitText(lessonLabel(run), lessonColumns, style, cut), lessonColumns) +
                         padLeft(durationText(run.drillSeconds, 8), 9) +
-                        (narrow ? "" : padLeft(decimalText(double(run.keystrokes), 0, 6), 7)) +
-                        padLeft(decimalText(double(run.errors), 0, errorColumns - 1), errorColumns) +
+                        (narrow ? "" : padLeft(countText(run.keystrokes, keyColumns - 1), keyColumns)) +
+                        padLeft(countText(run.errors, errorColumns - 1), errorColumns) +
                         padLeft(decimalText(run.wordsPerMinute, 2, 7), 8) +
                         padLeft(decimalText(run.accuracy, 2, 6) + " %", 9));
     }

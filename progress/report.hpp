@@ -15,6 +15,11 @@ namespace keylark {
 inline constexpr std::string_view emptyHistoryText =
     "No runs recorded yet: finish a drill and your progress shows here (keylark --list shows the course).";
 
+// The line shown instead of the best and latest figures while no run has
+// ended a line.
+inline constexpr std::string_view noFiguresText =
+    "No line ended yet: speed and accuracy show once a run ends its first line.";
+
 // The whole report, every line ended by '\n' and at most reportColumns(style)
 // columns wide.
 std::string reportText(const ProgressReport& report, const ReportStyle& style);

@@ -8,9 +8,10 @@
 namespace keylark {
 namespace {
 
-// The practice days' values laid out on the chart's calendar days.
+// The practice days' values laid out on the chart's calendar days; none on
+// a day without the figure.
 std::vector<std::optional<double>> valuesByDay(const ProgressReport& report, const std::string& firstDay,
-                                               double PracticeDay::*figure) {
+                                               std::optional<double> PracticeDay::*figure) {
     std::vector<std::optional<double>> values(chartDays);
     const auto first = dayNumber(firstDay);
     for (const PracticeDay& day : report.days) {
@@ -122,8 +123,9 @@ std::vector<std::string> chartLines(const DayChart& chart, const ReportStyle& st
     auto place = [&](int day, int alignment) {
         const std::string text = shortDay(shiftedDay(chart.firstDay, day));
         const int barStart = labelWidth + 2 + day * dayWidth;
-        int start = alignment < 0 ? barStart : alignment > 0 ? barStart + barWidth - static_cast<int>(text.size())
-                                                           : barStart + barWidth / 2 - static_cast<int>(text.size()) / 2;
+        int start = alignment < 0 ? barStart
+            : alignment > 0       ? barStart + barWidth - static_cast<int>(text.size())
+                                  : barStart + barWidth / 2 - static_cast<int>(text.size()) / 2;
         start = std::clamp(start, 0, static_cast<int>(dates.size() - text.size()));
         dates.replace(static_cast<std::size_t>(start), text.size(), text);
     };

@@ -35,7 +35,7 @@ constexpr std::array<const char*, missLevels> asciiShades = {" ", ":", "=", "#",
 constexpr std::array<const char*, missLevels> unicodeShades = {" ", "░", "▒", "▓", "█"};
 constexpr std::array<const char*, missLevels> levelColours = {"30;42", "30;102", "30;43", "30;101", "97;41"};
 constexpr std::array<const char*, missLevels> levelNames = {"no misses", "under 2%", "under 5%", "under 10%",
-                                                             "10% or more"};
+                                                            "10% or more"};
 
 KeyCount countOf(const KeyCounts& keys, char character) {
     const int index = static_cast<unsigned char>(character) - firstKeyCode;
@@ -88,8 +88,9 @@ std::vector<std::string> legendEntries(const ReportStyle& style) {
     std::vector<std::string> entries;
     for (int level = 0; level < missLevels; ++level) {
         const auto index = static_cast<std::size_t>(level);
-        const std::string sample = style.colour ? painted("   ", levelColours[index], style)
-                                                : std::string("[") + (style.utf8 ? unicodeShades : asciiShades)[index] + "]";
+        const std::string sample = style.colour
+            ? painted("   ", levelColours[index], style)
+            : std::string("[") + (style.utf8 ? unicodeShades : asciiShades)[index] + "]";
         // Without colour a key never typed looks like one never missed.
         entries.push_back(sample + " " + levelNames[index] + (level == 0 && !style.colour ? " or not typed" : ""));
     }
@@ -99,7 +100,7 @@ std::vector<std::string> legendEntries(const ReportStyle& style) {
 
 std::string confusionText(const Confusion& confusion) {
     return "typed " + characterName(confusion.typed) + " for " + characterName(confusion.expected) + ": " +
-           std::to_string(confusion.count);
+        std::to_string(confusion.count);
 }
 
 }  // namespace
@@ -131,7 +132,8 @@ std::vector<std::string> gridLines(const std::vector<std::string>& entries, int 
 }
 
 std::vector<std::string> keyboardLines(const ProgressReport& report, const ReportStyle& style, int columns) {
-    const std::string runs = report.keyRuns == 1 ? "the last run" : "the last " + std::to_string(report.keyRuns) + " runs";
+    const std::string runs = report.keyRuns == 1 ? "the last run"
+                                                 : "the last " + std::to_string(report.keyRuns) + " runs";
     std::vector<std::string> lines{painted("Keys by miss rate, " + runs, "1", style)};
     for (std::string& line : pictureLines(report.keys, style)) lines.push_back(std::move(line));
     for (std::string& line : gridLines(legendEntries(style), columns)) lines.push_back(std::move(line));

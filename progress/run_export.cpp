@@ -10,9 +10,9 @@ namespace {
 
 // The columns of a record, in the history's order.
 constexpr const char* fieldNames[] = {
-    "id",         "started_at",  "ended_at",    "local_day",   "started_unix", "drill_seconds",
-    "ending",     "lesson_kind", "lesson_number", "lesson_name", "lesson_hash",  "lines",
-    "keystrokes", "errors",      "accuracy",    "words_per_minute",
+    "id",         "started_at",  "ended_at",      "local_day",        "started_unix", "drill_seconds",
+    "ending",     "lesson_kind", "lesson_number", "lesson_name",      "lesson_hash",  "lines",
+    "keystrokes", "errors",      "accuracy",      "words_per_minute",
 };
 
 template <typename Number>

@@ -59,11 +59,25 @@ std::int64_t unixSeconds(const LocalTime& time) {
     return days * 86'400 + time.hour * 3'600 + time.minute * 60 + time.second - time.utcOffsetSeconds;
 }
 
+namespace {
+constexpr std::uint64_t fnvPrime = 0x100000001b3ULL;
+}  // namespace
+
 std::uint64_t fnv1a64(std::string_view bytes, std::uint64_t hash) {
-    constexpr std::uint64_t prime = 0x100000001b3ULL;
     for (unsigned char byte : bytes) {
         hash ^= byte;
-        hash *= prime;
+        hash *= fnvPrime;
+    }
+    return hash;
+}
+
+// The prime to the power count, by squaring, wrapping at 2^64 as the byte
+// steps do.
+std::uint64_t fnv1a64Zeros(std::uint64_t count, std::uint64_t hash) {
+    std::uint64_t power = fnvPrime;
+    for (; count != 0; count >>= 1) {
+        if (count & 1) hash *= power;
+        power *= power;
     }
     return hash;
 }

@@ -32,26 +32,26 @@ inline constexpr int lastKeyCode = 126;
 inline constexpr std::size_t keyCodeCount = lastKeyCode - firstKeyCode + 1;
 
 struct KeyCount {
-    std::int64_t asked = 0;   // keys judged where this character was expected
+    std::int64_t asked = 0;  // keys judged where this character was expected
     std::int64_t missed = 0;  // of those, the wrong ones
     friend bool operator==(const KeyCount&, const KeyCount&) = default;
 };
 
 struct RunRecord {
     LocalTime startedAt;  // local time with its UTC offset, when the drill began
-    LocalTime endedAt;    // when the run ended
+    LocalTime endedAt;  // when the run ended
     double drillSeconds = 0;  // drilling time, pauses taken out
     RunEnding ending = RunEnding::Farewell;
 
     LessonKind lessonKind = LessonKind::Drives;
     std::optional<int> lessonNumber;  // course lessons only
-    std::string lessonName;           // course lesson name, file path, or "keylrk.dta"
-    std::uint64_t lessonHash = 0;     // FNV-1a 64 of the lesson file's bytes
+    std::string lessonName;  // course lesson name, file path, or "keylrk.dta"
+    std::uint64_t lessonHash = 0;  // FNV-1a 64 of the lesson file's bytes
 
     std::int64_t lines = 0;  // lines (pieces) ended with Enter
     std::int64_t keystrokes = 0;
     std::int64_t errors = 0;
-    float accuracy = 0;        // as the panel last showed it, percent
+    float accuracy = 0;  // as the panel last showed it, percent
     float wordsPerMinute = 0;  // as last worked out (the panel shows 10,000 or more as 9999.99)
 
     // Indexed by character code - firstKeyCode.
@@ -83,6 +83,10 @@ std::int64_t unixSeconds(const LocalTime& time);
 // from fnvOffsetBasis), and its text of 16 lower-case hex digits.
 inline constexpr std::uint64_t fnvOffsetBasis = 0xcbf29ce484222325ULL;
 std::uint64_t fnv1a64(std::string_view bytes, std::uint64_t hash = fnvOffsetBasis);
+// The same hash carried on over count bytes of 0, as fast for a gigabyte as
+// for a few: a 0 leaves the exclusive or as it was, so the run only
+// multiplies by the prime count times.
+std::uint64_t fnv1a64Zeros(std::uint64_t count, std::uint64_t hash);
 std::string hashText(std::uint64_t hash);
 
 }  // namespace keylark

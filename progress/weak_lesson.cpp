@@ -14,6 +14,59 @@ bool isListWord(std::string_view word) {
     return word.size() >= 2 && word.size() <= 10 && std::all_of(word.begin(), word.end(), isLower);
 }
 
+bool isLetter(char c) { return isLower(c) || isUpper(c); }
+
+// The lines of a text, without their '\n'.
+std::vector<std::string_view> textLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
+}
+
+// The words of a line between its blanks.
+std::vector<std::string_view> blankSeparated(std::string_view line) {
+    std::vector<std::string_view> tokens;
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    for (std::size_t i = 0; i < line.size();) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        std::size_t end = i;
+        while (end < line.size() && !isBlank(line[end])) ++end;
+        if (end > i) tokens.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return tokens;
+}
+
+// Whether a word of a line is letters alone, an apostrophe or a hyphen only
+// between two of them, opened by quotes or brackets and closed by
+// punctuation: "Quick," and (don't) are, "l." is, ".l", "...", "12" are not.
+bool isWrittenWord(std::string_view token) {
+    constexpr std::string_view openers = "\"'([{<`";
+    constexpr std::string_view closers = ",;:.?!\"')]}>`";
+    while (!token.empty() && openers.find(token.front()) != std::string_view::npos) token.remove_prefix(1);
+    while (!token.empty() && closers.find(token.back()) != std::string_view::npos) token.remove_suffix(1);
+    if (token.empty()) return false;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        if (isLetter(token[i])) continue;
+        const bool joins = (token[i] == '\'' || token[i] == '-') && i > 0 && i + 1 < token.size() &&
+            isLetter(token[i - 1]) && isLetter(token[i + 1]);
+        if (!joins) return false;
+    }
+    return true;
+}
+
+bool isSentence(std::string_view line) {
+    std::string_view end = line;
+    while (!end.empty() && std::string_view("\"')").find(end.back()) != std::string_view::npos) end.remove_suffix(1);
+    if (end.empty() || std::string_view(".?!").find(end.back()) == std::string_view::npos) return false;
+    const std::vector<std::string_view> tokens = blankSeparated(line);
+    return std::all_of(tokens.begin(), tokens.end(), isWrittenWord);
+}
+
 std::vector<std::string> sortedOnce(std::vector<std::string> words) {
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
@@ -32,20 +85,20 @@ bool missedMoreOften(const WeakKey& a, const WeakKey& b) {
 // The brackets and quotes that close what an opening one starts.
 char closing(char open) {
     switch (open) {
-        case '(': return ')';
-        case '[': return ']';
-        case '{': return '}';
-        case '<': return '>';
-        default: return open;
+    case '(': return ')';
+    case '[': return ']';
+    case '{': return '}';
+    case '<': return '>';
+    default: return open;
     }
 }
 char opening(char close) {
     switch (close) {
-        case ')': return '(';
-        case ']': return '[';
-        case '}': return '{';
-        case '>': return '<';
-        default: return close;
+    case ')': return '(';
+    case ']': return '[';
+    case '}': return '{';
+    case '>': return '<';
+    default: return close;
     }
 }
 
@@ -77,12 +130,14 @@ struct WordPicker {
     // capital, a number with the digit, or a word with the punctuation mark.
     std::string wordFor(char c) {
         if (isLower(c)) {
-            auto word = wordWhere(std::string("has ") + c, [c](const std::string& w) { return w.find(c) != std::string::npos; });
+            auto word = wordWhere(std::string("has ") + c,
+                                  [c](const std::string& w) { return w.find(c) != std::string::npos; });
             return word ? *word : std::string(3, c);
         }
         if (isUpper(c)) {
             const char lower = static_cast<char>(c - 'A' + 'a');
-            auto word = wordWhere(std::string("starts ") + lower, [lower](const std::string& w) { return w.front() == lower; });
+            auto word = wordWhere(std::string("starts ") + lower,
+                                  [lower](const std::string& w) { return w.front() == lower; });
             std::string capital = word ? *word : std::string(3, lower);
             capital.front() = c;
             return capital;
@@ -165,29 +220,23 @@ std::vector<WeakKey> weakKeys(const KeyCounts& keys, const std::vector<Confusion
 
 std::vector<std::string> listWords(std::string_view text) {
     std::vector<std::string> words;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
+    for (std::string_view line : textLines(text)) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (isListWord(line)) words.emplace_back(line);
-        text.remove_prefix(std::min(end + 1, text.size()));
     }
     return sortedOnce(std::move(words));
 }
 
-std::vector<std::string> lessonTextWords(std::string_view text) {
+std::vector<std::string> sentenceWords(std::string_view text) {
     std::vector<std::string> words;
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\x1A'; };
-    const auto isLetter = [](char c) { return isLower(c) || isUpper(c); };
-    for (std::size_t i = 0; i < text.size();) {
-        while (i < text.size() && isBlank(text[i])) ++i;
-        std::size_t end = i;
-        while (end < text.size() && !isBlank(text[end])) ++end;
-        std::string_view token = text.substr(i, end - i);
-        while (!token.empty() && !isLetter(token.front())) token.remove_prefix(1);
-        while (!token.empty() && !isLetter(token.back())) token.remove_suffix(1);
-        if (isListWord(token)) words.emplace_back(token);
-        i = end;
+    for (std::string_view line : textLines(text)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\x1A')) line.remove_suffix(1);
+        if (!isSentence(line)) continue;
+        for (std::string_view token : blankSeparated(line)) {
+            while (!token.empty() && !isLetter(token.front())) token.remove_prefix(1);
+            while (!token.empty() && !isLetter(token.back())) token.remove_suffix(1);
+            if (isListWord(token)) words.emplace_back(token);
+        }
     }
     return sortedOnce(std::move(words));
 }

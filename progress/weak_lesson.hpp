@@ -38,11 +38,19 @@ struct WeakKey {
 // character code), at most weakKeysDrilled of them.
 std::vector<WeakKey> weakKeys(const KeyCounts& keys, const std::vector<Confusion>& confusions);
 
-// The words of a word list, one to a line (the system's dictionary), or of a
-// lesson text (words between blanks, with the punctuation around them taken
-// off): only those of 2-10 lower-case ASCII letters, sorted, each once.
+// The words of a word list, one to a line (the system's dictionary), or of
+// the sentences of a lesson text: only those of 2-10 lower-case ASCII
+// letters, sorted, each once.
+//
+// A lesson's line is a sentence when it ends like one, with '.', '?' or '!'
+// (perhaps inside closing quotes or a bracket), and every word of it, between
+// blanks, is letters alone (an apostrophe or a hyphen only between letters),
+// perhaps opened by quotes or a bracket and closed by punctuation. The
+// course's drill lines of letter patterns ("fjfk jfieh"), of keys with
+// punctuation ("sx l. .l"), numbers and symbols fail one test or the other,
+// and so do lines of words that end in a semicolon.
 std::vector<std::string> listWords(std::string_view text);
-std::vector<std::string> lessonTextWords(std::string_view text);
+std::vector<std::string> sentenceWords(std::string_view text);
 
 // The lesson's lines, each ended by CR LF as lesson files are. For each weak
 // key in turn: a line of words with its character, and a line of words with
@@ -51,8 +59,7 @@ std::vector<std::string> lessonTextWords(std::string_view text);
 // lower-case letters are drilled in their place around words: capitals
 // starting a word, digits in numbers, punctuation after, around or between
 // words.
-std::string weakLessonText(const std::vector<WeakKey>& keys, const std::vector<std::string>& words,
-                           std::uint64_t seed);
+std::string weakLessonText(const std::vector<WeakKey>& keys, const std::vector<std::string>& words, std::uint64_t seed);
 
 // SplitMix64: a small generator whose output is fixed by its seed alone,
 // unlike the standard distributions, which differ between libraries.

@@ -34,8 +34,7 @@ void echoKeys() {
         if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (count <= 0) return;  // hang-up or error
         const void* end = std::memchr(buffer, endByte, static_cast<size_t>(count));
-        size_t echoed = end ? static_cast<size_t>(static_cast<const char*>(end) - buffer)
-                            : static_cast<size_t>(count);
+        size_t echoed = end ? static_cast<size_t>(static_cast<const char*>(end) - buffer) : static_cast<size_t>(count);
         if (!writeAll(buffer, echoed) || end) return;
     }
 }

@@ -31,10 +31,10 @@ bool isBlank(const Cell& cell) { return cp437Unicode(cell.character) == U' '; }
 // The glyph of a code page 437 character as XML text.
 std::string xmlGlyph(std::uint8_t code) {
     switch (code) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        default: return std::string(cp437Utf8(code));
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    default: return std::string(cp437Utf8(code));
     }
 }
 

@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
     }
     constexpr std::string_view tool = "write_screen_picture";
     bool written = writeFile(source / "docs" / "screen.svg", screenSvg(*grid), tool) &&
-                   writeFile(source / "docs" / "screen.txt", lines, tool) && writeFile(readmePath, readme, tool);
+        writeFile(source / "docs" / "screen.txt", lines, tool) && writeFile(readmePath, readme, tool);
     return written ? 0 : 1;
 }

@@ -41,7 +41,7 @@ TEST(Cp437, ControlCodesShowTheirPictures) {
         char32_t unicode;
     };
     const PictureCase cases[] = {
-        {0, 0x0020}, {1, 0x263A}, {7, 0x2022}, {8, 0x25D8}, {13, 0x266A},
+        {0, 0x0020},  {1, 0x263A},  {7, 0x2022},  {8, 0x25D8},   {13, 0x266A},
         {17, 0x25C4}, {24, 0x2191}, {31, 0x25BC}, {127, 0x2302},
     };
     for (const PictureCase& row : cases) {
@@ -103,9 +103,8 @@ TEST(Cp437Ascii, StandInsLookLikeTheirGlyphs) {
         char standIn;
     };
     const StandInCase cases[] = {
-        {0, ' '},   {255, ' '}, {17, '<'},  {196, '-'}, {217, '\''}, {179, '|'},
-        {218, '+'}, {197, '+'}, {205, '='}, {176, '#'}, {219, '#'},  {130, 'e'},
-        {165, 'N'}, {167, 'o'}, {168, '?'}, {224, '?'}, {1, '?'},    {127, '?'},
+        {0, ' '},   {255, ' '}, {17, '<'},  {196, '-'}, {217, '\''}, {179, '|'}, {218, '+'}, {197, '+'}, {205, '='},
+        {176, '#'}, {219, '#'}, {130, 'e'}, {165, 'N'}, {167, 'o'},  {168, '?'}, {224, '?'}, {1, '?'},   {127, '?'},
     };
     for (const StandInCase& row : cases) {
         SCOPED_TRACE(row.code);
@@ -119,10 +118,9 @@ TEST(LocaleName, Utf8InAnySpellingOfItsCodeset) {
         bool utf8;
     };
     for (Case c : {Case{"en_US.UTF-8", true}, Case{"C.UTF-8", true}, Case{"C.utf8", true},
-                   Case{"de_DE.UTF-8@euro", true}, Case{"UTF-8", true}, Case{"fr_FR.Utf8", true},
-                   Case{"C", false}, Case{"POSIX", false}, Case{"en_US", false},
-                   Case{"en_US.ISO-8859-1", false}, Case{"ru_RU.KOI8-R", false},
-                   Case{"en_US.UTF-16", false}, Case{"utf8x", false}, Case{"", false}}) {
+                   Case{"de_DE.UTF-8@euro", true}, Case{"UTF-8", true}, Case{"fr_FR.Utf8", true}, Case{"C", false},
+                   Case{"POSIX", false}, Case{"en_US", false}, Case{"en_US.ISO-8859-1", false},
+                   Case{"ru_RU.KOI8-R", false}, Case{"en_US.UTF-16", false}, Case{"utf8x", false}, Case{"", false}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(localeNameIsUtf8(c.name), c.utf8);
     }

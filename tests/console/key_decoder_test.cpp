@@ -65,118 +65,133 @@ void runDecodeCases(const std::vector<KeyString>& terminalKeys, const std::vecto
 }
 
 TEST(KeyDecoder, SingleByteKeys) {
-    runDecodeCases(xtermKeys, {
-        {"Letter", {{0, "a", {ch(97)}}}},
-        {"Enter", {{0, "\r", {ch(13)}}}},
-        {"LineFeedIsEnter", {{0, "\n", {ch(13)}}}},
-        // CR LF is one Enter, even when the LF comes in a later read.
-        {"CarriageReturnLineFeedIsOneEnter", {{0, "\r\n\n", {ch(13), ch(13)}}}},
-        {"LineFeedAfterCarriageReturnLater", {{0, "\r", {ch(13)}}, {500, "\n", {}}, {900, "\n", {ch(13)}}}},
-        {"Backspaces", {{0, "\x7f\b", {ch(8), ch(8)}}}},
-        {"TabAndControlLetters", {{0, "\t\x01\x1a", {ch(9), ch(1), ch(26)}}}},
-        {"BreakRequest", {{0, "\x03", {ch(3)}}}},
-        {"CtrlAtIsTheNulKey", {{0, std::string(1, '\0'), {ext(3)}}}},
-        {"TypedWhileBusyKeepsOrder", {{0, "ab\x1bOPc\x1b[Bd", {ch(97), ch(98), ext(59), ch(99), ext(80), ch(100)}}}},
-    });
+    runDecodeCases(
+        xtermKeys,
+        {
+            {"Letter", {{0, "a", {ch(97)}}}},
+            {"Enter", {{0, "\r", {ch(13)}}}},
+            {"LineFeedIsEnter", {{0, "\n", {ch(13)}}}},
+            // CR LF is one Enter, even when the LF comes in a later read.
+            {"CarriageReturnLineFeedIsOneEnter", {{0, "\r\n\n", {ch(13), ch(13)}}}},
+            {"LineFeedAfterCarriageReturnLater", {{0, "\r", {ch(13)}}, {500, "\n", {}}, {900, "\n", {ch(13)}}}},
+            {"Backspaces", {{0, "\x7f\b", {ch(8), ch(8)}}}},
+            {"TabAndControlLetters", {{0, "\t\x01\x1a", {ch(9), ch(1), ch(26)}}}},
+            {"BreakRequest", {{0, "\x03", {ch(3)}}}},
+            {"CtrlAtIsTheNulKey", {{0, std::string(1, '\0'), {ext(3)}}}},
+            {"TypedWhileBusyKeepsOrder",
+             {{0, "ab\x1bOPc\x1b[Bd", {ch(97), ch(98), ext(59), ch(99), ext(80), ch(100)}}}},
+        });
 }
 
 TEST(KeyDecoder, FunctionAndCursorKeys) {
-    runDecodeCases(xtermKeys, {
-        {"F1FromTerminfo", {{0, "\x1bOP", {ext(59)}}}},
-        {"F1InCsiForms", {{0, "\x1b[11~\x1b[P\x1b[1P", {ext(59), ext(59), ext(59)}}}},
-        {"F4InCsiForm", {{0, "\x1b[14~", {ext(62)}}}},
-        {"LinuxConsoleF1AndF5", {{0, "\x1b[[A\x1b[[E", {ext(59), ext(63)}}}},
-        {"F5AndF10", {{0, "\x1b[15~\x1b[21~", {ext(63), ext(68)}}}},
-        {"ArrowsCsi", {{0, "\x1b[A\x1b[B\x1b[D\x1b[C", {ext(72), ext(80), ext(75), ext(77)}}}},
-        {"ArrowsSs3", {{0, "\x1bOA\x1bOB\x1bOD\x1bOC", {ext(72), ext(80), ext(75), ext(77)}}}},
-        // Ctrl-F1 must not pass for F1; it and other unknown keys are NUL, 0.
-        {"CtrlF1IsUnknown", {{0, "\x1b[1;5P", {ext(0)}}}},
-        {"UnknownCsiSwallowedWhole", {{0, "\x1b[2~x\x1b[200~", {ext(0), ch(120), ext(0)}}}},
-        {"UnknownSs3", {{0, "\x1bOx", {ext(0)}}}},
-    });
+    runDecodeCases(xtermKeys,
+                   {
+                       {"F1FromTerminfo", {{0, "\x1bOP", {ext(59)}}}},
+                       {"F1InCsiForms", {{0, "\x1b[11~\x1b[P\x1b[1P", {ext(59), ext(59), ext(59)}}}},
+                       {"F4InCsiForm", {{0, "\x1b[14~", {ext(62)}}}},
+                       {"LinuxConsoleF1AndF5", {{0, "\x1b[[A\x1b[[E", {ext(59), ext(63)}}}},
+                       {"F5AndF10", {{0, "\x1b[15~\x1b[21~", {ext(63), ext(68)}}}},
+                       {"ArrowsCsi", {{0, "\x1b[A\x1b[B\x1b[D\x1b[C", {ext(72), ext(80), ext(75), ext(77)}}}},
+                       {"ArrowsSs3", {{0, "\x1bOA\x1bOB\x1bOD\x1bOC", {ext(72), ext(80), ext(75), ext(77)}}}},
+                       // Ctrl-F1 must not pass for F1; it and other unknown keys are NUL, 0.
+                       {"CtrlF1IsUnknown", {{0, "\x1b[1;5P", {ext(0)}}}},
+                       {"UnknownCsiSwallowedWhole", {{0, "\x1b[2~x\x1b[200~", {ext(0), ch(120), ext(0)}}}},
+                       {"UnknownSs3", {{0, "\x1bOx", {ext(0)}}}},
+                   });
 }
 
 TEST(KeyDecoder, EscapeTiming) {
-    runDecodeCases(xtermKeys, {
-        {"LoneEscapeOnlyAfterTheWait",
-         {{1000, "\x1b", {}, 26000}, {25999, "", {}, 26000}, {26000, "", {ch(27)}}}},
-        {"SequenceSplitAcrossReads", {{0, "\x1b", {}, 25000}, {5000, "[", {}, 30000}, {10000, "A", {ext(72)}}}},
-        // Each byte restarts the wait, so a slow link still gives one key.
-        {"EachByteRestartsTheWait",
-         {{0, "\x1b", {}, 25000}, {20000, "[1", {}, 45000}, {40000, "5~", {ext(63)}}}},
-        {"EscapeEscape", {{0, "\x1b\x1b", {ch(27)}, 25000}, {25000, "", {ch(27)}}}},
-        // ESC with a letter at once is Alt-x: one unknown key, no ESC.
-        {"AltLetterIsOneUnknownKey", {{0, "\x1bx", {ext(0)}}}},
-        {"AltLetterInALaterRead", {{0, "\x1b", {}, 25000}, {24999, "x", {ext(0)}}}},
-        // A letter that came only after the wait follows a lone ESC, even
-        // when nothing polled in between.
-        {"LetterAfterTheWaitFollowsEscape", {{0, "\x1b", {}, 25000}, {30000, "x", {ch(27), ch(120)}}}},
-        {"EscapeThenEnter", {{0, "\x1b\r", {ch(27), ch(13)}}}},
-        {"EscapeThenDelete", {{0, "\x1b\x7f", {ch(27), ch(8)}}}},
-        // ESC [ and ESC O with nothing after them are Alt-[ and Alt-Shift-O.
-        {"AltBracketGivenUp", {{0, "\x1b[", {}, 25000}, {25000, "", {ext(0)}}}},
-        {"AltShiftOGivenUp", {{0, "\x1bO", {}, 25000}, {25000, "", {ext(0)}}}},
-        // A sequence cut off after its parameters leaks none of them.
-        {"CutOffParametersSwallowed", {{0, "\x1b[1;5", {}, 25000}, {25000, "", {ext(0)}}}},
-        {"BrokenOffByControlByte", {{0, "\x1b[12\r", {ext(0), ch(13)}}}},
-        {"PendingAfterWholeKeysStillWaits", {{0, "a\x1b", {ch(97)}, 25000}, {30000, "", {ch(27)}}}},
-    });
+    runDecodeCases(
+        xtermKeys,
+        {
+            {"LoneEscapeOnlyAfterTheWait", {{1000, "\x1b", {}, 26000}, {25999, "", {}, 26000}, {26000, "", {ch(27)}}}},
+            {"SequenceSplitAcrossReads", {{0, "\x1b", {}, 25000}, {5000, "[", {}, 30000}, {10000, "A", {ext(72)}}}},
+            // Each byte restarts the wait, so a slow link still gives one key.
+            {"EachByteRestartsTheWait", {{0, "\x1b", {}, 25000}, {20000, "[1", {}, 45000}, {40000, "5~", {ext(63)}}}},
+            {"EscapeEscape", {{0, "\x1b\x1b", {ch(27)}, 25000}, {25000, "", {ch(27)}}}},
+            // ESC with a letter at once is Alt-x: one unknown key, no ESC.
+            {"AltLetterIsOneUnknownKey", {{0, "\x1bx", {ext(0)}}}},
+            {"AltLetterInALaterRead", {{0, "\x1b", {}, 25000}, {24999, "x", {ext(0)}}}},
+            // A letter that came only after the wait follows a lone ESC, even
+            // when nothing polled in between.
+            {"LetterAfterTheWaitFollowsEscape", {{0, "\x1b", {}, 25000}, {30000, "x", {ch(27), ch(120)}}}},
+            {"EscapeThenEnter", {{0, "\x1b\r", {ch(27), ch(13)}}}},
+            {"EscapeThenDelete", {{0, "\x1b\x7f", {ch(27), ch(8)}}}},
+            // ESC [ and ESC O with nothing after them are Alt-[ and Alt-Shift-O.
+            {"AltBracketGivenUp", {{0, "\x1b[", {}, 25000}, {25000, "", {ext(0)}}}},
+            {"AltShiftOGivenUp", {{0, "\x1bO", {}, 25000}, {25000, "", {ext(0)}}}},
+            // A sequence cut off after its parameters leaks none of them.
+            {"CutOffParametersSwallowed", {{0, "\x1b[1;5", {}, 25000}, {25000, "", {ext(0)}}}},
+            {"BrokenOffByControlByte", {{0, "\x1b[12\r", {ext(0), ch(13)}}}},
+            {"PendingAfterWholeKeysStillWaits", {{0, "a\x1b", {ch(97)}, 25000}, {30000, "", {ch(27)}}}},
+        });
 }
 
 TEST(KeyDecoder, MultiByteCharacters) {
-    runDecodeCases(xtermKeys, {
-        {"TwoByteCharacter", {{0, "\xc3\xa9x", {ch(0xc3), ch(120)}}}},
-        {"ThreeByteCharacter", {{0, "\xe2\x82\xac", {ch(0xe2)}}}},
-        {"FourByteCharacter", {{0, "\xf0\x9f\x98\x80", {ch(0xf0)}}}},
-        {"SplitCharacter", {{0, "\xe2\x82", {}, 25000}, {3000, "\xac", {ch(0xe2)}}}},
-        // A Latin-1 terminal sends the byte alone: it is a key of its own.
-        {"LoneLeadByteBeforeLetter", {{0, "\xe9" "a", {ch(0xe9), ch(97)}}}},
-        {"LoneLeadByteAfterTheWait", {{0, "\xe9", {}, 25000}, {25000, "", {ch(0xe9)}}}},
-        {"StrayContinuationByte", {{0, "\xa9", {ch(0xa9)}}}},
-    });
+    runDecodeCases(xtermKeys,
+                   {
+                       {"TwoByteCharacter", {{0, "\xc3\xa9x", {ch(0xc3), ch(120)}}}},
+                       {"ThreeByteCharacter", {{0, "\xe2\x82\xac", {ch(0xe2)}}}},
+                       {"FourByteCharacter", {{0, "\xf0\x9f\x98\x80", {ch(0xf0)}}}},
+                       {"SplitCharacter", {{0, "\xe2\x82", {}, 25000}, {3000, "\xac", {ch(0xe2)}}}},
+                       // A Latin-1 terminal sends the byte alone: it is a key of its own.
+                       {"LoneLeadByteBeforeLetter",
+                        {{0,
+                          "\xe9"
+                          "a",
+                          {ch(0xe9), ch(97)}}}},
+                       {"LoneLeadByteAfterTheWait", {{0, "\xe9", {}, 25000}, {25000, "", {ch(0xe9)}}}},
+                       {"StrayContinuationByte", {{0, "\xa9", {ch(0xa9)}}}},
+                   });
 }
 
 TEST(KeyDecoder, TerminalKeyStringsComeFirst) {
     // A console whose F1 is ESC [ M, and whose left arrow is Ctrl-H.
     std::vector<KeyString> consoleKeys = {{"\x1b[M", 59}, {"\b", 75}};
-    runDecodeCases(consoleKeys, {
-        {"OwnF1", {{0, "\x1b[M", {ext(59)}}}},
-        {"AlternatesStillKnown", {{0, "\x1bOP\x1b[A", {ext(59), ext(72)}}}},
-        {"BackspaceStaysBackspace", {{0, "\b", {ch(8)}}}},
-    });
+    runDecodeCases(consoleKeys,
+                   {
+                       {"OwnF1", {{0, "\x1b[M", {ext(59)}}}},
+                       {"AlternatesStillKnown", {{0, "\x1bOP\x1b[A", {ext(59), ext(72)}}}},
+                       {"BackspaceStaysBackspace", {{0, "\b", {ch(8)}}}},
+                   });
     // Without the terminal's string, ESC [ M begins a mouse report.
-    runDecodeCases(xtermKeys,
-                   {{"UnknownWithoutTheTerminalString", {{0, "\x1b[M", {}, 25000}, {25000, "", {ext(0)}}}}});
+    runDecodeCases(xtermKeys, {{"UnknownWithoutTheTerminalString", {{0, "\x1b[M", {}, 25000}, {25000, "", {ext(0)}}}}});
 }
 
 // What a terminal sends besides keys, and Alt chords, never types a byte:
 // each is one unknown key, swallowed whole.
 TEST(KeyDecoder, SequencesSwallowedWhole) {
     const std::string longOpen = "\x1b]52;c;" + std::string(2000, 'a');
-    runDecodeCases(xtermKeys, {
-        {"AltPunctuationDigitAndBlank", {{0, "\x1b;\x1b" "1\x1b \x1b~", {ext(0), ext(0), ext(0), ext(0)}}}},
-        {"AltUtf8Character", {{0, "\x1b\xc3\xa9x", {ext(0), ch(120)}}}},
-        {"AltUtf8CharacterSplit", {{0, "\x1b\xe2\x82", {}, 25000}, {1000, "\xac", {ext(0)}}}},
-        {"OscEndedByBell", {{0, "\x1b]0;title\x07x", {ext(0), ch(120)}}}},
-        {"OscEndedBySt", {{0, "\x1b]11;rgb:0000/0000/0000\x1b\\x", {ext(0), ch(120)}}}},
-        {"DcsApcAndPm", {{0, "\x1bP1$r0m\x1b\\\x1b_app\x1b\\\x1b^pm\x07", {ext(0), ext(0), ext(0)}}}},
-        {"StringSplitAcrossReads",
-         {{0, "\x1b]0;ti", {}, 25000}, {1000, "tle\x1b", {}, 26000}, {2000, "\\a", {ext(0), ch(97)}}}},
-        // An ESC that is not the start of ST ends the string and is a key.
-        {"StringBrokenOffByAKey", {{0, "\x1b]0;ab\x1bOPx", {ext(0), ext(59), ch(120)}}}},
-        {"StringGivenUpAfterTheWait",
-         {{0, "\x1b]0;ab\r", {}, 25000}, {25000, "", {ext(0)}}, {26000, "x", {ch(120)}}}},
-        // A long string is swallowed in parts as it comes, up to its end...
-        {"LongStringInParts", {{0, longOpen, {ext(0)}}, {1000, std::string(3000, 'b') + "\x07x", {ext(0), ch(120)}}}},
-        // ...or until it has been left open for the escape wait.
-        {"LongStringLeftOpen", {{0, longOpen, {ext(0)}}, {26000, "x", {ch(120)}}}},
-        {"LongStringBrokenOffAtOnce", {{0, longOpen, {ext(0)}}, {1000, "\x1bOPx", {ext(59), ch(120)}}}},
-        {"X10MouseReport", {{0, "\x1b[M !!x", {ext(0), ch(120)}}}},
-        {"X10MouseReportOfAnyBytes", {{0, std::string("\x1b[M\x1b\x07\xff") + "z", {ext(0), ch(122)}}}},
-        {"X10MouseReportSplit", {{0, "\x1b[M ", {}, 25000}, {1000, "!!", {ext(0)}}}},
-        {"X10MouseReportCutOff", {{0, "\x1b[M #", {}, 25000}, {25000, "", {ext(0)}}}},
-        {"SgrMouseReports", {{0, "\x1b[<0;12;5M\x1b[<0;12;5m", {ext(0), ext(0)}}}},
-    });
+    runDecodeCases(xtermKeys,
+                   {
+                       {"AltPunctuationDigitAndBlank",
+                        {{0,
+                          "\x1b;\x1b"
+                          "1\x1b \x1b~",
+                          {ext(0), ext(0), ext(0), ext(0)}}}},
+                       {"AltUtf8Character", {{0, "\x1b\xc3\xa9x", {ext(0), ch(120)}}}},
+                       {"AltUtf8CharacterSplit", {{0, "\x1b\xe2\x82", {}, 25000}, {1000, "\xac", {ext(0)}}}},
+                       {"OscEndedByBell", {{0, "\x1b]0;title\x07x", {ext(0), ch(120)}}}},
+                       {"OscEndedBySt", {{0, "\x1b]11;rgb:0000/0000/0000\x1b\\x", {ext(0), ch(120)}}}},
+                       {"DcsApcAndPm", {{0, "\x1bP1$r0m\x1b\\\x1b_app\x1b\\\x1b^pm\x07", {ext(0), ext(0), ext(0)}}}},
+                       {"StringSplitAcrossReads",
+                        {{0, "\x1b]0;ti", {}, 25000}, {1000, "tle\x1b", {}, 26000}, {2000, "\\a", {ext(0), ch(97)}}}},
+                       // An ESC that is not the start of ST ends the string and is a key.
+                       {"StringBrokenOffByAKey", {{0, "\x1b]0;ab\x1bOPx", {ext(0), ext(59), ch(120)}}}},
+                       {"StringGivenUpAfterTheWait",
+                        {{0, "\x1b]0;ab\r", {}, 25000}, {25000, "", {ext(0)}}, {26000, "x", {ch(120)}}}},
+                       // A long string is swallowed in parts as it comes, up to its end...
+                       {"LongStringInParts",
+                        {{0, longOpen, {ext(0)}}, {1000, std::string(3000, 'b') + "\x07x", {ext(0), ch(120)}}}},
+                       // ...or until it has been left open for the escape wait.
+                       {"LongStringLeftOpen", {{0, longOpen, {ext(0)}}, {26000, "x", {ch(120)}}}},
+                       {"LongStringBrokenOffAtOnce", {{0, longOpen, {ext(0)}}, {1000, "\x1bOPx", {ext(59), ch(120)}}}},
+                       {"X10MouseReport", {{0, "\x1b[M !!x", {ext(0), ch(120)}}}},
+                       {"X10MouseReportOfAnyBytes", {{0, std::string("\x1b[M\x1b\x07\xff") + "z", {ext(0), ch(122)}}}},
+                       {"X10MouseReportSplit", {{0, "\x1b[M ", {}, 25000}, {1000, "!!", {ext(0)}}}},
+                       {"X10MouseReportCutOff", {{0, "\x1b[M #", {}, 25000}, {25000, "", {ext(0)}}}},
+                       {"SgrMouseReports", {{0, "\x1b[<0;12;5M\x1b[<0;12;5m", {ext(0), ext(0)}}}},
+                   });
 }
 
 // A console on the fake platform, started as the program starts it.
@@ -230,9 +245,12 @@ TEST(FunctionKeyTexts, DeliveredInsteadOfTheKey) {
         {"OtherKeysUntouched", 2, "ab", "\x1bOP\x1bOR", {ext(59), ext(61)}},
         {"F10", 10, "z", "\x1b[21~", {ch(122)}},
         {"KeysTypedAfterFollowTheText", 2, "ab", "\x1bOQx\x1bOQ", {ch(97), ch(98), ch(120), ch(97), ch(98)}},
-        {"OnlyFifteenBytesKept", 1, "0123456789abcdefgh", "\x1bOP",
-         {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'), ch('9'), ch('a'),
-          ch('b'), ch('c'), ch('d'), ch('e')}},
+        {"OnlyFifteenBytesKept",
+         1,
+         "0123456789abcdefgh",
+         "\x1bOP",
+         {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'), ch('9'), ch('a'), ch('b'),
+          ch('c'), ch('d'), ch('e')}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

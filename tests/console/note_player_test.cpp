@@ -19,8 +19,8 @@ TEST(PlayerTicks, ExactTickBoundaries) {
         std::int64_t micros;
         std::int64_t ticks;
     };
-    for (Case c : {Case{0, 0}, Case{1716, 0}, Case{1717, 1}, Case{1'000'000, 582},
-                   Case{2'048'000'000, 1'193'182}, Case{2'048'000'000'000'000LL, 1'193'182'000'000LL}}) {
+    for (Case c : {Case{0, 0}, Case{1716, 0}, Case{1717, 1}, Case{1'000'000, 582}, Case{2'048'000'000, 1'193'182},
+                   Case{2'048'000'000'000'000LL, 1'193'182'000'000LL}}) {
         SCOPED_TRACE(c.micros);
         EXPECT_EQ(playerTicks(c.micros), c.ticks);
     }
@@ -124,12 +124,10 @@ TEST_F(NotePlayerTest, ForegroundCallsWaitForTheSoundBefore) {
     EXPECT_EQ(fake.now(), at(289, 128));
     playToTheEnd();
     // Each foreground beep is a tone of its own.
-    EXPECT_EQ(fake.tones, (std::vector<ToneEvent>{{0, 1047},
-                                                  {at(0, 253), 0},
-                                                  {firstBeep, 800},
-                                                  {at(289, 128), 0},
-                                                  {at(289, 128), 800},
-                                                  {at(289, 256), 0}}));
+    EXPECT_EQ(
+        fake.tones,
+        (std::vector<ToneEvent>{
+            {0, 1047}, {at(0, 253), 0}, {firstBeep, 800}, {at(289, 128), 0}, {at(289, 128), 800}, {at(289, 256), 0}}));
 }
 
 TEST_F(NotePlayerTest, FullQueueWaitsUntilThePlayerStartsAnEntry) {
@@ -144,6 +142,41 @@ TEST_F(NotePlayerTest, FullQueueWaitsUntilThePlayerStartsAnEntry) {
     EXPECT_TRUE(pollKey(console).isCharacter('x'));  // typed during the wait, kept
     playToTheEnd();
     EXPECT_EQ(fake.tones, (std::vector<ToneEvent>{{0, 800}, {at(0, 258 * 128), 0}}));
+}
+
+// A paste far larger than the input the console holds, arriving while a full
+// queue holds the program: the console never holds more than inputHeldLimit
+// bytes and leaves the rest in the terminal, and the wait is as long as
+// ever. Afterwards every key comes out in the order pasted, one F1 among
+// them although the limit cut its bytes in two and they were read a long
+// while apart.
+TEST_F(NotePlayerTest, APasteDuringAFullQueueWaitStaysInTheTerminal) {
+    playMusic(console, "mb");
+    for (int i = 0; i < 257; ++i) beep(console);
+    std::string letters;
+    while (letters.size() < 4 * inputHeldLimit) letters += static_cast<char>('a' + letters.size() % 26);
+    std::string paste = letters;
+    paste.insert(inputHeldLimit - 1, fakes::f1Key);
+    fake.bytesAt(20'000, paste);
+    std::size_t mostHeld = 0;
+    fake.onRead = [&](std::size_t capacity) { mostHeld = std::max(mostHeld, console.keys.pending.size() + capacity); };
+
+    beep(console);
+    EXPECT_EQ(fake.now(), at(0, 128));
+    EXPECT_LE(console.keys.pending.size(), inputHeldLimit);
+    EXPECT_GT(console.keys.pending.size(), inputHeldLimit / 2);
+
+    std::string typed;
+    int f1Keys = 0;
+    while (!fake.scriptDone() || !console.keys.pending.empty()) {
+        fake.advance(100);  // 0.1 ms a key: the pasted keys are read seconds apart
+        KeyText key = pollKey(console);
+        if (key.isExtended(scanF1)) ++f1Keys;
+        if (key.length == 1) typed += static_cast<char>(key.codes[0]);
+    }
+    EXPECT_LE(mostHeld, inputHeldLimit);
+    EXPECT_EQ(f1Keys, 1);
+    EXPECT_TRUE(typed == letters) << typed.size() << " keys of " << letters.size();
 }
 
 TEST_F(NotePlayerTest, BreakDuringAFullQueueWaitEndsTheProgram) {

@@ -375,8 +375,8 @@ std::vector<float> sampleValues() {
     for (int whole = 0; whole < 200'000; whole += whole < 2000 ? 1 : 97) {
         addAround(values, static_cast<float>(whole) + 0.5f, 1);
     }
-    for (float edge : {999.995f, 99.995f, 99'999.5f, 999'999.5f, 9'999'999.0f, 10'000'000.0f, 99'999'999.0f,
-                       100'000'000.0f}) {
+    for (float edge :
+         {999.995f, 99.995f, 99'999.5f, 999'999.5f, 9'999'999.0f, 10'000'000.0f, 99'999'999.0f, 100'000'000.0f}) {
         addAround(values, edge, 64);
     }
 

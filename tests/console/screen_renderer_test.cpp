@@ -101,12 +101,14 @@ TEST(RenderScreen, NothingChangedSendsNothing) {
     const IdleCase cases[] = {
         {"No screen operation at all", [](TextScreen&) {}},
         {"Same clock text at row 22, column 37", clock},
-        {"Colours and a move with the cursor hidden", [](TextScreen& s) {
+        {"Colours and a move with the cursor hidden",
+         [](TextScreen& s) {
              setColors(s, 31, 0);
              moveTo(s, 16, 5, false);
          }},
         // The cells differ in between but not by the time of the render.
-        {"A cell changed and changed back", [](TextScreen& s) {
+        {"A cell changed and changed back",
+         [](TextScreen& s) {
              moveTo(s, 5, 5);
              writeText(s, "x", false);
              setColors(s, 0, 7);

@@ -161,7 +161,10 @@ TEST(ConsoleArguments, OutOfRangeIsAnIllegalFunctionCallThatChangesNothing) {
         {"Foreground -1", [](TextScreen& s) { setColors(s, -1, 0); }},
         {"Background 16", [](TextScreen& s) { setColors(s, 7, 16); }},
         {"Background -1", [](TextScreen& s) { setColors(s, 7, -1); }},
-        {"Colour pair out of range", [](TextScreen& s) { setColors(s, ColorPair{40, 0}); }},
+        {"Colour pair out of range",
+         [](TextScreen& s) {
+             setColors(s, ColorPair{40, 0});
+         }},
     };
     for (const ErrorCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -209,28 +212,48 @@ TEST(WriteText, FitRuleWrapAndLineEnd) {
         // The wrap after column 80 and the line end each move down a row.
         {"80 characters and a line end", {5, 1}, x80, true, {{5, x80}}, {7, 1}},
         {"6 characters fit at column 75", {5, 75}, "abcdef", false, {{5, markedRow(5, 75, "abcdef")}}, {6, 1}},
-        {"7 characters at column 75 start the next row", {5, 75}, "abcdefg", false,
-         {{6, markedRow(6, 1, "abcdefg")}}, {6, 8}},
-        {"Longer than a row from column 1 continues below", {5, 1}, x80 + "yz", false,
-         {{5, x80}, {6, markedRow(6, 1, "yz")}}, {6, 3}},
-        {"Longer than a row from column 2 starts below", {5, 2}, x80 + "yz", false,
-         {{6, x80}, {7, markedRow(7, 1, "yz")}}, {7, 3}},
+        {"7 characters at column 75 start the next row",
+         {5, 75},
+         "abcdefg",
+         false,
+         {{6, markedRow(6, 1, "abcdefg")}},
+         {6, 8}},
+        {"Longer than a row from column 1 continues below",
+         {5, 1},
+         x80 + "yz",
+         false,
+         {{5, x80}, {6, markedRow(6, 1, "yz")}},
+         {6, 3}},
+        {"Longer than a row from column 2 starts below",
+         {5, 2},
+         x80 + "yz",
+         false,
+         {{6, x80}, {7, markedRow(7, 1, "yz")}},
+         {7, 3}},
         // A plain number written as one item keeps its ending blank with it.
         {"Number with its blank", {5, 78}, "123 ", false, {{6, markedRow(6, 1, "123 ")}}, {6, 5}},
         // Control codes take a place in the length even though they print nothing.
         {"Control codes count for the fit", {5, 78}, "ab\x1c\x1c", false, {{6, markedRow(6, 1, "ab")}}, {6, 5}},
         {"Empty text with a line end", {5, 40}, "", true, {}, {6, 1}},
         {"Empty text alone", {5, 40}, "", false, {}, {5, 40}},
-        {"Other codes below 32 are glyphs", {5, 1}, "\x11\xc4\xd9\x01", false,
-         {{5, markedRow(5, 1, "\x11\xc4\xd9\x01")}}, {5, 5}},
+        {"Other codes below 32 are glyphs",
+         {5, 1},
+         "\x11\xc4\xd9\x01",
+         false,
+         {{5, markedRow(5, 1, "\x11\xc4\xd9\x01")}},
+         {5, 5}},
     };
     for (const WriteCase& row : cases) checkWrite(row, writeText);
 }
 
 TEST(WriteField, NoFitRule) {
     const WriteCase cases[] = {
-        {"7 characters at column 75 wrap after column 80", {22, 75}, "#####,7", false,
-         {{22, markedRow(22, 75, "#####,")}, {23, markedRow(23, 1, "7")}}, {23, 2}},
+        {"7 characters at column 75 wrap after column 80",
+         {22, 75},
+         "#####,7",
+         false,
+         {{22, markedRow(22, 75, "#####,")}, {23, markedRow(23, 1, "7")}},
+         {23, 2}},
         {"Field with a line end", {22, 11}, "    0,", true, {{22, markedRow(22, 11, "    0,")}}, {23, 1}},
     };
     for (const WriteCase& row : cases) checkWrite(row, writeField);
@@ -258,18 +281,32 @@ TEST(WriteText, ControlCodes) {
         {"Tab at a tab stop writes a full stop", {5, 9}, "\x09", false, {{5, markedRow(5, 9, blanks(8))}}, {5, 17}},
         {"Tab at column 73 wraps", {5, 73}, "\x09", false, {{5, markedRow(5, 73, blanks(8))}}, {6, 1}},
         {"Tab at column 74 wraps", {5, 74}, "\x09", false, {{5, markedRow(5, 74, blanks(7))}}, {6, 1}},
-        {"Tab at column 80 of row 24 scrolls", {24, 80}, "\x09", false,
-         scrolledOnce(markedRow(24, 80, " "), blanks(80)), {24, 1}},
+        {"Tab at column 80 of row 24 scrolls",
+         {24, 80},
+         "\x09",
+         false,
+         scrolledOnce(markedRow(24, 80, " "), blanks(80)),
+         {24, 1}},
         {"Code 10 ends the line", {5, 30}, "\x0a", false, {}, {6, 1}},
         {"Code 13 ends the line", {5, 30}, "\x0d", false, {}, {6, 1}},
         {"Code 28 moves right without writing", {5, 30}, "\x1c", false, {}, {5, 31}},
         {"Code 28 at column 80 wraps", {5, 80}, "\x1c", false, {}, {6, 1}},
-        {"Code 28 at column 80 of row 24 scrolls", {24, 80}, "\x1c", false,
-         scrolledOnce(markers(24), blanks(80)), {24, 1}},
+        {"Code 28 at column 80 of row 24 scrolls",
+         {24, 80},
+         "\x1c",
+         false,
+         scrolledOnce(markers(24), blanks(80)),
+         {24, 1}},
         {"Code 29 moves left", {5, 30}, "\x1d", false, {}, {5, 29}},
         {"Code 29 from column 1 goes to the row above", {5, 1}, "\x1d", false, {}, {4, 80}},
         {"Code 29 at row 1 column 1 stays", {1, 1}, "\x1d", false, {}, {1, 1}},
-        {"Code 29 then a character overwrites", {5, 30}, "a\x1d" "b", false, {{5, markedRow(5, 30, "b")}}, {5, 31}},
+        {"Code 29 then a character overwrites",
+         {5, 30},
+         "a\x1d"
+         "b",
+         false,
+         {{5, markedRow(5, 30, "b")}},
+         {5, 31}},
     };
     for (const WriteCase& row : cases) checkWrite(row, writeText);
 }
@@ -278,7 +315,10 @@ TEST(WriteText, Code12ClearsTheScreenInTheCurrentColours) {
     TextScreen screen = markedScreen();
     setColors(screen, 0, 7);
     moveTo(screen, 9, 9);
-    writeText(screen, "\x0c" "ab", false);
+    writeText(screen,
+              "\x0c"
+              "ab",
+              false);
     EXPECT_EQ(screen.cells[0][0], (Cell{'a', 0x70}));
     EXPECT_EQ(screen.cells[0][1], (Cell{'b', 0x70}));
     EXPECT_EQ(screen.cells[24][79], (Cell{' ', 0x70}));
@@ -316,11 +356,16 @@ TEST(LineEnd, RowsOneTo24ScrollAndRow25NeverMoves) {
         {"Line end on row 24", {24, 10}, "\x0d", scrolledOnce(markers(24), blanks(80)), {24, 1}},
         {"Line end on row 25 lands on row 24", {25, 10}, "\x0d", scrolledOnce(markers(24), blanks(80)), {24, 1}},
         {"Wrap after column 80 of row 24", {24, 80}, "q", scrolledOnce(markedRow(24, 80, "q"), blanks(80)), {24, 1}},
-        {"Long text on row 24 goes on in the new row 24", {24, 1}, std::string(80, 'x') + "yz",
-         scrolledOnce(std::string(80, 'x'), "yz" + blanks(78)), {24, 3}},
+        {"Long text on row 24 goes on in the new row 24",
+         {24, 1},
+         std::string(80, 'x') + "yz",
+         scrolledOnce(std::string(80, 'x'), "yz" + blanks(78)),
+         {24, 3}},
         // Row 25 keeps the character written into its last cell; the screen
         // above it scrolls.
-        {"Wrap after column 80 of row 25", {25, 80}, "q",
+        {"Wrap after column 80 of row 25",
+         {25, 80},
+         "q",
          [] {
              auto rows = scrolledOnce(markers(24), blanks(80));
              rows[25] = markedRow(25, 80, "q");
@@ -410,26 +455,34 @@ TEST(Changed, RisesOnlyWhenACellTakesANewValue) {
     const ChangeCase cases[] = {
         {"Same clock text at the same place", clock("09:05:07"), {}},
         {"Next second of the clock", clock("09:05:08"), {22}},
-        {"Same text in other colours", [](TextScreen& s) {
+        {"Same text in other colours",
+         [](TextScreen& s) {
              setColors(s, 15, 0);
              moveTo(s, 22, 37);
              writeText(s, "09:05:07", false);
-         }, {22}},
-        {"Colours and moves alone", [](TextScreen& s) {
+         },
+         {22}},
+        {"Colours and moves alone",
+         [](TextScreen& s) {
              setColors(s, 31, 0);
              moveTo(s, 1, 1, true);
-         }, {}},
+         },
+         {}},
         {"Bell", [](TextScreen& s) { writeText(s, "\x07", false); }, {}},
-        {"Blank tab over blanks", [](TextScreen& s) {
+        {"Blank tab over blanks",
+         [](TextScreen& s) {
              setColors(s, 7, 0);
              moveTo(s, 5, 1);
              tabTo(s, 40);
-         }, {}},
+         },
+         {}},
         // Row 24 comes back blank in the clock's colours, not the start's.
-        {"Scroll moves the clock up", [](TextScreen& s) {
+        {"Scroll moves the clock up",
+         [](TextScreen& s) {
              moveTo(s, 25, 1);
              writeText(s, "", true);
-         }, {21, 22, 24}},
+         },
+         {21, 22, 24}},
     };
     for (const ChangeCase& row : cases) {
         SCOPED_TRACE(row.name);

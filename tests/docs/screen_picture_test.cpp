@@ -47,8 +47,8 @@ struct CellCase {
     const char* name;
     std::string characters;  // written from row 2, column 3
     std::uint8_t attribute;
-    std::string text;        // the picture's text of the row, or none
-    std::string rectangle;   // the picture's rectangle of the row, or none
+    std::string text;  // the picture's text of the row, or none
+    std::string rectangle;  // the picture's rectangle of the row, or none
 };
 
 TEST(ScreenPicture, CellsBecomeTextAndRectanglesInThePcPalette) {
@@ -59,8 +59,10 @@ TEST(ScreenPicture, CellsBecomeTextAndRectanglesInThePcPalette) {
          "<rect x=\"18\" y=\"16\" width=\"9\" height=\"16\" fill=\"#AAAAAA\""},
         {"BlanksMakeOnlyTheBackground", "   ", 0x70, "",
          "<rect x=\"18\" y=\"16\" width=\"27\" height=\"16\" fill=\"#AAAAAA\""},
-        {"BlankSplitsTheText", "a b", 0x0E, "<text x=\"18\" y=\"28\" fill=\"#FFFF55\">a</text>\n"
-                                            "<text x=\"36\" y=\"28\" fill=\"#FFFF55\">b</text>", ""},
+        {"BlankSplitsTheText", "a b", 0x0E,
+         "<text x=\"18\" y=\"28\" fill=\"#FFFF55\">a</text>\n"
+         "<text x=\"36\" y=\"28\" fill=\"#FFFF55\">b</text>",
+         ""},
         {"EnterGlyphInUnicode", "\x11\xC4\xD9", 0x07,
          "<text x=\"18 27 36\" y=\"28\" fill=\"#AAAAAA\">\u25C4\u2500\u2518</text>", ""},
         {"MarkupIsEscaped", "<&>", 0x02, "<text x=\"18 27 36\" y=\"28\" fill=\"#00AA00\">&lt;&amp;&gt;</text>", ""},

@@ -36,8 +36,8 @@ std::string fileText(const fs::path& path) {
 
 // How a set of lessons is written.
 struct LessonRules {
-    std::size_t longestLine = 70;     // characters; the drill centres lines on an 80-column row
-    std::size_t fewestLines = 40;     // lines to drill in each lesson
+    std::size_t longestLine = 70;  // characters; the drill centres lines on an 80-column row
+    std::size_t fewestLines = 40;  // lines to drill in each lesson
     std::size_t fewestNewKeyLines = 5;  // lines of a course lesson that use each key it adds
 };
 
@@ -153,7 +153,7 @@ LineOrder parseLineOrder(std::string_view text) {
         const std::string number = line.substr(0, tab);
         const std::string added = tab == std::string::npos ? "" : line.substr(tab + 1);
         const bool isNumber = !number.empty() && number.size() < 6 &&
-                              std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+            std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
         const std::size_t from = isNumber ? std::stoul(number) : 0;
         const bool rising = order.steps.empty() || from > order.steps.back().first;
         const bool fresh = std::none_of(added.begin(), added.end(),
@@ -184,10 +184,9 @@ Faults lineOrderFaults(const std::string& name, std::string_view orderText, std:
 // Spellings the American word list accepts beside the American ones; the
 // lessons use the American ones.
 const std::unordered_set<std::string> britishSpellings = {
-    "ageing", "amongst",  "cancelled", "catalogue", "cosy",     "enrol",  "fulfil",     "grey",
-    "instalment", "judgement", "labelled", "licence", "modelled", "moustache", "mum", "plough",
-    "practise", "programme", "smoulder", "storey",  "theatre",  "tonne",  "travelled", "travelling",
-    "whilst"};
+    "ageing",    "amongst",  "cancelled", "catalogue", "cosy",      "enrol",      "fulfil", "grey",     "instalment",
+    "judgement", "labelled", "licence",   "modelled",  "moustache", "mum",        "plough", "practise", "programme",
+    "smoulder",  "storey",   "theatre",   "tonne",     "travelled", "travelling", "whilst"};
 // Key names the lessons use that no dictionary holds.
 const std::unordered_set<std::string> keyNames = {"ESC"};
 
@@ -278,36 +277,63 @@ TEST(CourseCheck, FindsEachFaultOfASmallCourse) {
     const std::string second = "dk fj\r\nkd\r\n";
     const std::vector<CourseCase> cases = {
         {"Sound", index, {{"01-f-j.dta", "fj jf\r\njjff\r\n"}, {"02-d-k.dta", second}}, {}},
-        {"KeyBeforeItIsTaught", index, {{"01-f-j.dta", "fj jf\r\nfdj\r\n"}, {"02-d-k.dta", second}},
+        {"KeyBeforeItIsTaught",
+         index,
+         {{"01-f-j.dta", "fj jf\r\nfdj\r\n"}, {"02-d-k.dta", second}},
          {"01-f-j.dta line 2: 'd' is not taught yet"}},
-        {"KeyOfALaterLesson", index + "03-s-l.dta\tsl\n",
+        {"KeyOfALaterLesson",
+         index + "03-s-l.dta\tsl\n",
          {{"01-f-j.dta", "fj\r\njf\r\n"}, {"02-d-k.dta", "dk\r\nkl\r\n"}, {"03-s-l.dta", "sl\r\nls\r\n"}},
          {"02-d-k.dta line 2: 'l' is not taught yet"}},
-        {"CapitalNotTaught", index, {{"01-f-j.dta", "fj\r\nFj\r\n"}, {"02-d-k.dta", second}},
+        {"CapitalNotTaught",
+         index,
+         {{"01-f-j.dta", "fj\r\nFj\r\n"}, {"02-d-k.dta", second}},
          {"01-f-j.dta line 2: 'F' is not taught yet"}},
-        {"LineFeedAlone", index, {{"01-f-j.dta", "fj\njf\r\nff\r\njj\r\n"}, {"02-d-k.dta", second}},
+        {"LineFeedAlone",
+         index,
+         {{"01-f-j.dta", "fj\njf\r\nff\r\njj\r\n"}, {"02-d-k.dta", second}},
          {"01-f-j.dta line 1: a line end other than CR LF"}},
-        {"NoFinalLineEnd", index, {{"01-f-j.dta", "fj\r\njf"}, {"02-d-k.dta", second}},
+        {"NoFinalLineEnd",
+         index,
+         {{"01-f-j.dta", "fj\r\njf"}, {"02-d-k.dta", second}},
          {"01-f-j.dta: the last line has no CR LF"}},
-        {"NotAscii", index, {{"01-f-j.dta", "fj\r\nj\xe9\r\n"}, {"02-d-k.dta", second}},
+        {"NotAscii",
+         index,
+         {{"01-f-j.dta", "fj\r\nj\xe9\r\n"}, {"02-d-k.dta", second}},
          {"01-f-j.dta line 2: code 233 is not printable ASCII"}},
-        {"Tab", index, {{"01-f-j.dta", "fj\r\nj\tf\r\n"}, {"02-d-k.dta", second}},
+        {"Tab",
+         index,
+         {{"01-f-j.dta", "fj\r\nj\tf\r\n"}, {"02-d-k.dta", second}},
          {"01-f-j.dta line 2: code 9 is not printable ASCII"}},
-        {"EmptyLine", index, {{"01-f-j.dta", "fj\r\n\r\njf\r\n"}, {"02-d-k.dta", second}},
+        {"EmptyLine",
+         index,
+         {{"01-f-j.dta", "fj\r\n\r\njf\r\n"}, {"02-d-k.dta", second}},
          {"01-f-j.dta line 2: empty"}},
-        {"TrailingBlank", index, {{"01-f-j.dta", "fj \r\njf\r\n"}, {"02-d-k.dta", second}},
+        {"TrailingBlank",
+         index,
+         {{"01-f-j.dta", "fj \r\njf\r\n"}, {"02-d-k.dta", second}},
          {"01-f-j.dta line 1: a blank at its start or end"}},
-        {"LineTooLong", index, {{"01-f-j.dta", "fj\r\nfjfjf jfjfj\r\n"}, {"02-d-k.dta", second}},
+        {"LineTooLong",
+         index,
+         {{"01-f-j.dta", "fj\r\nfjfjf jfjfj\r\n"}, {"02-d-k.dta", second}},
          {"01-f-j.dta line 2: 11 characters, more than 10"}},
-        {"TooFewLines", index, {{"01-f-j.dta", "fj jf\r\n"}, {"02-d-k.dta", second}},
+        {"TooFewLines",
+         index,
+         {{"01-f-j.dta", "fj jf\r\n"}, {"02-d-k.dta", second}},
          {"01-f-j.dta: lines to drill: 1, fewer than 2"}},
-        {"NewKeyNeverDrilled", index, {{"01-f-j.dta", "fj\r\njf\r\n"}, {"02-d-k.dta", "dj\r\nfd\r\n"}},
+        {"NewKeyNeverDrilled",
+         index,
+         {{"01-f-j.dta", "fj\r\njf\r\n"}, {"02-d-k.dta", "dj\r\nfd\r\n"}},
          {"02-d-k.dta: 'k' is drilled on 0 lines, fewer than 1"}},
         {"MissingFile", index, {{"01-f-j.dta", "fj\r\njf\r\n"}}, {"02-d-k.dta: listed in the index but missing"}},
-        {"FileNotInTheIndex", index,
+        {"FileNotInTheIndex",
+         index,
          {{"01-f-j.dta", "fj\r\njf\r\n"}, {"02-d-k.dta", second}, {"03-s-l.dta", "sl\r\nls\r\n"}},
          {"03-s-l.dta: not in the index"}},
-        {"IndexDoesNotRead", "01-f-j.dta fj\n", {}, {"index: line 1: no tab between the file name and the characters it adds"}},
+        {"IndexDoesNotRead",
+         "01-f-j.dta fj\n",
+         {},
+         {"index: line 1: no tab between the file name and the characters it adds"}},
     };
     const LessonRules rules{10, 2, 1};
     for (const CourseCase& row : cases) {
@@ -327,9 +353,13 @@ TEST(CourseCheck, FindsAKeyUsedBeforeItsLineInASingleLesson) {
     const std::vector<OrderCase> cases = {
         {"Sound", order, "ab ba\r\nbab\r\nabc\r\ncab\r\n", {}},
         {"KeyBeforeItsLine", order, "ab ba\r\nbac\r\nabc\r\ncab\r\n", {"lesson line 2: 'c' is not taught yet"}},
-        {"LinesNotRising", "3\tc\n1\tab\n", "ab\r\nab\r\n",
+        {"LinesNotRising",
+         "3\tc\n1\tab\n",
+         "ab\r\nab\r\n",
          {"order: line 2: not a rising line number, a tab and new characters"}},
-        {"CharacterListedTwice", "1\tab\n3\tca\n", "ab\r\nab\r\n",
+        {"CharacterListedTwice",
+         "1\tab\n3\tca\n",
+         "ab\r\nab\r\n",
          {"order: line 2: not a rising line number, a tab and new characters"}},
     };
     const LessonRules rules{10, 2, 0};
@@ -345,8 +375,8 @@ TEST(CourseCheck, FindsWordsSpelledOtherThanTheAmericanWay) {
         std::string text;
         Faults expectedFaults;
     };
-    const std::unordered_set<std::string> wordList = {"the", "harbor", "was", "calm", "we", "traveled",
-                                                      "travelled", "far", "it's", "late", "mail", "to"};
+    const std::unordered_set<std::string> wordList = {"the",       "harbor", "was",  "calm", "we",   "traveled",
+                                                      "travelled", "far",    "it's", "late", "mail", "to"};
     const std::vector<SpellingCase> cases = {
         {"American", "The harbor was calm; it's late.\r\n", {}},
         {"NotInTheWordList", "the harbour was calm\r\n", {"t line 1: 'harbour' is not in the word list"}},

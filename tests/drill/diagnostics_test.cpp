@@ -24,15 +24,33 @@ struct HookCase {
 
 const std::vector<HookCase>& hookCases() {
     static const std::vector<HookCase> cases = {
-        {"StartWithEndOfLine", showStart, [](DrillState& s) { s.start = {9, 5, 7}; }, 35, "S: 9  5  7 ", 22, 1},
-        {"Pause", showPause, [](DrillState& s) { s.pauseStart = {23, 59, 50}; }, 52, "H: 23  59  50 ", 21, 66},
-        {"Resume", showResume, [](DrillState& s) { s.pauseEnd = {0, 0, 10}; }, 67, "R: 0  0  10 ", 21, 79},
+        {"StartWithEndOfLine", showStart,
+         [](DrillState& s) {
+             s.start = {9, 5, 7};
+         },
+         35, "S: 9  5  7 ", 22, 1},
+        {"Pause", showPause,
+         [](DrillState& s) {
+             s.pauseStart = {23, 59, 50};
+         },
+         52, "H: 23  59  50 ", 21, 66},
+        {"Resume", showResume,
+         [](DrillState& s) {
+             s.pauseEnd = {0, 0, 10};
+         },
+         67, "R: 0  0  10 ", 21, 79},
         // Exactly fills the row: the last item ends in column 80 and the print
         // position wraps, but nothing moves to row 22.
-        {"ResumeUpToColumn80", showResume, [](DrillState& s) { s.pauseEnd = {23, 59, 59}; }, 67, "R: 23  59  59 ",
-         22, 1},
-        {"NewStartPastMidnight", showNewStart, [](DrillState& s) { s.start = {24, 20, 0}; }, 35, "S: 24  20  0 ", 21,
-         48},
+        {"ResumeUpToColumn80", showResume,
+         [](DrillState& s) {
+             s.pauseEnd = {23, 59, 59};
+         },
+         67, "R: 23  59  59 ", 22, 1},
+        {"NewStartPastMidnight", showNewStart,
+         [](DrillState& s) {
+             s.start = {24, 20, 0};
+         },
+         35, "S: 24  20  0 ", 21, 48},
         {"Minutes", showMinutes, [](DrillState& s) { s.elapsedMinutes = 1.5f; }, 12, "MINUTES:   1.50", 22, 1},
         {"Words", showWords, [](DrillState& s) { s.words = 5; }, 1, "WORDS: 5 ", 22, 1},
     };
@@ -104,8 +122,8 @@ struct NoteCase {
 
 TEST(KeyNotes, LettersPlayTheirNoteInEitherCase) {
     const std::vector<NoteCase> cases = {
-        {"UpperA", 'A', 32}, {"LowerA", 'a', 32}, {"LowerQ", 'q', 48}, {"UpperQ", 'Q', 48},
-        {"UpperZ", 'Z', 57}, {"LowerZ", 'z', 57}, {"Digit", '5', 0},   {"Blank", ' ', 0},
+        {"UpperA", 'A', 32}, {"LowerA", 'a', 32}, {"LowerQ", 'q', 48},      {"UpperQ", 'Q', 48},
+        {"UpperZ", 'Z', 57}, {"LowerZ", 'z', 57}, {"Digit", '5', 0},        {"Blank", ' ', 0},
         {"BeforeA", '@', 0}, {"AfterZ", '[', 0},  {"BeforeLowerA", '`', 0}, {"AfterLowerZ", '{', 0},
     };
     for (const NoteCase& c : cases) {

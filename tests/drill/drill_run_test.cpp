@@ -26,11 +26,11 @@ using fakes::ToneEvent;
 // asks for one.
 struct DrillRun {
     fakes::FakePlatform fake;
-    std::size_t scripted = 0;          // scripted entries so far
-    std::vector<std::size_t> lookAt;   // entry before whose arrival to look
+    std::size_t scripted = 0;  // scripted entries so far
+    std::vector<std::size_t> lookAt;  // entry before whose arrival to look
     std::vector<FakeTerminal> looks;
     std::size_t loseScreenAt = SIZE_MAX;  // entry at whose arrival the terminal loses its screen
-    std::optional<RunRecord> record;      // what the history keeps of the run
+    std::optional<RunRecord> record;  // what the history keeps of the run
     int status = -1;
 };
 
@@ -89,9 +89,9 @@ struct LayoutCase {
     const char* name;
     std::string line;
     std::string keys;
-    int lineColumn;                 // first column of the line on row 14
+    int lineColumn;  // first column of the line on row 14
     std::vector<int> wrongColumns;  // keys on row 16 shown blinking reverse
-    const char* keystrokes;         // panel fields, row 22 and 23, columns 11-16
+    const char* keystrokes;  // panel fields, row 22 and 23, columns 11-16
     const char* errors;
 };
 
@@ -178,8 +178,8 @@ TEST(DrillRun, ALostScreenIsPaintedAgainFromTheConsolesRecord) {
 TEST(DrillRun, EnterUpdatesAccuracyAndWordsPerMinute) {
     DrillRun run;
     beginRun(run, "abcd\r\n");
-    type(run, "abXd");                  // the last key at 1.0 s
-    type(run, "\r", 29'200'000);        // 09:05:37, 30 s after the start
+    type(run, "abXd");  // the last key at 1.0 s
+    type(run, "\r", 29'200'000);  // 09:05:37, 30 s after the start
     std::size_t after = look(run);
     finishRun(run);
 
@@ -252,7 +252,10 @@ TEST(DrillRun, WrongKeyBeepsUnlessTheBeepIsOff) {
 
 TEST(DrillRun, ControlBytesInALessonLineAreShownAsGlyphs) {
     // Tab, form feed, bell and the two cursor codes, each in a cell of its own.
-    const std::string line = "a\tb\x0c" "c\x07" "d\x1c\x1d";
+    const std::string line =
+        "a\tb\x0c"
+        "c\x07"
+        "d\x1c\x1d";
     DrillRun run;
     beginRun(run, line + "\r\n");
     std::size_t shown = look(run);
@@ -390,12 +393,12 @@ TEST(DrillRun, DiagnosticsFollowTheClockTheWordsAndTheMinutes) {
     DrillRun run;
     beginRun(run, "ab cd\r\n");
     std::size_t started = look(run);
-    arriveAt(run, 3'000'000, fakes::f1Key);   // pause at 09:05:10
+    arriveAt(run, 3'000'000, fakes::f1Key);  // pause at 09:05:10
     arriveAt(run, 13'000'000, fakes::f1Key);  // resume at 09:05:20: the start moves to 09:05:17
     std::size_t resumed = look(run);
     type(run, "a");
     std::size_t firstWord = look(run);
-    arriveAt(run, 40'000'000, "\r");      // 09:05:47: 30 s of drilling
+    arriveAt(run, 40'000'000, "\r");  // 09:05:47: 30 s of drilling
     std::size_t ended = look(run);
     finishRun(run, settings);
 

@@ -38,26 +38,68 @@ TEST(KeyReader, ReturnsOnlyEnterAndPrintableKeys) {
         {"Space", " ", KeyText::character(' ')},
         {"Tilde", "~", KeyText::character('~')},
         {"Enter", "\r", KeyText::character(enterCode)},
-        {"Backspace", "\x08" "a", a},
+        {"Backspace",
+         "\x08"
+         "a",
+         a},
         {"Tab", "\ta", a},
-        {"CtrlA", "\x01" "a", a},
-        {"CtrlC", "\x03" "a", a},
-        {"Delete", "\x7f" "a", a},
-        {"Code128", "\x80" "a", a},
-        {"Code255", "\xff" "a", a},
-        {"Utf8Letter", "\xc3\xa9" "a", a},
+        {"CtrlA",
+         "\x01"
+         "a",
+         a},
+        {"CtrlC",
+         "\x03"
+         "a",
+         a},
+        {"Delete",
+         "\x7f"
+         "a",
+         a},
+        {"Code128",
+         "\x80"
+         "a",
+         a},
+        {"Code255",
+         "\xff"
+         "a",
+         a},
+        {"Utf8Letter",
+         "\xc3\xa9"
+         "a",
+         a},
         {"CtrlAt", std::string("\0a", 2), a},
         {"F1BeforeTheDrill", f1Key + "a", a},
-        {"F2", "\x1bOQ" "a", a},
-        {"F10", "\x1b[21~" "a", a},
-        {"Arrows", "\x1bOA\x1b[B\x1bOD\x1b[C" "a", a},
-        {"Insert", "\x1b[2~" "a", a},
+        {"F2",
+         "\x1bOQ"
+         "a",
+         a},
+        {"F10",
+         "\x1b[21~"
+         "a",
+         a},
+        {"Arrows",
+         "\x1bOA\x1b[B\x1bOD\x1b[C"
+         "a",
+         a},
+        {"Insert",
+         "\x1b[2~"
+         "a",
+         a},
         {"Mixed", "\t\x1bOQ\x7f\xfe~", KeyText::character('~')},
         // Neither an Alt chord nor what a terminal sends on its own leaves
         // the drill or types a character.
-        {"AltLetter", "\x1bx" "a", a},
-        {"MouseReport", "\x1b[M !!" "a", a},
-        {"ColourReply", "\x1b]11;rgb:0000/0000/0000\x1b\\" "a", a},
+        {"AltLetter",
+         "\x1bx"
+         "a",
+         a},
+        {"MouseReport",
+         "\x1b[M !!"
+         "a",
+         a},
+        {"ColourReply",
+         "\x1b]11;rgb:0000/0000/0000\x1b\\"
+         "a",
+         a},
     };
     for (const FilterCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -153,10 +195,17 @@ TEST(KeyReader, ThePanelClockFollowsEveryChangeAndSleepsBetweenChanges) {
         // One change a second, at the half second: a minute is 60 wakes.
         {"IdleMinute", {2024, 12, 21, 9, 5, 7, 0}, false, {{60'000'000, "\r"}}, 61, {"09:05:08", "09:06:07"}},
         // 23:59:59.5 reads 24:00:00 until midnight, which reads 00:00:00.
-        {"AcrossMidnight", {2024, 12, 31, 23, 59, 58, 200'000}, false, {{3'000'000, "\r"}}, 5,
+        {"AcrossMidnight",
+         {2024, 12, 31, 23, 59, 58, 200'000},
+         false,
+         {{3'000'000, "\r"}},
+         5,
          {"23:59:58", "23:59:59", "24:00:00", "00:00:00", "00:00:01"}},
-        {"WhilePaused", {2024, 12, 21, 9, 5, 7, 300'000}, true,
-         {{100'000, f1Key}, {10'000'000, "x"}, {20'000'000, f1Key}, {21'000'000, "\r"}}, 26,
+        {"WhilePaused",
+         {2024, 12, 21, 9, 5, 7, 300'000},
+         true,
+         {{100'000, f1Key}, {10'000'000, "x"}, {20'000'000, f1Key}, {21'000'000, "\r"}},
+         26,
          {"09:05:07", "09:05:17", "09:05:27", "09:05:28"}},
     };
     for (const ClockCase& row : cases) {
@@ -199,15 +248,15 @@ TEST(KeyReader, ThePanelClockFollowsEveryChangeAndSleepsBetweenChanges) {
 TEST(KeyReader, PauseBlinksF1AndSwallowsEveryOtherKey) {
     FakePlatform fake;
     fake.drives['a']["keylrk.dta"].content = "abc\r\nxyz\r\n";
-    fake.type("\r");          // 0: begin
-    fake.press(f1Key);        // 1: pause
-    fake.type("q\r");         // 2, 3: lost
-    fake.press("\x1b");       // 4: no effect while paused
-    fake.press(f1Key);        // 5: resume
-    fake.type("a");           // 6: the first key the line drill sees
-    fake.press(f1Key);        // 7: pause again
-    fake.press(f1Key);        // 8: resume within the same second
-    fake.type("\x1b\r");      // 9, 10: quit screen, end
+    fake.type("\r");  // 0: begin
+    fake.press(f1Key);  // 1: pause
+    fake.type("q\r");  // 2, 3: lost
+    fake.press("\x1b");  // 4: no effect while paused
+    fake.press(f1Key);  // 5: resume
+    fake.type("a");  // 6: the first key the line drill sees
+    fake.press(f1Key);  // 7: pause again
+    fake.press(f1Key);  // 8: resume within the same second
+    fake.type("\x1b\r");  // 9, 10: quit screen, end
     fakes::RecordedRun run = fakes::runRecorded(fake);
     const std::vector<FakeTerminal>& looks = run.looks;
 

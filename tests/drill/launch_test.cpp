@@ -47,32 +47,57 @@ TEST(Launch, PrintsAndEnds) {
     };
     // The listing, with the lines lesson 3 drills.
     auto listing = [](const char* thirdLines) {
-        return std::string(" No  Lesson        Lines  Keys it adds\n"
-                           "  1  home-row-f-j      2  fj\n"
-                           "  2  home-row-d-k      1  (none)\n"
-                           "  3  top-row-r-u       ") +
-               thirdLines + "  ru\n\nDrill one with 'keylark --lesson=N', N its number or the start of its name.\n";
+        return std::string(
+                   " No  Lesson        Lines  Keys it adds\n"
+                   "  1  home-row-f-j      2  fj\n"
+                   "  2  home-row-d-k      1  (none)\n"
+                   "  3  top-row-r-u       ") +
+            thirdLines + "  ru\n\nDrill one with 'keylark --lesson=N', N its number or the start of its name.\n";
     };
     const std::string seeList = "See the lessons with 'keylark --list'.\n";
     const std::vector<PrintCase> cases = {
         {"List", {"--list"}, listing("3"), "", 0},
-        {"ListWithALessonMissing", {"--list"}, listing("0"),
-         "keylark: " + courseFolder + "03-top-row-r-u.dta: File not found\n", 1, courseFolder + "03-top-row-r-u.dta"},
-        {"ListWithoutTheCourse", {"--list"}, "", "keylark: " + courseFolder + "index.tsv: File not found\n", 1,
+        {"ListWithALessonMissing",
+         {"--list"},
+         listing("0"),
+         "keylark: " + courseFolder + "03-top-row-r-u.dta: File not found\n",
+         1,
+         courseFolder + "03-top-row-r-u.dta"},
+        {"ListWithoutTheCourse",
+         {"--list"},
+         "",
+         "keylark: " + courseFolder + "index.tsv: File not found\n",
+         1,
          courseFolder + "index.tsv"},
-        {"LessonOutOfRange", {"--lesson=4"}, "",
-         "keylark: --lesson=4: there is no lesson 4; the course has lessons 1 to 3\n" + seeList, 2},
-        {"LessonAmbiguous", {"-l", "home"}, "",
-         "keylark: --lesson=home: 'home' begins the names of 2 lessons: home-row-f-j, home-row-d-k\n" + seeList, 2},
-        {"LessonUnknownName", {"-l", "bottom"}, "",
-         "keylark: --lesson=bottom: no lesson name begins with 'bottom'\n" + seeList, 2},
-        {"LessonFileMissing", {"-l", "2"}, "", "keylark: " + courseFolder + "02-home-row-d-k.dta: File not found\n", 1,
+        {"LessonOutOfRange",
+         {"--lesson=4"},
+         "",
+         "keylark: --lesson=4: there is no lesson 4; the course has lessons 1 to 3\n" + seeList,
+         2},
+        {"LessonAmbiguous",
+         {"-l", "home"},
+         "",
+         "keylark: --lesson=home: 'home' begins the names of 2 lessons: home-row-f-j, home-row-d-k\n" + seeList,
+         2},
+        {"LessonUnknownName",
+         {"-l", "bottom"},
+         "",
+         "keylark: --lesson=bottom: no lesson name begins with 'bottom'\n" + seeList,
+         2},
+        {"LessonFileMissing",
+         {"-l", "2"},
+         "",
+         "keylark: " + courseFolder + "02-home-row-d-k.dta: File not found\n",
+         1,
          courseFolder + "02-home-row-d-k.dta"},
         {"Help", {"--help"}, usageText(), "", 0},
         {"Version", {"-V"}, "keylark " KEYLARK_VERSION "\n", "", 0},
         {"UnknownOption", {"-x", "notes.txt"}, "", "keylark: unknown option '-x'\nTry 'keylark --help'.\n", 2},
-        {"StrayArgument", {"notes.txt", "more.txt"}, "",
-         "keylark: unexpected argument 'more.txt'\nTry 'keylark --help'.\n", 2},
+        {"StrayArgument",
+         {"notes.txt", "more.txt"},
+         "",
+         "keylark: unexpected argument 'more.txt'\nTry 'keylark --help'.\n",
+         2},
         {"FileMissing", {"absent.txt"}, "", "keylark: absent.txt: File not found\n", 1},
         {"FileWithoutALine", {"empty.txt"}, "", "keylark: empty.txt: No line to drill\n", 1},
         {"FileDoesNotOpen", {"--no-beep", "locked.txt"}, "", "keylark: locked.txt: Permission denied\n", 1},
@@ -113,14 +138,25 @@ TEST(Launch, DrillsWhatWasChosen) {
         {"File", {"notes.txt"}, "notes.txt", false, {"notes.txt"}, notes},
         {"NoBeep", {"--no-beep"}, std::nullopt, true, {}},
         {"FileAfterDoubleDash", {"--no-beep", "--", "notes.txt"}, "notes.txt", true, {"notes.txt"}, notes},
-        {"CourseLessonByNumber", {"-l", "02"}, courseFolder + "02-home-row-d-k.dta", false,
+        {"CourseLessonByNumber",
+         {"-l", "02"},
+         courseFolder + "02-home-row-d-k.dta",
+         false,
          {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"},
          {LessonKind::Course, 2, "home-row-d-k"}},
-        {"CourseLessonByName", {"--no-beep", "--lesson=TOP"}, courseFolder + "03-top-row-r-u.dta", true,
-         {courseFolder + "index.tsv", courseFolder + "03-top-row-r-u.dta"}, {LessonKind::Course, 3, "top-row-r-u"}},
+        {"CourseLessonByName",
+         {"--no-beep", "--lesson=TOP"},
+         courseFolder + "03-top-row-r-u.dta",
+         true,
+         {courseFolder + "index.tsv", courseFolder + "03-top-row-r-u.dta"},
+         {LessonKind::Course, 3, "top-row-r-u"}},
         {"NoRecord", {"--no-record"}, std::nullopt, false, {}, {}, false},
-        {"CourseLessonNoRecord", {"--no-record", "-l", "2"}, courseFolder + "02-home-row-d-k.dta", false,
-         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"}, {LessonKind::Course, 2, "home-row-d-k"},
+        {"CourseLessonNoRecord",
+         {"--no-record", "-l", "2"},
+         courseFolder + "02-home-row-d-k.dta",
+         false,
+         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"},
+         {LessonKind::Course, 2, "home-row-d-k"},
          false},
     };
     for (const DrillCase& row : cases) {

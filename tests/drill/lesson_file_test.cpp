@@ -59,17 +59,30 @@ TEST(LessonSearch, FirstDriveHoldingALessonIsUsed) {
     };
     const FakeFile lesson = file("asdf jkl;\r\n");
     const std::vector<SearchCase> cases = {
-        {"OnlyOnCAndD", {{'c', lesson}, {'d', lesson}}, "c:keylrk.dta  ",
+        {"OnlyOnCAndD",
+         {{'c', lesson}, {'d', lesson}},
+         "c:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta"}},
         {"OnAAndC", {{'a', lesson}, {'c', lesson}}, "a:keylrk.dta  ", {"a:keylrk.dta"}},
-        {"OpenFailsOnB", {{'b', file("x\r", "Disk not Ready")}, {'d', lesson}}, "d:keylrk.dta  ",
+        {"OpenFailsOnB",
+         {{'b', file("x\r", "Disk not Ready")}, {'d', lesson}},
+         "d:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta"}},
-        {"EmptyFileOnC", {{'c', file("")}, {'h', lesson}}, "h:keylrk.dta  ",
+        {"EmptyFileOnC",
+         {{'c', file("")}, {'h', lesson}},
+         "h:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta", "d:keylrk.dta", "e:keylrk.dta", "f:keylrk.dta",
           "g:keylrk.dta", "h:keylrk.dta"}},
-        {"OnlyLineEndsOnA", {{'a', file(bytes("\r\n\r\n\0\r"))}, {'b', lesson}}, "b:keylrk.dta  ",
+        {"OnlyLineEndsOnA",
+         {{'a', file(bytes("\r\n\r\n\0\r"))}, {'b', lesson}},
+         "b:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta"}},
-        {"CtrlZFirstOnA", {{'a', file("\x1a" "abc\r\n")}, {'b', lesson}}, "b:keylrk.dta  ",
+        {"CtrlZFirstOnA",
+         {{'a',
+           file("\x1a"
+                "abc\r\n")},
+          {'b', lesson}},
+         "b:keylrk.dta  ",
          {"a:keylrk.dta", "b:keylrk.dta"}},
     };
     for (const SearchCase& row : cases) {
@@ -121,7 +134,12 @@ TEST(LessonSearch, MissingEverywhereReportsAndEnds) {
     };
     const std::vector<MissingCase> cases = {
         {"NoDriveHoldsIt", {}},
-        {"OnlyFilesWithNothingToDrill", {{'a', file("\r\n")}, {'c', file("", "Disk not Ready")}, {'d', file(bytes("\0\x1a" "ab"))}}},
+        {"OnlyFilesWithNothingToDrill",
+         {{'a', file("\r\n")},
+          {'c', file("", "Disk not Ready")},
+          {'d',
+           file(bytes("\0\x1a"
+                      "ab"))}}},
     };
     for (const MissingCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -167,7 +185,10 @@ TEST(LessonLines, ByteRules) {
         {"LfAfterOrdinaryCr", "ab\n\r\ncd\r", {"ab\n\r\ncd", "ab\n\r\ncd"}},
         {"NulVanishes", bytes("a\0b\r\n\0\r\n\0c\r"), {"ab", "c", "ab"}},
         {"NulBetweenCrAndLf", bytes("ab\r\0\ncd\r"), {"ab", "cd", "ab"}},
-        {"CtrlZAfterSecondLine", "ab\r\ncd\r\n\x1a" "ef\r\ngh\r\n", {"ab", "cd", "ab", "cd"}},
+        {"CtrlZAfterSecondLine",
+         "ab\r\ncd\r\n\x1a"
+         "ef\r\ngh\r\n",
+         {"ab", "cd", "ab", "cd"}},
         {"LastLineWithoutLineEnd", "ab\r\ncd", {"ab", "cd", "ab"}},
         {"LineOfBlanks", "   \r\nx\r\n", {"   ", "x", "   "}},
         {"OtherBytesUnchanged", "a\tb\x07\x80\xff\r\n", {"a\tb\x07\x80\xff", "a\tb\x07\x80\xff"}},
@@ -175,7 +196,8 @@ TEST(LessonLines, ByteRules) {
         {"ExactlyTwoHundredFiftyFive", a255 + "\r\ncd\r\n", {a255, "cd", a255}},
         // The line feed that ends a line cut at 255 still lets the carriage
         // return after it through, at the start of the next line.
-        {"CrAfterLineFeedAcrossTheSplit", std::string(254, 'a') + "\n\rcd\r\nef\r",
+        {"CrAfterLineFeedAcrossTheSplit",
+         std::string(254, 'a') + "\n\rcd\r\nef\r",
          {std::string(254, 'a') + "\n", "\rcd", "ef", std::string(254, 'a') + "\n"}},
         {"LineFeedFile", "ab\ncd\n\n\nef", {"ab", "cd", "ef", "ab"}},
         {"LineFeedFileSplitAt255", a255 + "bc\n", {a255, "bc", a255}},
@@ -244,6 +266,43 @@ TEST(LessonLines, LineEndsDecidedBeyondTheFirstBuffer) {
         EXPECT_EQ(readLines(rig, row.expectedLines.size()), row.expectedLines);
         closeLessonFile(rig.console, rig.state);
         EXPECT_EQ(rig.fake.openFileCount(), 0);
+    }
+}
+
+// A long file without carriage returns is read through once to learn that its
+// lines end at the line feed. The reopen at its end keeps that decision while
+// the file is unchanged, with one open and no reading through; a file changed
+// meanwhile is read through again, and decided anew.
+TEST(LessonLines, LineEndDecisionKeptWhileTheFileIsUnchanged) {
+    std::string lineFeedLines;
+    std::size_t lineCount = 0;
+    while (lineFeedLines.size() < 3 * bufferSize) lineFeedLines += "line " + std::to_string(lineCount++) + "\n";
+    const std::string withCr = lineFeedLines + "\r";
+    struct ReopenCase {
+        const char* name;
+        std::function<void(FakeFile&)> change;
+        std::size_t expectedOpens;
+        std::string expectedLine;
+    };
+    const std::vector<ReopenCase> cases = {
+        {"Unchanged", [](FakeFile&) {}, 1, "line 0"},
+        {"Changed", [&](FakeFile& lesson) { lesson.content = withCr; }, 2, withCr.substr(0, 255)},
+    };
+    for (const ReopenCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        LessonRig rig;
+        rig.fake.drives['d']["keylrk.dta"] = file(lineFeedLines);
+        std::vector<std::string> lines = readLines(rig, lineCount);
+        ASSERT_EQ(lines.back(), "line " + std::to_string(lineCount - 1));
+        Platform& platform = rig.fake.platform();
+        auto realOpen = platform.files.openFile;
+        platform.files.openFile = [&, realOpen](char drive, std::string_view name) {
+            row.change(rig.fake.drives['d']["keylrk.dta"]);
+            return realOpen(drive, name);
+        };
+        std::size_t opensBefore = rig.fake.openedPaths.size();
+        EXPECT_EQ(nextLessonLine(rig.console, rig.state), row.expectedLine);
+        EXPECT_EQ(rig.fake.openedPaths.size() - opensBefore, row.expectedOpens);
     }
 }
 
@@ -332,10 +391,16 @@ TEST(ChosenLesson, SurveyCountsLinesOrSaysWhyNot) {
     const std::vector<SurveyCase> cases = {
         {"Lines", file("ab\r\n\r\ncd\r\n" + std::string(300, 'e') + "\r\n"), SIZE_MAX, 4, ""},
         {"StopsAtTheFirst", file("ab\r\ncd\r\n"), 1, 1, ""},
-        {"CtrlZEndsTheCount", file("ab\r\n\x1a" "cd\r\n"), SIZE_MAX, 1, ""},
+        {"CtrlZEndsTheCount",
+         file("ab\r\n\x1a"
+              "cd\r\n"),
+         SIZE_MAX, 1, ""},
         {"Empty", file(""), SIZE_MAX, 0, "No line to drill"},
         {"OnlyLineEnds", file(bytes("\r\n\0\r\n")), 1, 0, "No line to drill"},
-        {"CtrlZFirst", file("\x1a" "ab\r\n"), 1, 0, "No line to drill"},
+        {"CtrlZFirst",
+         file("\x1a"
+              "ab\r\n"),
+         1, 0, "No line to drill"},
         {"DoesNotOpen", file("ab\r\n", "Permission denied"), 1, 0, "Permission denied"},
         {"DoesNotRead", file("ab\r\n", "", "Disk Media Error"), 1, 0, "Disk Media Error"},
     };

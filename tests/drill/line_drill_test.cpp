@@ -33,9 +33,7 @@ struct LineRun : fakes::ConsoleRig {
 // Drills one line over the scripted keys, looking as each key arrives.
 void drill(LineRun& run, const std::string& line, std::string_view keys, std::int64_t gapMicros = 200'000) {
     run.fake.type(keys, gapMicros);
-    run.fake.onArrive = [&run](const std::string&) {
-        run.looks.push_back({run.console.screen.cells, run.state});
-    };
+    run.fake.onArrive = [&run](const std::string&) { run.looks.push_back({run.console.screen.cells, run.state}); };
     drillLine(run.console, run.state, line);
 }
 
@@ -64,12 +62,15 @@ TEST(LineDrill, LongLinesAreDrilledInPiecesThatFitTheScreen) {
     const std::vector<PieceCase> cases = {
         {"EightyCharactersStartAtColumn1", eighty, {{1, eighty}}},
         {"EightyOneWithoutBlankIsCutAt80", eighty + "q", {{1, eighty}, {41, "q"}}},
-        {"BreakAfterTheLastBlank", std::string(75, 'a') + " " + std::string(24, 'b'),
+        {"BreakAfterTheLastBlank",
+         std::string(75, 'a') + " " + std::string(24, 'b'),
          {{3, std::string(75, 'a') + " "}, {29, std::string(24, 'b')}}},
         {"BlankJustPastColumn80IsNotUsed", eighty + " bbbbbbbbbb", {{1, eighty}, {36, " bbbbbbbbbb"}}},
-        {"LongestLineWithBlanks", words,
+        {"LongestLineWithBlanks",
+         words,
          {{1, words.substr(0, 80)}, {1, words.substr(80, 80)}, {1, words.substr(160, 80)}, {34, words.substr(240)}}},
-        {"LongestLineWithoutBlanks", solid,
+        {"LongestLineWithoutBlanks",
+         solid,
          {{1, solid.substr(0, 80)}, {1, solid.substr(80, 80)}, {1, solid.substr(160, 80)}, {34, solid.substr(240)}}},
     };
     for (const PieceCase& c : cases) {
@@ -98,7 +99,7 @@ struct PastEdgeCase {
     const char* name;
     std::string line;
     std::string keys;
-    std::string typedRow;         // row 16, columns 1-80, after the last key
+    std::string typedRow;  // row 16, columns 1-80, after the last key
     std::vector<int> wrongColumns;
     float keystrokes;
     float errors;
@@ -153,7 +154,11 @@ TEST(LineDrill, WordsAreCountedFromTheLessonText) {
         {"EveryKeyWrong", clock, std::string(clock.size(), '#'), clockWords},
         {"PastTheEndNoWordStarts", clock, clock + "ab1", pastTheEnd},
         // Only the ASCII letters and digits make words; code page 437 letters do not.
-        {"ByteAbove127EndsAWord", "a\x82" "b", "a?b", {1, 1, 2}},
+        {"ByteAbove127EndsAWord",
+         "a\x82"
+         "b",
+         "a?b",
+         {1, 1, 2}},
     };
     for (const WordCase& c : cases) {
         SCOPED_TRACE(c.name);

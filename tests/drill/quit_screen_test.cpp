@@ -31,9 +31,9 @@ namespace {
 using fakes::FakePlatform;
 using fakes::FakeTerminal;
 using fakes::RecordedRun;
-using fakes::runRecorded;
 using fakes::rowAttributes;
 using fakes::rowText;
+using fakes::runRecorded;
 
 const std::string glyph = "\x11\xC4\xD9";
 using fakes::f1Key;

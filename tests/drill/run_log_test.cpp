@@ -156,12 +156,12 @@ TEST(RunRecordOfDrill, ALessonByItsPath) {
 // is not drilling.
 TEST(RunRecordOfDrill, DrillingTimeLeavesOutPausesAndTheFarewellScreen) {
     RecordedRun run("abc\r\n");
-    run.fake.type("a");                                  // 0.4 s
-    run.fake.press(fakes::f1Key, 1'000'000);             // 1.4 s: pause
-    run.fake.type("xx", 300'000);                        // ignored in the pause
-    run.fake.press(fakes::f1Key, 5'000'000);             // 7.0 s: resume
-    run.fake.type("b");                                  // 7.2 s
-    run.fake.type(escKey, 800'000);                      // 8.0 s: drilling ends
+    run.fake.type("a");  // 0.4 s
+    run.fake.press(fakes::f1Key, 1'000'000);  // 1.4 s: pause
+    run.fake.type("xx", 300'000);  // ignored in the pause
+    run.fake.press(fakes::f1Key, 5'000'000);  // 7.0 s: resume
+    run.fake.type("b");  // 7.2 s
+    run.fake.type(escKey, 800'000);  // 8.0 s: drilling ends
     run.fake.type("\r", 30'000'000);
     run.status = run.run();
     ASSERT_TRUE(run.record);

@@ -16,9 +16,9 @@ namespace {
 using fakes::FakePlatform;
 using fakes::FakeTerminal;
 using fakes::RecordedRun;
-using fakes::runRecorded;
 using fakes::rowAttributes;
 using fakes::rowText;
+using fakes::runRecorded;
 
 const std::string glyph = "\x11\xC4\xD9";
 using fakes::f1Key;
@@ -81,11 +81,18 @@ TEST(StartUpScreen, EveryCellWhileThePromptWaits) {
         std::vector<ExpectedRow> rows(25, layRow({}, n));
         rows[0] = layRow({{std::string(37, '-') + " KEYLARK TRAINER - a line-at-a-time drill ", r}}, n);
         rows[12] = layRow({{blanks(32) + "Hit ", n}, {glyph, layout.blinkingReverse}, {" to Begin", n}}, n);
-        rows[19] = layRow({{"Hit ", n}, {glyph, r}, {" to Begin" + blanks(13) + "Hit ", n}, {"F1", r},
-                           {" to Stop/Restart" + blanks(13) + "Hit ", n}, {"ESC", r}, {" to Quit", n}},
+        rows[19] = layRow({{"Hit ", n},
+                           {glyph, r},
+                           {" to Begin" + blanks(13) + "Hit ", n},
+                           {"F1", r},
+                           {" to Stop/Restart" + blanks(13) + "Hit ", n},
+                           {"ESC", r},
+                           {" to Quit", n}},
                           n);
-        rows[21] = layRow({{"Keystrokes     0" + blanks(20) + "09:05:07" + blanks(14) + "Accuracy     100.00 %", r}}, n);
-        rows[22] = layRow({{"Errors         0" + blanks(19) + "12-21-2024" + blanks(13) + "Words/Minute   0.00  ", r}}, n);
+        rows[21] = layRow({{"Keystrokes     0" + blanks(20) + "09:05:07" + blanks(14) + "Accuracy     100.00 %", r}},
+                          n);
+        rows[22] = layRow({{"Errors         0" + blanks(19) + "12-21-2024" + blanks(13) + "Words/Minute   0.00  ", r}},
+                          n);
         for (int row = 1; row <= 25; ++row) {
             SCOPED_TRACE(testing::Message() << "row " << row);
             EXPECT_EQ(rowText(terminal, row), rows[row - 1].text);

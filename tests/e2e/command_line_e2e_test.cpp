@@ -2,6 +2,7 @@
 // pseudo-terminal where it drills, and without any terminal where it only
 // prints.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -128,7 +129,9 @@ TEST(CommandLineEndToEnd, RefusedBeforeTheTerminalIsTouched) {
     const std::string at = folder.path.string();
     const std::string lessonCount = std::to_string(courseLessonFiles().size());
     const std::vector<RefusedCase> cases = {
-        {"LessonOutOfRange", {"--lesson=999"}, 2,
+        {"LessonOutOfRange",
+         {"--lesson=999"},
+         2,
          "keylark: --lesson=999: there is no lesson 999; the course has lessons 1 to " + lessonCount +
              "\nSee the lessons with 'keylark --list'.\n"},
         {"UnknownOption", {"-x"}, 2, "keylark: unknown option '-x'\nTry 'keylark --help'.\n"},
@@ -156,6 +159,22 @@ TEST(CommandLineEndToEnd, RefusedBeforeTheTerminalIsTouched) {
         EXPECT_EQ(terminal.output(), "");
         expectRestored(terminal);
         EXPECT_EQ(fileText(options.stderrPath), placed(row.standardError));
+    }
+}
+
+// An answer that cannot be written is a failure with its reason, never a
+// silent success.
+TEST(CommandLineEndToEnd, AnAnswerThatCannotBeWrittenFails) {
+    fakes::TempFolder folder;
+    for (const char* option : {"--help", "--version", "--list"}) {
+        SCOPED_TRACE(option);
+        const fs::path errors = folder.path / "stderr";
+        std::string command = std::string("'") + KEYLARK_BINARY + "' " + option + " >/dev/full 2>'" + errors.string() +
+            "' </dev/null";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(fileText(errors.string()), "keylark: write error: No space left on device\n");
     }
 }
 

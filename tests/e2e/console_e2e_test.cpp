@@ -88,13 +88,9 @@ int probeProgram(Platform& platform) {
                 platform.terminal.placeCursor(true, 24, 1);
                 platform.terminal.flush();
                 return 0;
-            case 'x':
-                throw std::runtime_error("the probe was told to fail");
-            case 's':
-                raise(SIGSEGV);
-                break;
-            case 'a':
-                std::abort();
+            case 'x': throw std::runtime_error("the probe was told to fail");
+            case 's': raise(SIGSEGV); break;
+            case 'a': std::abort();
             case 't':
                 playBeeps(console);
                 drawText(platform, 6, 1, "tones played", 0x07);
@@ -124,9 +120,7 @@ PtyOptions optionsFor(const std::string& term) {
     return options;
 }
 
-bool probeReady(PtyTerminal& terminal) {
-    return terminal.waitForText(25, 79, "YZ");
-}
+bool probeReady(PtyTerminal& terminal) { return terminal.waitForText(25, 79, "YZ"); }
 
 TEST(TerminalStart, RefusesWhenNotOnATerminal) {
     struct NotATerminalCase {
@@ -274,7 +268,7 @@ TEST(TerminalSettings, SignalsRestoreAndEndTheProcess) {
         std::string key;  // a key that makes the probe crash, else sent from outside
     };
     const SignalCase cases[] = {
-        {"Term", SIGTERM, ""}, {"Hangup", SIGHUP, ""},      {"Interrupt", SIGINT, ""},
+        {"Term", SIGTERM, ""}, {"Hangup", SIGHUP, ""},     {"Interrupt", SIGINT, ""},
         {"Quit", SIGQUIT, ""}, {"Segfault", SIGSEGV, "s"}, {"Abort", SIGABRT, "a"},
     };
     for (const SignalCase& row : cases) {

@@ -14,7 +14,7 @@ namespace {
 
 const std::string titleText = " KEYLARK TRAINER - a line-at-a-time drill ";
 const std::string glyphText = "\u25C4\u2500\u2518";  // the Enter glyph on a UTF-8 terminal
-const std::string f1Key = "\x1bOP";                  // kf1 of xterm-256color
+const std::string f1Key = "\x1bOP";  // kf1 of xterm-256color
 
 // The drill's looks on its terminal type.
 void expectAttribute(const PtyTerminal& terminal, int row, int column, std::uint8_t attribute) {
@@ -52,10 +52,10 @@ TEST(DrillEndToEnd, StartUpKeysPauseQuitScreenAndEnd) {
         int column;
         std::uint8_t attribute;
     };
-    for (const Place& place : {Place{1, 1, 0x70}, Place{1, 79, 0x70}, Place{13, 33, 0x07}, Place{13, 37, 0xF0},
-                               Place{13, 40, 0x07}, Place{20, 1, 0x07}, Place{20, 5, 0x70}, Place{20, 34, 0x70},
-                               Place{20, 69, 0x70}, Place{20, 72, 0x07}, Place{22, 1, 0x70}, Place{22, 40, 0x70},
-                               Place{23, 79, 0x70}, Place{12, 40, 0x07}})
+    for (const Place& place :
+         {Place{1, 1, 0x70}, Place{1, 79, 0x70}, Place{13, 33, 0x07}, Place{13, 37, 0xF0}, Place{13, 40, 0x07},
+          Place{20, 1, 0x07}, Place{20, 5, 0x70}, Place{20, 34, 0x70}, Place{20, 69, 0x70}, Place{20, 72, 0x07},
+          Place{22, 1, 0x70}, Place{22, 40, 0x70}, Place{23, 79, 0x70}, Place{12, 40, 0x07}})
         expectAttribute(terminal, place.row, place.column, place.attribute);
     EXPECT_FALSE(terminal.cursorVisible());
 

@@ -28,8 +28,7 @@ void expectRestored(const PtyTerminal& terminal) {
     EXPECT_TRUE(terminal.cursorVisible());
 }
 
-void expectLook(const PtyTerminal& terminal, const std::string& term, int row, int column,
-                std::uint8_t attribute) {
+void expectLook(const PtyTerminal& terminal, const std::string& term, int row, int column, std::uint8_t attribute) {
     SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
     std::optional<Look> look = lookOn(term, attribute);
     ASSERT_TRUE(look) << "no look of attribute " << int{attribute} << " on " << term;

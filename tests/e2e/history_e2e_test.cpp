@@ -45,8 +45,9 @@ std::string fileBytes(const fs::path& path) {
 
 // Folders that a user other than root, such as nobody, may pass through.
 void openToAll(const fs::path& path) {
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(path,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec);
 }
 
 // A run's folders: the lesson on drive a:, the state folder and a file for
@@ -81,8 +82,9 @@ void typeDrill(PtyTerminal& terminal) {
     int keystrokes = 0;
     for (std::size_t i = 0; i < typedLines.size(); ++i) {
         const auto& [line, keys] = typedLines[i];
-        ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal& t) { return t.rowText(14).find(line) != std::string::npos; }))
-            << terminal.rowText(14);
+        ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal& t) {
+            return t.rowText(14).find(line) != std::string::npos;
+        })) << terminal.rowText(14);
         terminal.send(keys);
         keystrokes += static_cast<int>(keys.size());
         ASSERT_TRUE(terminal.waitForText(22, 11, formatField(countTemplate, static_cast<float>(keystrokes))))
@@ -106,7 +108,8 @@ std::vector<RunRecord> recordedRuns(const fs::path& path) {
     sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadOnly);
     std::vector<RunRecord> runs;
     std::vector<std::int64_t> ids;
-    sqlite::Statement run = sqlite::prepare(database,
+    sqlite::Statement run = sqlite::prepare(
+        database,
         "SELECT id, ending, lesson_kind, lesson_name, lesson_hash, lines, keystrokes, errors, accuracy,"
         " words_per_minute, started_at, local_day FROM runs ORDER BY id");
     while (sqlite::step(run)) {
@@ -127,14 +130,14 @@ std::vector<RunRecord> recordedRuns(const fs::path& path) {
         runs.push_back(record);
     }
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        sqlite::Statement keys =
-            sqlite::prepare(database, "SELECT expected, asked, missed FROM key_counts WHERE run_id = ?1");
+        sqlite::Statement keys = sqlite::prepare(database,
+                                                 "SELECT expected, asked, missed FROM key_counts WHERE run_id = ?1");
         sqlite::bindInteger(keys, 1, ids[i]);
         while (sqlite::step(keys))
             keyCount(runs[i], static_cast<char>(sqlite::columnInteger(keys, 0))) = {sqlite::columnInteger(keys, 1),
-                                                                                   sqlite::columnInteger(keys, 2)};
-        sqlite::Statement confusions =
-            sqlite::prepare(database, "SELECT expected, typed, count FROM confusions WHERE run_id = ?1");
+                                                                                    sqlite::columnInteger(keys, 2)};
+        sqlite::Statement confusions = sqlite::prepare(
+            database, "SELECT expected, typed, count FROM confusions WHERE run_id = ?1");
         sqlite::bindInteger(confusions, 1, ids[i]);
         while (sqlite::step(confusions))
             runs[i].confusions[{static_cast<char>(sqlite::columnInteger(confusions, 0)),
@@ -209,6 +212,22 @@ TEST(HistoryEndToEnd, NoRecordKeepsTheHistoryAsItWas) {
     EXPECT_FALSE(fs::exists(folders.state.path / "keylark"));
 }
 
+// A file named relative to the folder keylark starts in is kept under its
+// whole path, so that the same file is one lesson from wherever it is named.
+TEST(HistoryEndToEnd, AFileNamedRelativelyIsRecordedByItsWholePath) {
+    RunFolders folders;
+    PtyOptions options = folders.options();
+    options.arguments = {"./keylrk.dta"};
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    typeDrill(terminal);
+    endByFarewell(terminal);
+    EXPECT_EQ(terminal.exitStatus().code, 0);
+    std::vector<RunRecord> runs = recordedRuns(folders.history());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].lessonKind, LessonKind::File);
+    EXPECT_EQ(runs[0].lessonName, (folders.lessonFolder.path / "keylrk.dta").lexically_normal().string());
+}
+
 // A run ended from outside is recorded with how it ended, and the process
 // still ends as that would have ended it.
 TEST(HistoryEndToEnd, RunsEndedBySignalsOrALostTerminalAreRecorded) {
@@ -217,7 +236,7 @@ TEST(HistoryEndToEnd, RunsEndedBySignalsOrALostTerminalAreRecorded) {
         std::function<void(PtyTerminal&)> end;
         bool ignoreHangup;
         RunEnding ending;
-        int signal;      // the signal that ends the process, or 0
+        int signal;  // the signal that ends the process, or 0
         int exitStatus;  // when no signal does
     };
     const std::vector<EndCase> cases = {
@@ -275,8 +294,9 @@ TEST(HistoryEndToEnd, FaultsOfTheHistoryChangeNeitherScreenNorStatus) {
         {"ReadOnlyFolder",
          [](const fs::path& history) {
              fs::create_directory(history.parent_path());
-             fs::permissions(history.parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                                        fs::perms::others_read | fs::perms::others_exec);
+             fs::permissions(
+                 history.parent_path(),
+                 fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
          },
          "unable to open database file", 0, true},
         {"FullDisk", withHistory, "disk I/O error (File too large)", 4'096},

@@ -89,8 +89,8 @@ TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
     ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) { return t.bells() == 1; }));
     for (int row = 1; row <= 20; ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
-        EXPECT_EQ(terminal.rowText(row), row == 10 ? std::string(8, ' ') + notice + std::string(9, ' ')
-                                                   : std::string(60, ' '));
+        EXPECT_EQ(terminal.rowText(row),
+                  row == 10 ? std::string(8, ' ') + notice + std::string(9, ' ') : std::string(60, ' '));
     }
     if (term != "vt100") {
         EXPECT_FALSE(terminal.cursorVisible());
@@ -125,7 +125,7 @@ TEST_P(OnEachTerminalType, ResizeBelowAndBackAboveTheDrillsSize) {
 void expectDrillRowsBlank(const PtyTerminal& terminal, int rows) {
     for (int row = 2; row <= rows; ++row) {
         bool carries = row == instructionRow || row == lessonRow || row == typedRow || row == 20 ||
-                       row == keystrokesRow || row == errorsRow;
+            row == keystrokesRow || row == errorsRow;
         if (!carries) {
             EXPECT_EQ(terminal.rowText(row), std::string(80, ' ')) << "row " << row;
         }
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminalTypeAndHeight,
                          testing::Combine(testing::ValuesIn(terminalTypes), testing::Values(24, 25)),
                          [](const testing::TestParamInfo<std::tuple<std::string, int>>& info) {
                              return terminalTestName(std::get<0>(info.param)) + "Rows" +
-                                    std::to_string(std::get<1>(info.param));
+                                 std::to_string(std::get<1>(info.param));
                          });
 
 // 80x24, the usual size of a new terminal window, is enough: the drill uses
@@ -163,7 +163,9 @@ TEST_P(OnEachTerminalTypeAndHeight, StartUpATypedLineTheFarewellAndTheEnd) {
     terminal.send("the quick brown fox\r");
     ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) {
         return t.rowText(lessonRow, 39, 43) == "jumps" && t.rowText(keystrokesRow, 1, 16) == "Keystrokes    19";
-    })) << terminal.rowText(lessonRow) << "\n" << terminal.rowText(keystrokesRow);
+    })) << terminal.rowText(lessonRow)
+        << "\n"
+        << terminal.rowText(keystrokesRow);
     EXPECT_EQ(terminal.rowText(instructionRow, instructionColumn, 61), instruction);
     expectDrillRowsBlank(terminal, rows);
 
@@ -203,9 +205,11 @@ TEST_P(OnEachTerminalType, ResizeBetween24And25RowsAndBack) {
         const std::string keystrokes = "Keystrokes     " + std::to_string(step.typed.size());
         ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal& t) {
             return t.rowText(typedRow, lineColumn, lineColumn + static_cast<int>(step.typed.size())) ==
-                       step.typed + "_" &&
-                   t.rowText(keystrokesRow, 1, 16) == keystrokes && t.rowText(errorsRow, 1, 6) == "Errors";
-        })) << terminal.rowText(typedRow) << "\n" << terminal.rowText(keystrokesRow);
+                step.typed + "_" &&
+                t.rowText(keystrokesRow, 1, 16) == keystrokes && t.rowText(errorsRow, 1, 6) == "Errors";
+        })) << terminal.rowText(typedRow)
+            << "\n"
+            << terminal.rowText(keystrokesRow);
         EXPECT_EQ(terminal.rowText(1, 1, 79), titleRow);
         EXPECT_EQ(terminal.rowText(lessonRow, lineColumn, 50), "the quick brown fox");
         EXPECT_EQ(terminal.rowText(instructionRow, instructionColumn, 61), instruction);
@@ -277,7 +281,8 @@ TEST_P(OnEachTerminalType, SuspendAndContinueFromOutside) {
 void readOutputFor(PtyTerminal& terminal, std::chrono::milliseconds duration) {
     auto until = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < until)
-        terminal.readOutput(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
+        terminal.readOutput(
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
 }
 
 // Stops and continues sent in quick succession, as a shell's job control or
@@ -293,9 +298,12 @@ TEST(SuspendStorm, StopsAndContinuesInQuickSuccession) {
     };
     using std::chrono::milliseconds;
     const StormCase cases[] = {
-        {"TwoPairsWithPauses", 2, milliseconds(200)}, {"TenPairsWithPauses", 10, milliseconds(30)},
-        {"FiftyPairsWithPauses", 50, milliseconds(5)}, {"TwoPairs", 2, milliseconds(0)},
-        {"TenPairs", 10, milliseconds(0)},             {"FiftyPairs", 50, milliseconds(0)},
+        {"TwoPairsWithPauses", 2, milliseconds(200)},
+        {"TenPairsWithPauses", 10, milliseconds(30)},
+        {"FiftyPairsWithPauses", 50, milliseconds(5)},
+        {"TwoPairs", 2, milliseconds(0)},
+        {"TenPairs", 10, milliseconds(0)},
+        {"FiftyPairs", 50, milliseconds(0)},
     };
     for (const StormCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -320,6 +328,26 @@ TEST(SuspendStorm, StopsAndContinuesInQuickSuccession) {
         EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u) << termiosText(raw);
         quitDrill(terminal);
     }
+}
+
+// Another program puts the terminal back in line mode with echo mid-drill:
+// no read of the program's waits for a line, so the panel clock goes on and a
+// terminate signal still ends the program at once.
+TEST(LineMode, TheDrillGoesOnWhenTheTerminalIsSetToLineModeFromOutside) {
+    TestFolder folder;
+    PtyTerminal terminal(KEYLARK_BINARY, drillOptions(folder));
+    ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
+    terminal.setTermios(terminal.termiosBefore());
+    terminal.send("t");
+    const std::string clock = terminal.rowText(keystrokesRow, 37, 44);
+    ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal& t) { return t.rowText(keystrokesRow, 37, 44) != clock; }))
+        << terminal.rowText(keystrokesRow);
+    terminal.signal(SIGTERM);
+    ASSERT_TRUE(terminal.waitForExit());
+    EXPECT_EQ(terminal.exitStatus().signal, SIGTERM);
+    expectRestored(terminal);
 }
 
 // A signal that ends the program leaves the cursor at column 1 of the row
@@ -420,9 +448,9 @@ TEST(ToneOutput, WrongKeyBeepsOnTheDeviceOrElseRingsTheBell) {
         auto recording = folder.path / "beep.raw";
         PtyOptions options = drillOptions(folder);
         if (device.recording) {
-            options.environment = {folder.alsaConfiguration(
-                "pcm.!default { type file slave.pcm \"keylarknull\" file \"" + recording.string() +
-                "\" format \"raw\" }\npcm.keylarknull { type null }\n")};
+            options.environment = {
+                folder.alsaConfiguration("pcm.!default { type file slave.pcm \"keylarknull\" file \"" +
+                                         recording.string() + "\" format \"raw\" }\npcm.keylarknull { type null }\n")};
         }
         PtyTerminal terminal(KEYLARK_BINARY, options);
         ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);

@@ -1,7 +1,7 @@
 // The learner's progress end to end: a run recorded into a temporary
 // XDG_STATE_HOME by the history store, then the real binary's keylark --stats
 // without a terminal (ASCII, COLUMNS), as CSV and JSON, and on a terminal
-// (Unicode and colour as the locale and NO_COLOR say); a damaged history;
+// (Unicode and colour as TERM, the locale and NO_COLOR say); a damaged history;
 // and keylark --weak drilling the weakest key from its temporary lesson.
 #include <gtest/gtest.h>
 
@@ -33,8 +33,14 @@ RunRecord runOfToday() {
     const std::time_t now = std::time(nullptr) - 60;
     std::tm local{};
     localtime_r(&now, &local);
-    run.startedAt = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                     local.tm_sec,         0,                 static_cast<int>(local.tm_gmtoff)};
+    run.startedAt = {local.tm_year + 1900,
+                     local.tm_mon + 1,
+                     local.tm_mday,
+                     local.tm_hour,
+                     local.tm_min,
+                     local.tm_sec,
+                     0,
+                     static_cast<int>(local.tm_gmtoff)};
     run.endedAt = run.startedAt;
     return run;
 }
@@ -57,8 +63,10 @@ std::vector<std::string> linesOf(const std::string& text) {
 std::vector<std::string> csvFields(const std::string& line) {
     std::vector<std::string> fields(1);
     for (char c : line) {
-        if (c == ',') fields.emplace_back();
-        else fields.back() += c;
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back() += c;
     }
     return fields;
 }
@@ -105,27 +113,32 @@ TEST(ProgressEndToEnd, StatsShowsTheRecordedRunWithoutATerminal) {
 
     const PrintedRun json = runWithoutTerminal(KEYLARK_BINARY, {"--stats", "--format=json"}, {state.variable});
     EXPECT_EQ(json.status, 0);
-    EXPECT_NE(json.standardOutput.find("\"keystrokes\":4800,\"errors\":151,"), std::string::npos) << json.standardOutput;
+    EXPECT_NE(json.standardOutput.find("\"keystrokes\":4800,\"errors\":151,"), std::string::npos)
+        << json.standardOutput;
 }
 
-TEST(ProgressEndToEnd, StatsOnATerminalDrawsAsTheLocaleAndNoColorSay) {
+TEST(ProgressEndToEnd, StatsOnATerminalDrawsAsTermLocaleAndNoColorSay) {
     StateFolder state;
     state.record(runOfToday());
     struct Case {
         const char* name;
+        std::string term;
         std::string locale;
         std::string noColour;
         bool unicode;
         bool colour;
     } cases[] = {
-        {"Utf8InColour", "C.UTF-8", "NO_COLOR=", true, true},
-        {"Utf8WithoutColour", "C.UTF-8", "NO_COLOR=1", true, false},
-        {"AsciiInColour", "C", "NO_COLOR=", false, true},
+        {"Utf8InColour", "xterm-256color", "C.UTF-8", "NO_COLOR=", true, true},
+        {"Utf8WithoutColour", "xterm-256color", "C.UTF-8", "NO_COLOR=1", true, false},
+        {"AsciiInColour", "xterm-256color", "C", "NO_COLOR=", false, true},
+        {"DumbTerminal", "dumb", "C.UTF-8", "NO_COLOR=", false, false},
+        {"NoTerminalType", "", "C.UTF-8", "NO_COLOR=", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PtyOptions options;
         options.columns = 100;
+        options.term = c.term;
         options.locale = c.locale;
         // The terminal's own width wins over COLUMNS.
         options.environment = {state.variable, c.noColour, "COLUMNS=60"};

@@ -74,14 +74,16 @@ const VTermScreenCallbacks screenCallbacks = {
 }  // namespace
 
 PtyTerminal::PtyTerminal(const std::string& binaryPath, const PtyOptions& options) {
-    start([&binaryPath, &options] {
-        std::vector<char*> argv{const_cast<char*>(binaryPath.c_str())};
-        for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(binaryPath.c_str(), argv.data());
-        std::perror("exec");
-        _exit(127);
-    }, options);
+    start(
+        [&binaryPath, &options] {
+            std::vector<char*> argv{const_cast<char*>(binaryPath.c_str())};
+            for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(binaryPath.c_str(), argv.data());
+            std::perror("exec");
+            _exit(127);
+        },
+        options);
 }
 
 PtyTerminal::PtyTerminal(const std::function<int()>& child, const PtyOptions& options) {
@@ -141,8 +143,8 @@ void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& 
         ::dup2(options.stdinFromDevNull ? devNull : slave_, STDIN_FILENO);
         ::dup2(options.stdoutToDevNull ? devNull : slave_, STDOUT_FILENO);
         int errorFile = options.stderrPath.empty()
-                            ? slave_
-                            : ::open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ? slave_
+            : ::open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ::dup2(errorFile, STDERR_FILENO);
         if (devNull > STDERR_FILENO) ::close(devNull);
         if (slave_ > STDERR_FILENO) ::close(slave_);
@@ -174,8 +176,20 @@ void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& 
     running_ = true;
 }
 
-void PtyTerminal::send(std::string_view bytes) {
-    writeFully(master_, bytes);
+void PtyTerminal::send(std::string_view bytes) { writeFully(master_, bytes); }
+
+std::size_t PtyTerminal::sendWhatFits(std::string_view bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t written = ::write(master_, bytes.data() + sent, bytes.size() - sent);
+        if (written > 0)
+            sent += static_cast<std::size_t>(written);
+        else if (written < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    return sent;
 }
 
 void PtyTerminal::signal(int signalNumber) {
@@ -192,9 +206,7 @@ void PtyTerminal::resize(int rows, int columns) {
     if (master_ >= 0) ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
-void PtyTerminal::writeFromOutside(std::string_view bytes) {
-    writeFully(slave_, bytes);
-}
+void PtyTerminal::writeFromOutside(std::string_view bytes) { writeFully(slave_, bytes); }
 
 void PtyTerminal::closeTerminal() {
     if (master_ >= 0) ::close(master_);
@@ -212,7 +224,7 @@ bool PtyTerminal::stopped() const {
     std::string_view line(text, length);
     auto close = line.rfind(')');
     return close != std::string_view::npos && close + 2 < line.size() &&
-           (line[close + 2] == 'T' || line[close + 2] == 't');
+        (line[close + 2] == 'T' || line[close + 2] == 't');
 }
 
 // Keeps the child's bytes and shows them on the emulated screen.
@@ -294,9 +306,9 @@ bool PtyTerminal::readOutput(std::chrono::milliseconds timeout) {
 }
 
 bool PtyTerminal::waitForText(int row, int column, std::string_view text, std::chrono::milliseconds timeout) {
-    return waitUntil([&](const PtyTerminal& terminal) {
-        return terminal.rowText(row, column).compare(0, text.size(), text) == 0;
-    }, timeout);
+    return waitUntil(
+        [&](const PtyTerminal& terminal) { return terminal.rowText(row, column).compare(0, text.size(), text) == 0; },
+        timeout);
 }
 
 bool PtyTerminal::waitForExit(std::chrono::milliseconds timeout) {
@@ -361,18 +373,20 @@ termios PtyTerminal::termiosNow() const {
     return settings;
 }
 
+void PtyTerminal::setTermios(const termios& settings) { ::tcsetattr(slave_, TCSANOW, &settings); }
+
 bool sameTermios(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+        std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+        cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 std::string termiosText(const termios& settings) {
     char text[160];
     std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o VMIN %d VTIME %d",
                   static_cast<unsigned>(settings.c_iflag), static_cast<unsigned>(settings.c_oflag),
-                  static_cast<unsigned>(settings.c_cflag), static_cast<unsigned>(settings.c_lflag),
-                  settings.c_cc[VMIN], settings.c_cc[VTIME]);
+                  static_cast<unsigned>(settings.c_cflag), static_cast<unsigned>(settings.c_lflag), settings.c_cc[VMIN],
+                  settings.c_cc[VTIME]);
     return text;
 }
 

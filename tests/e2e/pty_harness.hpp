@@ -43,15 +43,15 @@ inline constexpr std::chrono::milliseconds defaultTimeout{20'000};
 struct PtyOptions {
     int rows = 25;
     int columns = 80;
-    std::string term = "xterm-256color";    // TERM of the program
-    std::string locale = "C.UTF-8";          // LANG and LC_ALL of the program
-    std::string workingDirectory;            // empty: the test's own
-    bool stdinFromDevNull = false;           // standard input not a terminal
-    bool stdoutToDevNull = false;            // standard output not a terminal
-    bool ignoreHangup = false;               // started with SIGHUP ignored, as by nohup
-    std::vector<std::string> environment;    // more NAME=value entries for the program
-    std::vector<std::string> arguments;      // the program's arguments after its name
-    std::string stderrPath;                  // standard error to this file; empty: the terminal
+    std::string term = "xterm-256color";  // TERM of the program
+    std::string locale = "C.UTF-8";  // LANG and LC_ALL of the program
+    std::string workingDirectory;  // empty: the test's own
+    bool stdinFromDevNull = false;  // standard input not a terminal
+    bool stdoutToDevNull = false;  // standard output not a terminal
+    bool ignoreHangup = false;  // started with SIGHUP ignored, as by nohup
+    std::vector<std::string> environment;  // more NAME=value entries for the program
+    std::vector<std::string> arguments;  // the program's arguments after its name
+    std::string stderrPath;  // standard error to this file; empty: the terminal
     // XDG_STATE_HOME of the program, where keylark keeps its history; empty:
     // a fresh folder of the terminal's own, removed with it, so that no test
     // writes in the user's history.
@@ -67,7 +67,7 @@ struct PtyOptions {
 
 // One cell as the terminal shows it.
 struct ScreenCell {
-    std::string text;     // UTF-8; " " for a cell never written
+    std::string text;  // UTF-8; " " for a cell never written
     int foreground = -1;  // palette index 0-255; -1 the terminal's default
     int background = -1;
     bool bold = false;
@@ -77,8 +77,8 @@ struct ScreenCell {
 
 struct ExitStatus {
     bool exited = false;  // false: still running, or ended by a signal
-    int code = -1;        // the exit status when exited
-    int signal = 0;       // the signal that ended it, 0 if none
+    int code = -1;  // the exit status when exited
+    int signal = 0;  // the signal that ended it, 0 if none
 };
 
 class PtyTerminal {
@@ -98,6 +98,9 @@ public:
 
     // Types bytes at the terminal's keyboard.
     void send(std::string_view bytes);
+    // Types as much of bytes as the terminal takes now, without waiting for
+    // room, and returns how many bytes it took.
+    std::size_t sendWhatFits(std::string_view bytes);
     // Sends a signal to the child.
     void signal(int signalNumber);
     // Gives the terminal a new size, as a user resizing the window does: the
@@ -124,8 +127,7 @@ public:
     bool waitUntil(const std::function<bool(const PtyTerminal&)>& condition,
                    std::chrono::milliseconds timeout = defaultTimeout);
     // Waits until text (UTF-8) stands on row from column on.
-    bool waitForText(int row, int column, std::string_view text,
-                     std::chrono::milliseconds timeout = defaultTimeout);
+    bool waitForText(int row, int column, std::string_view text, std::chrono::milliseconds timeout = defaultTimeout);
     // Waits until the child has ended and all of its output has been read.
     bool waitForExit(std::chrono::milliseconds timeout = defaultTimeout);
 
@@ -151,6 +153,8 @@ public:
     // (after its end: as it left them).
     const termios& termiosBefore() const { return termiosBefore_; }
     termios termiosNow() const;
+    // Changes the terminal settings, as another program on the terminal can.
+    void setTermios(const termios& settings);
 
 private:
     void open(const PtyOptions& options);

@@ -88,7 +88,8 @@ Pane parsePane(const std::string& captured) {
                     std::vector<int> parameters;
                     std::stringstream numbers(line.substr(i + 2, end - i - 2));
                     std::string number;
-                    while (std::getline(numbers, number, ';')) parameters.push_back(number.empty() ? 0 : std::stoi(number));
+                    while (std::getline(numbers, number, ';'))
+                        parameters.push_back(number.empty() ? 0 : std::stoi(number));
                     if (parameters.empty()) parameters.push_back(0);
                     applySgr(current, parameters);
                 }
@@ -97,9 +98,12 @@ Pane parsePane(const std::string& captured) {
             }
             std::size_t length = 1;
             auto lead = static_cast<unsigned char>(line[i]);
-            if (lead >= 0xF0) length = 4;
-            else if (lead >= 0xE0) length = 3;
-            else if (lead >= 0xC0) length = 2;
+            if (lead >= 0xF0)
+                length = 4;
+            else if (lead >= 0xE0)
+                length = 3;
+            else if (lead >= 0xC0)
+                length = 2;
             PaneCell cell = current;
             cell.text = line.substr(i, length);
             row.push_back(cell);
@@ -116,15 +120,14 @@ std::string paneText(const Pane& pane, int row, int first, int last) {
     std::string text;
     for (int column = first; column <= last; ++column) {
         bool captured = row >= 1 && row <= static_cast<int>(pane.size()) &&
-                        column <= static_cast<int>(pane[row - 1].size());
+            column <= static_cast<int>(pane[row - 1].size());
         text += captured ? pane[row - 1][column - 1].text : " ";
     }
     return text;
 }
 
 PaneCell paneCell(const Pane& pane, int row, int column) {
-    if (row < 1 || row > static_cast<int>(pane.size()) || column > static_cast<int>(pane[row - 1].size()))
-        return {};
+    if (row < 1 || row > static_cast<int>(pane.size()) || column > static_cast<int>(pane[row - 1].size())) return {};
     return pane[row - 1][column - 1];
 }
 
@@ -175,8 +178,8 @@ struct TmuxSession {
         statusFile = folder.path / "status";
         // The history of runs goes to the test's folder, not the user's.
         tmux = "env LC_ALL=C.UTF-8 LANG=C.UTF-8 XDG_STATE_HOME=" + shellWord((folder.path / "state").string()) +
-               " ALSA_CONFIG_PATH=" + shellWord(alsa.string()) + " tmux -S " +
-               shellWord((folder.path / "socket").string()) + " -f " + shellWord(conf.string());
+            " ALSA_CONFIG_PATH=" + shellWord(alsa.string()) + " tmux -S " +
+            shellWord((folder.path / "socket").string()) + " -f " + shellWord(conf.string());
     }
     ~TmuxSession() { runCommand(tmux + " kill-server 2>/dev/null"); }
 
@@ -204,9 +207,7 @@ struct TmuxSession {
     }
 };
 
-bool tmuxInstalled() {
-    return runCommand("command -v tmux >/dev/null 2>&1");
-}
+bool tmuxInstalled() { return runCommand("command -v tmux >/dev/null 2>&1"); }
 
 const std::string titleRow = std::string(37, '-') + " KEYLARK TRAINER - a line-at-a-time drill ";
 

@@ -245,7 +245,8 @@ Significand exactSignificand(float value) {
     // With no trailing zeros, digits follow the first fraction digit exactly
     // when it is not the last digit.
     bool moreAfterIt = cut >= 0 ? cut + 1 < digits.length : true;
-    bool up = firstFraction > '5' || (firstFraction == '5' && (moreAfterIt || (whole.at[whole.length - 1] - '0') % 2 == 1));
+    bool up = firstFraction > '5' ||
+        (firstFraction == '5' && (moreAfterIt || (whole.at[whole.length - 1] - '0') % 2 == 1));
     if (up) {
         increment(whole);
     }

@@ -4,15 +4,17 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace keylark::fakes {
 
 namespace {
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
 }
@@ -39,6 +41,7 @@ FakePlatform::FakePlatform() {
     };
     platform_.terminal.flush = [this] { terminal.flushes++; };
     platform_.keys.readInput = [this](char* buffer, std::size_t capacity) -> std::size_t {
+        if (onRead) onRead(capacity);
         arrive();
         std::size_t count = std::min(capacity, arrived_.size());
         std::memcpy(buffer, arrived_.data(), count);
@@ -52,29 +55,13 @@ FakePlatform::FakePlatform() {
         }
         return count;
     };
-    platform_.keys.waitForInput = [this](std::int64_t timeoutMicros) {
-        waits++;
-        if (screenLost_) {
-            screenLost_ = false;
-            return WaitResult::RepaintNeeded;
-        }
-        arrive();
-        if (!arrived_.empty()) return WaitResult::Unchanged;
-        std::int64_t wakeAt = nowMicros_ + std::max<std::int64_t>(timeoutMicros, 0);
-        if (!script_.empty()) wakeAt = std::min(wakeAt, script_.front().atMicros);
-        nowMicros_ = std::max(nowMicros_, wakeAt);
-        if (script_.empty()) {
-            if (idleSince_ < 0) idleSince_ = nowMicros_;
-            if (nowMicros_ - idleSince_ > idleLimitMicros) throw ScriptExhausted();
-        }
-        return WaitResult::Unchanged;
-    };
+    platform_.keys.waitForInput = [this](std::int64_t timeoutMicros) { return wait(timeoutMicros, true); };
+    platform_.keys.waitForTime = [this](std::int64_t timeoutMicros) { return wait(timeoutMicros, false); };
     platform_.keys.keyStrings = [] {
         return std::vector<KeyString>{
-            {"\x1bOP", 59}, {"\x1bOQ", 60}, {"\x1bOR", 61}, {"\x1bOS", 62},
-            {"\x1b[15~", 63}, {"\x1b[17~", 64}, {"\x1b[18~", 65}, {"\x1b[19~", 66},
-            {"\x1b[20~", 67}, {"\x1b[21~", 68},
-            {"\x1bOA", 72}, {"\x1bOB", 80}, {"\x1bOD", 75}, {"\x1bOC", 77},
+            {"\x1bOP", 59},   {"\x1bOQ", 60},   {"\x1bOR", 61},   {"\x1bOS", 62},   {"\x1b[15~", 63},
+            {"\x1b[17~", 64}, {"\x1b[18~", 65}, {"\x1b[19~", 66}, {"\x1b[20~", 67}, {"\x1b[21~", 68},
+            {"\x1bOA", 72},   {"\x1bOB", 80},   {"\x1bOD", 75},   {"\x1bOC", 77},
         };
     };
     platform_.clock.localTime = [this] { return localTimeAt(nowMicros_); };
@@ -109,6 +96,15 @@ FakePlatform::FakePlatform() {
         open->second.offset += count;
         return {count, ""};
     };
+    // The served file's address stands for its inode; its content for the
+    // moment it was last changed, as any change of it changes the identity.
+    platform_.files.fileIdentity = [this](int handle) -> std::optional<FileIdentity> {
+        auto open = openFiles_.find(handle);
+        if (open == openFiles_.end()) return std::nullopt;
+        const FakeFile& file = *open->second.file;
+        return FileIdentity{0, reinterpret_cast<std::uintptr_t>(&file), file.content.size(),
+                            static_cast<std::int64_t>(std::hash<std::string>{}(file.content))};
+    };
     platform_.files.closeFile = [this](int handle) {
         if (openFiles_.erase(handle) == 0) throw std::logic_error("closeFile of a file not open");
     };
@@ -142,6 +138,26 @@ LocalTime FakePlatform::localTimeAt(std::int64_t micros) const {
     t.minute = static_cast<int>(seconds / 60 % 60);
     t.hour = static_cast<int>(seconds / 3600);
     return t;
+}
+
+WaitResult FakePlatform::wait(std::int64_t timeoutMicros, bool wakeOnInput) {
+    waits++;
+    if (screenLost_) {
+        screenLost_ = false;
+        return WaitResult::RepaintNeeded;
+    }
+    std::int64_t wakeAt = nowMicros_ + std::max<std::int64_t>(timeoutMicros, 0);
+    if (wakeOnInput) {
+        arrive();
+        if (!arrived_.empty()) return WaitResult::Unchanged;
+        if (!script_.empty()) wakeAt = std::min(wakeAt, script_.front().atMicros);
+    }
+    nowMicros_ = std::max(nowMicros_, wakeAt);
+    if (script_.empty() && arrived_.empty()) {
+        if (idleSince_ < 0) idleSince_ = nowMicros_;
+        if (nowMicros_ - idleSince_ > idleLimitMicros) throw ScriptExhausted();
+    }
+    return WaitResult::Unchanged;
 }
 
 void FakePlatform::loseScreen() {

@@ -109,9 +109,12 @@ public:
     // Called as each scripted entry arrives, before the program reads its
     // bytes: the terminal then shows what the keys before it left there.
     std::function<void(const std::string& bytes)> onArrive;
+    // Called with the capacity of every read of the keyboard, before it.
+    std::function<void(std::size_t capacity)> onRead;
 
 private:
     void arrive();
+    WaitResult wait(std::int64_t timeoutMicros, bool wakeOnInput);
     FileOpenResult openServed(const FakeFile& file);
 
     Platform platform_;

@@ -44,8 +44,10 @@ void writeHistory(const std::filesystem::path& path, const std::vector<FixtureRu
     };
     for (const FixtureRun& fixture : runs) {
         const RunRow& row = fixture.run;
-        if (row.id != 0) sqlite::bindInteger(run, 1, row.id);
-        else sqlite::bindNull(run, 1);
+        if (row.id != 0)
+            sqlite::bindInteger(run, 1, row.id);
+        else
+            sqlite::bindNull(run, 1);
         sqlite::bindText(run, 2, row.startedAt);
         sqlite::bindText(run, 3, row.endedAt);
         sqlite::bindText(run, 4, row.localDay);
@@ -53,8 +55,10 @@ void writeHistory(const std::filesystem::path& path, const std::vector<FixtureRu
         sqlite::bindReal(run, 6, row.drillSeconds);
         sqlite::bindText(run, 7, row.ending);
         sqlite::bindText(run, 8, row.lessonKind);
-        if (row.lessonNumber) sqlite::bindInteger(run, 9, *row.lessonNumber);
-        else sqlite::bindNull(run, 9);
+        if (row.lessonNumber)
+            sqlite::bindInteger(run, 9, *row.lessonNumber);
+        else
+            sqlite::bindNull(run, 9);
         sqlite::bindText(run, 10, row.lessonName);
         sqlite::bindText(run, 11, row.lessonHash);
         sqlite::bindInteger(run, 12, row.lines);
@@ -71,8 +75,8 @@ void writeHistory(const std::filesystem::path& path, const std::vector<FixtureRu
     sqlite::commit(transaction);
 }
 
-RunRow sampleRun(int offset, int hour, int minute, double drillSeconds, std::int64_t keystrokes,
-                 std::int64_t errors, float wordsPerMinute) {
+RunRow sampleRun(int offset, int hour, int minute, double drillSeconds, std::int64_t keystrokes, std::int64_t errors,
+                 float wordsPerMinute) {
     RunRow run;
     run.localDay = shiftedDay(sampleToday, offset);
     char time[32];
@@ -103,18 +107,27 @@ std::vector<FixtureRun> sampleHistory() {
         const char* name;
     };
     static constexpr Session sessions[] = {
-        {-41, 19, 10, "course", 1, "home-row-f-j"},   {-38, 18, 45, "course", 1, "home-row-f-j"},
-        {-34, 20, 5, "course", 2, "home-row-d-k"},    {-29, 7, 30, "course", 2, "home-row-d-k"},
-        {-27, 19, 0, "course", 3, "home-row-s-l"},    {-26, 21, 15, "drives", 0, "keylrk.dta"},
-        {-23, 18, 20, "course", 3, "home-row-s-l"},   {-22, 19, 40, "course", 4, "home-row"},
+        {-41, 19, 10, "course", 1, "home-row-f-j"},
+        {-38, 18, 45, "course", 1, "home-row-f-j"},
+        {-34, 20, 5, "course", 2, "home-row-d-k"},
+        {-29, 7, 30, "course", 2, "home-row-d-k"},
+        {-27, 19, 0, "course", 3, "home-row-s-l"},
+        {-26, 21, 15, "drives", 0, "keylrk.dta"},
+        {-23, 18, 20, "course", 3, "home-row-s-l"},
+        {-22, 19, 40, "course", 4, "home-row"},
         {-19, 20, 0, "file", 0, "/home/ada/texts/letter to grandma.txt"},
-        {-16, 7, 50, "course", 4, "home-row"},        {-15, 19, 5, "course", 5, "top-row-r-u"},
-        {-13, 18, 30, "course", 5, "top-row-r-u"},    {-12, 20, 45, "weak", 0, "/tmp/keylark-weak-Q3x9Zp.dta"},
-        {-9, 19, 15, "course", 6, "top-row-e-i"},     {-8, 7, 40, "course", 6, "top-row-e-i"},
+        {-16, 7, 50, "course", 4, "home-row"},
+        {-15, 19, 5, "course", 5, "top-row-r-u"},
+        {-13, 18, 30, "course", 5, "top-row-r-u"},
+        {-12, 20, 45, "weak", 0, "/tmp/keylark-weak-Q3x9Zp.dta"},
+        {-9, 19, 15, "course", 6, "top-row-e-i"},
+        {-8, 7, 40, "course", 6, "top-row-e-i"},
         {-6, 21, 0, "file", 0, "/home/ada/texts/letter to grandma.txt"},
-        {-5, 19, 30, "course", 7, "top-row-w-o"},     {-3, 18, 10, "course", 7, "top-row-w-o"},
+        {-5, 19, 30, "course", 7, "top-row-w-o"},
+        {-3, 18, 10, "course", 7, "top-row-w-o"},
         {-2, 20, 20, "weak", 0, "/tmp/keylark-weak-b7KdLw.dta"},
-        {-1, 19, 0, "course", 8, "top-row-q-p"},      {0, 9, 5, "course", 8, "top-row-q-p"},
+        {-1, 19, 0, "course", 8, "top-row-q-p"},
+        {0, 9, 5, "course", 8, "top-row-q-p"},
         {0, 18, 30, "course", 8, "top-row-q-p"},
     };
     // Characters with their share of a lesson's keys, how much more often

@@ -16,8 +16,7 @@ inline std::vector<std::int16_t> readSamples(const std::filesystem::path& path, 
     std::ifstream in(path, std::ios::binary);
     std::vector<std::int16_t> samples;
     std::int16_t sample;
-    while (samples.size() < most && in.read(reinterpret_cast<char*>(&sample), sizeof sample))
-        samples.push_back(sample);
+    while (samples.size() < most && in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
     return samples;
 }
 

@@ -28,8 +28,8 @@ inline RunRecord sampleRun(int confusionCount = 200) {
     for (int i = 0; i < confusionCount; ++i) {
         int expected = i % 95;
         int typed = (expected + 1 + (i * 7 + i / 95) % 94) % 95;
-        run.confusions[{static_cast<char>(firstKeyCode + expected), static_cast<char>(firstKeyCode + typed)}] =
-            1 + i % 3;
+        run.confusions[{static_cast<char>(firstKeyCode + expected), static_cast<char>(firstKeyCode + typed)}] = 1 +
+            i % 3;
     }
     return run;
 }

@@ -198,20 +198,17 @@ void fuzzWholeKeys(FuzzInput& input, KeyDecoder& decoder) {
 std::string swallowedSequence(FuzzInput& input) {
     const std::uint8_t choice = input.byte();
     switch (choice % 4) {
-        case 0:
-            return {'\x1b', static_cast<char>(32 + input.byte() % 95)};
-        case 1:
-            return std::string("\x1b") + utf8Characters[choice / 4 % 5];
-        case 2: {
-            static constexpr char introducers[] = "]P_^";
-            std::string bytes{'\x1b', introducers[choice / 4 % 4]};
-            std::string body = input.text(input.byte() % 64);
-            for (char& byte : body)
-                if (byte == '\x1b' || byte == '\x07') byte = ';';
-            return bytes + body + (choice & 16 ? "\x07" : "\x1b\\");
-        }
-        default:
-            return "\x1b[M" + input.text(3);
+    case 0: return {'\x1b', static_cast<char>(32 + input.byte() % 95)};
+    case 1: return std::string("\x1b") + utf8Characters[choice / 4 % 5];
+    case 2: {
+        static constexpr char introducers[] = "]P_^";
+        std::string bytes{'\x1b', introducers[choice / 4 % 4]};
+        std::string body = input.text(input.byte() % 64);
+        for (char& byte : body)
+            if (byte == '\x1b' || byte == '\x07') byte = ';';
+        return bytes + body + (choice & 16 ? "\x07" : "\x1b\\");
+    }
+    default: return "\x1b[M" + input.text(3);
     }
 }
 

@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fakes::FakePlatform fake;
     fake.drives['a']["keylrk.dta"].content = file;
     Platform& platform = fake.platform();
-    platform.files.readFile = [read = platform.files.readFile, readLimit](int handle, char* buffer, std::size_t capacity) {
+    platform.files.readFile = [read = platform.files.readFile, readLimit](int handle, char* buffer,
+                                                                          std::size_t capacity) {
         return read(handle, buffer, readLimit == 0 ? capacity : std::min(capacity, readLimit));
     };
     Console console{platform};

@@ -30,7 +30,7 @@ void checkSame(const char* what, float value, const std::string& got, const std:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
     std::uint32_t bits = std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 | std::uint32_t{data[2]} << 16 |
-                         std::uint32_t{data[3]} << 24;
+        std::uint32_t{data[3]} << 24;
     float value;
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) return 0;

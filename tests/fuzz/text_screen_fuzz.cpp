@@ -48,11 +48,11 @@ struct ScreenState {
 
 bool operator==(const ScreenState& a, const ScreenState& b) {
     return same(a.cells, b.cells) && a.colors == b.colors && a.attribute == b.attribute && a.row == b.row &&
-           a.column == b.column && a.cursorVisible == b.cursorVisible && a.rowsChanged == b.rowsChanged;
+        a.column == b.column && a.cursorVisible == b.cursorVisible && a.rowsChanged == b.rowsChanged;
 }
 
 ScreenState stateOf(const TextScreen& screen) {
-    return {screen.cells, screen.colors,        screen.attribute, screen.row,
+    return {screen.cells,  screen.colors,        screen.attribute,  screen.row,
             screen.column, screen.cursorVisible, screen.rowsChanged};
 }
 
@@ -88,10 +88,10 @@ struct Call {
     Op op = Op::LineEnd;
     bool endOfLine = false;
     int foreground = 0, background = 0;  // setColors
-    std::optional<int> row, column;       // moveTo
-    std::optional<bool> cursor;           // moveTo
-    int tabColumn = 0;                    // tabTo
-    std::string text;                     // the writes
+    std::optional<int> row, column;  // moveTo
+    std::optional<bool> cursor;  // moveTo
+    int tabColumn = 0;  // tabTo
+    std::string text;  // the writes
 };
 
 // An operation byte (kind, and the end-of-line flag for the writes) and its
@@ -117,14 +117,9 @@ Call readCall(FuzzInput& input) {
     }
     case Op::WriteText:
     case Op::WriteField:
-    case Op::WriteGlyphs:
-        call.text = input.text(input.byte());
-        break;
-    case Op::TabTo:
-        call.tabColumn = argument(input);
-        break;
-    default:
-        break;
+    case Op::WriteGlyphs: call.text = input.text(input.byte()); break;
+    case Op::TabTo: call.tabColumn = argument(input); break;
+    default: break;
     }
     return call;
 }
@@ -136,7 +131,7 @@ bool isLegal(const Call& call) {
         return call.foreground >= 0 && call.foreground <= 31 && call.background >= 0 && call.background <= 15;
     if (call.op == Op::MoveTo)
         return (!call.row || (*call.row >= 1 && *call.row <= screenRows)) &&
-               (!call.column || (*call.column >= 1 && *call.column <= screenColumns));
+            (!call.column || (*call.column >= 1 && *call.column <= screenColumns));
     return true;
 }
 
@@ -161,7 +156,7 @@ void apply(const Call& call, TextScreen& screen, ShownScreen& shown, fakes::Fake
 bool mayChangeRow25(const Call& call, const ScreenState& before) {
     const bool textActs = call.op == Op::WriteText || call.op == Op::WriteField;
     return before.row == screenRows || call.op == Op::ClearScreen ||
-           (textActs && call.text.find('\f') != std::string::npos);
+        (textActs && call.text.find('\f') != std::string::npos);
 }
 
 // The properties every accepted operation keeps.
@@ -171,8 +166,7 @@ void checkAccepted(const Call& call, const ScreenState& before, const TextScreen
     check(currentRow(screen) == screen.row, "currentRow is the row of the print position");
     if (call.op == Op::SetColors) {
         check(screen.colors == ColorPair{call.foreground, call.background}, "setColors sets the pair");
-        check(screen.attribute == expectedAttribute(call.foreground, call.background),
-              "setColors sets the attribute");
+        check(screen.attribute == expectedAttribute(call.foreground, call.background), "setColors sets the attribute");
     } else {
         check(screen.colors == before.colors && screen.attribute == before.attribute,
               "only setColors changes the colours");

@@ -14,6 +14,7 @@
 #include "fakes/fake_platform.hpp"
 #include "fakes/temp_folder.hpp"
 #include "platform/file_platform.hpp"
+#include "progress/run_record.hpp"
 
 namespace keylark {
 namespace {
@@ -64,13 +65,18 @@ TEST(DriveMap, FoldersFromTheMapText) {
     };
     const HostFolders host{"/work", "/home/ann", "/opt/keylark/bin"};
     const std::vector<MapCase> cases = {
-        {"BuiltIn", defaultDriveMap, host,
+        {"BuiltIn",
+         defaultDriveMap,
+         host,
          {"/work", std::nullopt, "/home/ann/.local/share/keylark", "/opt/keylark/bin/../share/keylark"}},
-        {"HomeUnknown", defaultDriveMap, {"/work", std::nullopt, "/bin"},
+        {"HomeUnknown",
+         defaultDriveMap,
+         {"/work", std::nullopt, "/bin"},
          {"/work", std::nullopt, std::nullopt, "/bin/../share/keylark"}},
-        {"PlainFoldersLastWins", "b=/srv/one,h=@cwd,b=/srv/two", host,
-         {std::nullopt, "/srv/two", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-          "/work"}},
+        {"PlainFoldersLastWins",
+         "b=/srv/one,h=@cwd,b=/srv/two",
+         host,
+         {std::nullopt, "/srv/two", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "/work"}},
         {"MalformedEntriesIgnored", "i=/x,ab=/y,c=,d=@exel,e=@nowhere,,f", host, {}},
     };
     for (const MapCase& row : cases) {
@@ -196,8 +202,8 @@ TEST(FilePlatform, PathOpensOnlyARegularFile) {
 TEST(FilePlatform, DriveWithoutAPlace) {
     TempFolder folder;
     folder.write("plain.txt", "not a folder");
-    PlatformFiles files =
-        diskFiles({std::nullopt, (folder.path / "absent").string(), (folder.path / "plain.txt").string()});
+    PlatformFiles files = diskFiles(
+        {std::nullopt, (folder.path / "absent").string(), (folder.path / "plain.txt").string()});
     for (char drive : {'a', 'b', 'c', 'h', 'i'}) {
         SCOPED_TRACE(drive);
         EXPECT_EQ(readWhole(files, drive, "keylrk.dta").error, "Path not found");
@@ -215,6 +221,57 @@ TEST(FilePlatform, LargeFileReadInPieces) {
     EXPECT_EQ(back.error, "");
     EXPECT_EQ(back.content, content);
     EXPECT_GT(back.reads, static_cast<int>(content.size() / 4096));
+}
+
+// A sparse lesson: a line, a hole of 4 MiB, another line and a hole to the
+// end. Reads pass over the holes and count them, in a few calls where reading
+// the zeros would take thousands; the bytes read with the zeros counted
+// between them are the file's bytes exactly. Its lines drill as the lines
+// alone do, its NULs being ignored.
+TEST(FilePlatform, HolesOfASparseFileArePassedOver) {
+    TempFolder folder;
+    fs::path lesson = folder.write("keylrk.dta", "first line\r\n");
+    constexpr off_t secondAt = 4 << 20, size = 8 << 20;
+    {
+        std::fstream out(lesson, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(secondAt);
+        out << "second line\r\n";
+    }
+    fs::resize_file(lesson, size);
+    struct stat status {};
+    ASSERT_EQ(stat(lesson.c_str(), &status), 0);
+    if (status.st_blocks * 512 >= size) GTEST_SKIP() << "the temporary folder's file system stores no holes";
+
+    PlatformFiles files = diskFiles({folder.path.string()});
+    FileOpenResult opened = files.openFile('a', "keylrk.dta");
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    std::string bytes;
+    int reads = 0;
+    std::vector<char> buffer(4096);
+    for (;;) {
+        FileReadResult read = files.readFile(opened.handle, buffer.data(), buffer.size());
+        ASSERT_TRUE(read.ok()) << read.error;
+        ++reads;
+        bytes.append(read.zerosSkipped, '\0');
+        if (read.count == 0) break;
+        bytes.append(buffer.data(), read.count);
+    }
+    files.closeFile(opened.handle);
+    EXPECT_LT(reads, 100);
+    EXPECT_TRUE(bytes == fakes::fileBytes(lesson)) << bytes.size() << " bytes of " << size;
+
+    fakes::FakePlatform fake;
+    fake.platform().files = diskFiles({folder.path.string()});
+    Console console(fake.platform());
+    startConsole(console);
+    DrillState state;
+    findLessonFiles(console, state);
+    openLessonFile(console, state);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3; ++i) lines.push_back(nextLessonLine(console, state));
+    EXPECT_EQ(lines, (std::vector<std::string>{"first line", "second line", "first line"}));
+    EXPECT_EQ(lessonFileHash(console, state), fnv1a64(fakes::fileBytes(lesson)));
+    closeLessonFile(console, state);
 }
 
 TEST(FilePlatform, LessonFoundAndDrilledFromDisk) {

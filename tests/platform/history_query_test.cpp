@@ -58,12 +58,15 @@ TEST_F(HistoryQuery, ReportOfTheSampleHistory) {
     const RunRow& first = sample[20].run;
     const RunRow& second = sample[21].run;
     EXPECT_EQ(last.runs, 2);
-    EXPECT_DOUBLE_EQ(last.wordsPerMinute,
-                     (double(first.wordsPerMinute) * first.drillSeconds + double(second.wordsPerMinute) * second.drillSeconds) /
-                         (first.drillSeconds + second.drillSeconds));
-    EXPECT_DOUBLE_EQ(last.accuracy, (double(first.accuracy) * double(first.keystrokes) +
-                                     double(second.accuracy) * double(second.keystrokes)) /
-                                        double(first.keystrokes + second.keystrokes));
+    ASSERT_TRUE(last.wordsPerMinute && last.accuracy);
+    EXPECT_DOUBLE_EQ(
+        *last.wordsPerMinute,
+        (double(first.wordsPerMinute) * first.drillSeconds + double(second.wordsPerMinute) * second.drillSeconds) /
+            (first.drillSeconds + second.drillSeconds));
+    EXPECT_DOUBLE_EQ(
+        *last.accuracy,
+        (double(first.accuracy) * double(first.keystrokes) + double(second.accuracy) * double(second.keystrokes)) /
+            double(first.keystrokes + second.keystrokes));
 
     KeyCount t;
     for (const FixtureRun& fixture : sample)
@@ -84,6 +87,75 @@ TEST_F(HistoryQuery, ReportOfTheSampleHistory) {
     EXPECT_EQ(report.lastRuns[0].wordsPerMinute, second.wordsPerMinute);
     EXPECT_EQ(report.lastRuns[0].accuracy, second.accuracy);
     EXPECT_EQ(report.lastRuns[9].startedAt, sample[12].run.startedAt);
+}
+
+// A run ended before its first line shows the start-up screen's 100.00 % and
+// 0.00 wpm, and the history keeps them so. It counts as a run, as practice
+// and on the keyboard, but gives no best, latest, lesson's best or day's
+// figure: here a 100 % run on each day would otherwise win every one.
+TEST_F(HistoryQuery, RunsThatEndedNoLineGiveNoFigures) {
+    const auto course = [](RunRow run, std::int64_t number, std::int64_t lines) {
+        run.lessonKind = "course";
+        run.lessonNumber = number;
+        run.lessonName = "lesson-" + std::to_string(number);
+        run.lines = lines;
+        if (lines == 0) {
+            run.accuracy = 100;
+            run.wordsPerMinute = 0;
+        }
+        return run;
+    };
+    const std::vector<FixtureRun> runs = {
+        {course(fakes::sampleRun(-1, 9, 0, 600, 2000, 100, 30), 3, 50), {{'a', 300, 10}}, {}},
+        {course(fakes::sampleRun(-1, 19, 0, 20, 30, 0, 0), 3, 0), {{'a', 30, 0}}, {}},
+        {course(fakes::sampleRun(0, 8, 0, 40, 60, 6, 0), 4, 0), {{'a', 60, 6}}, {{'a', 's', 6}}},
+    };
+    fakes::writeHistory(path, runs);
+    const HistoryReport read = readProgressReport(path.string(), fakes::sampleToday);
+    ASSERT_EQ(read.status, HistoryStatus::Read) << read.error;
+    const ProgressReport& report = read.report;
+    const RunRow& measured = runs[0].run;
+
+    EXPECT_EQ(report.allTotals.runs, 3);
+    EXPECT_DOUBLE_EQ(report.allTotals.drillSeconds, 660);
+    EXPECT_EQ(report.todayTotals.runs, 1);
+    EXPECT_EQ(report.keys['a' - firstKeyCode].asked, 390);
+    EXPECT_EQ(report.keys['a' - firstKeyCode].missed, 16);
+    ASSERT_EQ(report.confusions.size(), 1u);
+
+    EXPECT_EQ(report.bestAccuracy.value, measured.accuracy);
+    EXPECT_EQ(report.bestAccuracy.localDay, measured.localDay);
+    EXPECT_EQ(report.bestWordsPerMinute.value, 30);
+    ASSERT_TRUE(report.latestMeasured);
+    EXPECT_EQ(report.latestMeasured->startedAt, measured.startedAt);
+    ASSERT_EQ(report.lastRuns.size(), 3u);
+    EXPECT_EQ(report.lastRuns[0].accuracy, 100) << "the table shows each run as recorded";
+
+    ASSERT_EQ(report.courseBests.size(), 2u);
+    EXPECT_EQ(report.courseBests[0].runs, 2);
+    EXPECT_TRUE(report.courseBests[0].measured);
+    EXPECT_EQ(report.courseBests[0].accuracy, measured.accuracy);
+    EXPECT_EQ(report.courseBests[0].localDay, measured.localDay);
+    EXPECT_EQ(report.courseBests[1].runs, 1);
+    EXPECT_FALSE(report.courseBests[1].measured) << "lesson 4 has no run that ended a line";
+
+    ASSERT_EQ(report.days.size(), 2u);
+    EXPECT_EQ(report.days[0].runs, 2);
+    EXPECT_DOUBLE_EQ(report.days[0].drillSeconds, 620);
+    EXPECT_EQ(report.days[0].wordsPerMinute, 30.0);
+    EXPECT_EQ(report.days[0].accuracy, double(measured.accuracy));
+    EXPECT_EQ(report.days[1].runs, 1);
+    EXPECT_FALSE(report.days[1].wordsPerMinute);
+    EXPECT_FALSE(report.days[1].accuracy);
+
+    // With no run that ended a line, there are no figures at all.
+    fakes::TempFolder own;
+    fakes::writeHistory(own.path / "history.sqlite3", {runs[1], runs[2]});
+    const HistoryReport none = readProgressReport((own.path / "history.sqlite3").string(), fakes::sampleToday);
+    ASSERT_EQ(none.status, HistoryStatus::Read) << none.error;
+    EXPECT_FALSE(none.report.latestMeasured);
+    EXPECT_EQ(none.report.bestAccuracy.localDay, "");
+    EXPECT_EQ(none.report.allTotals.runs, 2);
 }
 
 // Keys and confusions of the last hundred runs only: the five oldest of 105
@@ -172,9 +244,10 @@ TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
          HistoryStatus::Damaged, "tables of the history are missing"},
         {"ColumnMissing",
          [](const auto& p) {
-             fakes::runSql(p, "PRAGMA user_version = 1; CREATE TABLE runs (id INTEGER PRIMARY KEY);"
-                              "CREATE TABLE key_counts (run_id); CREATE TABLE confusions (run_id);"
-                              "INSERT INTO runs VALUES (1)");
+             fakes::runSql(p,
+                           "PRAGMA user_version = 1; CREATE TABLE runs (id INTEGER PRIMARY KEY);"
+                           "CREATE TABLE key_counts (run_id); CREATE TABLE confusions (run_id);"
+                           "INSERT INTO runs VALUES (1)");
          },
          HistoryStatus::Damaged, "no such column"},
         {"SomeoneElsesDatabase", [](const auto& p) { fakes::runSql(p, "CREATE TABLE notes (text)"); },

@@ -26,13 +26,11 @@ namespace keylark {
 namespace {
 
 namespace fs = std::filesystem;
-using fakes::sampleRun;
 using fakes::fileBytes;
+using fakes::sampleRun;
 using fakes::TempFolder;
 
-fs::perms modeOf(const fs::path& path) {
-    return fs::status(path).permissions() & fs::perms::all;
-}
+fs::perms modeOf(const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; }
 
 // A history opened for writing; the test fails when it cannot be.
 sqlite::Database openForTest(const fs::path& path, int busyTimeoutMs = historyBusyTimeoutMs) {
@@ -116,21 +114,23 @@ TEST(HistoryStore, FirstOpenMakesTheFoldersAndTheSchema) {
     EXPECT_EQ(sqlite::queryText(database, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(sqlite::queryInteger(database, "PRAGMA foreign_keys"), 1);
 
-    sqlite::Statement objects =
-        sqlite::prepare(database, "SELECT type || ' ' || name FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%' "
-                                  "ORDER BY name");
+    sqlite::Statement objects = sqlite::prepare(
+        database,
+        "SELECT type || ' ' || name FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%' "
+        "ORDER BY name");
     std::vector<std::string> names;
     while (sqlite::step(objects)) names.push_back(sqlite::columnText(objects, 0));
-    EXPECT_EQ(names, (std::vector<std::string>{"table confusions", "table key_counts", "table runs",
-                                               "index runs_by_day"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"table confusions", "table key_counts", "table runs", "index runs_by_day"}));
     sqlite::Statement columns = sqlite::prepare(database, "SELECT name || ' ' || type FROM pragma_table_info('runs')");
     std::vector<std::string> runColumns;
     while (sqlite::step(columns)) runColumns.push_back(sqlite::columnText(columns, 0));
-    EXPECT_EQ(runColumns, (std::vector<std::string>{
-                              "id INTEGER", "started_at TEXT", "ended_at TEXT", "local_day TEXT",
-                              "started_unix INTEGER", "drill_seconds REAL", "ending TEXT", "lesson_kind TEXT",
-                              "lesson_number INTEGER", "lesson_name TEXT", "lesson_hash TEXT", "lines INTEGER",
-                              "keystrokes INTEGER", "errors INTEGER", "accuracy REAL", "words_per_minute REAL"}));
+    EXPECT_EQ(
+        runColumns,
+        (std::vector<std::string>{"id INTEGER", "started_at TEXT", "ended_at TEXT", "local_day TEXT",
+                                  "started_unix INTEGER", "drill_seconds REAL", "ending TEXT", "lesson_kind TEXT",
+                                  "lesson_number INTEGER", "lesson_name TEXT", "lesson_hash TEXT", "lines INTEGER",
+                                  "keystrokes INTEGER", "errors INTEGER", "accuracy REAL", "words_per_minute REAL"}));
 }
 
 TEST(HistoryStore, WrittenRunReadsBackFieldByField) {
@@ -140,7 +140,8 @@ TEST(HistoryStore, WrittenRunReadsBackFieldByField) {
     ASSERT_EQ(recordRun(path.string(), run), "");
 
     sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadOnly);
-    sqlite::Statement row = sqlite::prepare(database,
+    sqlite::Statement row = sqlite::prepare(
+        database,
         "SELECT id, started_at, ended_at, local_day, started_unix, drill_seconds, ending, lesson_kind,"
         " lesson_number, lesson_name, lesson_hash, lines, keystrokes, errors, accuracy, words_per_minute FROM runs");
     ASSERT_TRUE(sqlite::step(row));
@@ -167,14 +168,14 @@ TEST(HistoryStore, WrittenRunReadsBackFieldByField) {
     while (sqlite::step(keys)) {
         EXPECT_EQ(sqlite::columnInteger(keys, 0), 1);
         keyCount(back, static_cast<char>(sqlite::columnInteger(keys, 1))) = {sqlite::columnInteger(keys, 2),
-                                                                            sqlite::columnInteger(keys, 3)};
+                                                                             sqlite::columnInteger(keys, 3)};
     }
     EXPECT_EQ(back.keys, run.keys);
     sqlite::Statement confusions = sqlite::prepare(database, "SELECT expected, typed, count FROM confusions");
     while (sqlite::step(confusions))
         back.confusions[{static_cast<char>(sqlite::columnInteger(confusions, 0)),
-                         static_cast<char>(sqlite::columnInteger(confusions, 1))}] =
-            sqlite::columnInteger(confusions, 2);
+                         static_cast<char>(sqlite::columnInteger(confusions, 1))}] = sqlite::columnInteger(confusions,
+                                                                                                           2);
     EXPECT_EQ(back.confusions, run.confusions);
 }
 
@@ -187,8 +188,10 @@ TEST(HistoryStore, KeysNeverAskedForLeaveNoRowsAndNoLessonNumberIsNull) {
     run.confusions[{'f', 'g'}] = 1;
     ASSERT_EQ(recordRun(path.string(), run), "");
     sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadOnly);
-    EXPECT_EQ(sqlite::queryText(database, "SELECT group_concat(expected || ':' || asked || '/' || missed) "
-                                          "FROM key_counts"), "102:3/1");
+    EXPECT_EQ(sqlite::queryText(database,
+                                "SELECT group_concat(expected || ':' || asked || '/' || missed) "
+                                "FROM key_counts"),
+              "102:3/1");
     EXPECT_EQ(sqlite::queryInteger(database, "SELECT lesson_number IS NULL FROM runs"), 1);
     EXPECT_EQ(sqlite::queryText(database, "SELECT lesson_kind || ' ' || lesson_name FROM runs"), "drives keylrk.dta");
 }
@@ -285,8 +288,8 @@ TEST(HistoryFaults, ReadOnlyFolderWithoutAHistory) {
     TempFolder folder;
     fs::permissions(folder.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::create_directory(folder.path / "keylark");
-    fs::permissions(folder.path / "keylark", fs::perms::owner_read | fs::perms::owner_exec |
-                                                 fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(folder.path / "keylark",
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
     fs::path path = folder.path / "keylark" / "history.sqlite3";
     std::string error = inChildProcess([&] {
         becomeUnprivileged();
@@ -304,10 +307,11 @@ TEST(HistoryFaults, ReadOnlyFolderWithAHistory) {
     fs::permissions(folder.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     // The file itself stays writable: only the folder, where the write-ahead
     // log must go, refuses.
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
-    fs::permissions(folder.path / "keylark", fs::perms::owner_read | fs::perms::owner_exec |
-                                                 fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(path,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+                        fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(folder.path / "keylark",
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
     std::string error = inChildProcess([&] {
         becomeUnprivileged();
         return recordRun(path.string(), sampleRun());

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <set>
 
 #include "fakes/history_fixture.hpp"
 #include "fakes/temp_folder.hpp"
@@ -117,8 +119,10 @@ TEST_F(ProgressCommand, WeakLessonInATemporaryFileRemovedAtTheEnd) {
             EXPECT_NE(firstLine.substr(start, end - start).find('b'), std::string::npos) << firstLine;
             start = end + 1;
         }
-        EXPECT_EQ(lesson, fakes::fileBytes(planWeakLesson(path.string(), words, 5, folder.path.string()).lesson.path()));
-        EXPECT_NE(lesson, fakes::fileBytes(planWeakLesson(path.string(), words, 6, folder.path.string()).lesson.path()));
+        EXPECT_EQ(lesson,
+                  fakes::fileBytes(planWeakLesson(path.string(), words, 5, folder.path.string()).lesson.path()));
+        EXPECT_NE(lesson,
+                  fakes::fileBytes(planWeakLesson(path.string(), words, 6, folder.path.string()).lesson.path()));
     }
     EXPECT_FALSE(std::filesystem::exists(lessonPath)) << "removed when the plan goes";
     std::size_t left = 0;
@@ -135,7 +139,9 @@ TEST_F(ProgressCommand, NoWeakLessonToMake) {
         int status;
     } cases[] = {
         {"NoHistory", {}, false, "No runs recorded yet, so no weak keys to drill: start with the course", 0},
-        {"NoKeyMissedOften", {FixtureRun{fakes::sampleRun(0, 9, 0, 60, 100, 1, 20), {{'a', 100, 1}}, {}}}, false,
+        {"NoKeyMissedOften",
+         {FixtureRun{fakes::sampleRun(0, 9, 0, 60, 100, 1, 20), {{'a', 100, 1}}, {}}},
+         false,
          "No key was missed often enough yet to drill it: a key counts once it was asked for 20 times and missed 2 "
          "times in your last 100 runs.",
          0},
@@ -158,18 +164,64 @@ TEST_F(ProgressCommand, NoWeakLessonToMake) {
 
 TEST_F(ProgressCommand, WordsFromTheDictionaryElseTheCourseElseTheBundledLesson) {
     folder.write("words", "Aaron\nable\nzebra\n");
-    folder.write("keylrk.dta", "fff jjj; bundled words\r\n");
+    folder.write("keylrk.dta", "fff jjj; bundled\r\nthe bundled words.\r\n");
     std::filesystem::create_directory(folder.path / "course");
     const std::string bundled = folder.path.string();
     EXPECT_EQ(weakLessonWords((folder.path / "words").string(), bundled), (std::vector<std::string>{"able", "zebra"}));
     EXPECT_EQ(weakLessonWords((folder.path / "absent").string(), bundled),
-              (std::vector<std::string>{"bundled", "fff", "jjj", "words"}));
-    folder.write("course/01-home.dta", "dad had\r\n");
-    folder.write("course/02-top.dta", "tree dad\r\n");
-    folder.write("course/index.tsv", "01-home.dta\tadh\nnot words here\n");
+              (std::vector<std::string>{"bundled", "the", "words"}));
+    folder.write("course/01-home.dta", "dad had\r\ndad had salsa.\r\n");
+    folder.write("course/02-top.dta", "tree dad\r\nthe tree.\r\n");
+    folder.write("course/index.tsv", "01-home.dta\tadh\nnot words here.\n");
     EXPECT_EQ(weakLessonWords((folder.path / "absent").string(), bundled),
-              (std::vector<std::string>{"dad", "had", "tree"}));
+              (std::vector<std::string>{"dad", "had", "salsa", "the", "tree"}));
     EXPECT_EQ(weakLessonWords((folder.path / "absent").string(), std::nullopt), std::vector<std::string>{});
+}
+
+// Without a word list the words come from the course as it is shipped: its
+// sentences' real words, none of the letter patterns its drill lines are
+// made of.
+TEST(WeakLessonWords, FromTheShippedCourseRealWordsOnly) {
+    const std::vector<std::string> words = weakLessonWords("/nonexistent/words", std::string(KEYLARK_LESSONS_DIR));
+    const auto has = [&](const char* word) { return std::binary_search(words.begin(), words.end(), word); };
+    for (const char* drill : {"fjfk", "aaj", "adsk", "jfieh", "ffff", "fff", "jjj", "sxl", "ftjy"}) {
+        EXPECT_FALSE(has(drill)) << drill;
+    }
+    for (const char* common : {"the", "and", "quick", "water", "keys", "fingers"}) EXPECT_TRUE(has(common)) << common;
+    EXPECT_GT(words.size(), 300u);
+    // Each of them is spelled as the American word list has it.
+    std::ifstream list(KEYLARK_WORD_LIST);
+    ASSERT_TRUE(list) << KEYLARK_WORD_LIST << " is missing: scripts/install-deps.sh installs it (wamerican)";
+    std::set<std::string> dictionary;
+    for (std::string word; std::getline(list, word);) dictionary.insert(word);
+    for (const std::string& word : words) EXPECT_TRUE(dictionary.count(word)) << word;
+}
+
+// Colour and Unicode only on a terminal that can show them: never where TERM
+// is unset, empty or "dumb", whatever the locale and NO_COLOR say.
+TEST(ReportStyleFor, ColourAndUnicodeOnlyOnATerminalThatShowsThem) {
+    struct Case {
+        const char* name;
+        OutputSurroundings surroundings;
+        ReportStyle style;
+    } cases[] = {
+        {"Terminal", {true, 100, "60", "xterm-256color", nullptr, true}, {100, true, true}},
+        {"NoColor", {true, 100, nullptr, "xterm", "1", true}, {100, false, true}},
+        {"EmptyNoColorIsUnset", {true, 100, nullptr, "xterm", "", true}, {100, true, true}},
+        {"AsciiLocale", {true, 100, nullptr, "xterm", nullptr, false}, {100, true, false}},
+        {"DumbTerminal", {true, 100, nullptr, "dumb", nullptr, true}, {100, false, false}},
+        {"TermUnset", {true, 100, nullptr, nullptr, nullptr, true}, {100, false, false}},
+        {"TermEmpty", {true, 100, nullptr, "", nullptr, true}, {100, false, false}},
+        {"NotATerminal", {false, 0, "132", "xterm", nullptr, true}, {132, false, false}},
+        {"TerminalWithoutAWidth", {true, 0, "72", "xterm", "1", false}, {72, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReportStyle style = reportStyleFor(c.surroundings);
+        EXPECT_EQ(style.width, c.style.width);
+        EXPECT_EQ(style.colour, c.style.colour);
+        EXPECT_EQ(style.utf8, c.style.utf8);
+    }
 }
 
 // Without a terminal: no colour, no Unicode, and the width from COLUMNS
@@ -184,15 +236,19 @@ TEST(StandardOutputStyle, WithoutATerminal) {
     } cases[] = {{"132", 132}, {"abc", 80}, {"-5", 80}, {"", 80}, {nullptr, 80}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns ? c.columns : "unset");
-        if (c.columns) setenv("COLUMNS", c.columns, 1);
-        else unsetenv("COLUMNS");
+        if (c.columns)
+            setenv("COLUMNS", c.columns, 1);
+        else
+            unsetenv("COLUMNS");
         const ReportStyle style = standardOutputStyle();
         EXPECT_EQ(style.width, c.width);
         EXPECT_FALSE(style.colour);
         EXPECT_FALSE(style.utf8);
     }
-    if (before) setenv("COLUMNS", saved.c_str(), 1);
-    else unsetenv("COLUMNS");
+    if (before)
+        setenv("COLUMNS", saved.c_str(), 1);
+    else
+        unsetenv("COLUMNS");
 }
 
 }  // namespace

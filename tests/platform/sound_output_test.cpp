@@ -42,8 +42,7 @@ TEST(ToneSynth, WaveContinuesAcrossBuffersWithoutAGap) {
     setToneFrequency(pieces, 800);
     std::vector<std::int16_t> once(4800), inParts(4800);
     renderTone(whole, once);
-    for (std::size_t at = 0; at < inParts.size(); at += 240)
-        renderTone(pieces, std::span(inParts).subspan(at, 240));
+    for (std::size_t at = 0; at < inParts.size(); at += 240) renderTone(pieces, std::span(inParts).subspan(at, 240));
     EXPECT_EQ(once, inParts);
 }
 
@@ -57,9 +56,10 @@ TEST(ToneSynth, SilenceIsSilent) {
 // Points ALSA at a configuration in folder that has one device, name: a
 // file plugin over the null device, so the samples played land in output.
 void useFileDevice(const TempFolder& folder, const std::string& name, const std::filesystem::path& output) {
-    std::filesystem::path conf = folder.write(
-        "asound.conf", "pcm." + name + " { type file slave.pcm \"keylarknull\" file \"" + output.string() +
-                           "\" format \"raw\" }\npcm.keylarknull { type null }\n");
+    std::filesystem::path conf = folder.write("asound.conf",
+                                              "pcm." + name + " { type file slave.pcm \"keylarknull\" file \"" +
+                                                  output.string() +
+                                                  "\" format \"raw\" }\npcm.keylarknull { type null }\n");
     ::setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
 }
 

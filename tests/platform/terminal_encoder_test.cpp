@@ -36,8 +36,7 @@ TerminalEncoder encoderForEntry(const std::string& name, const std::string& entr
 }
 
 // What one run adds to the output.
-std::string drawn(TerminalEncoder& encoder, int row, int column, std::string_view characters,
-                  std::uint8_t attribute) {
+std::string drawn(TerminalEncoder& encoder, int row, int column, std::string_view characters, std::uint8_t attribute) {
     std::vector<Cell> cells;
     for (char character : characters) cells.push_back({static_cast<std::uint8_t>(character), attribute});
     encoder.pending.clear();
@@ -79,15 +78,16 @@ TEST(TerminalEncoder, SendsMovesAndAttributesOnlyWhenTheyChange) {
         std::string normalAttribute;  // 7 on 0 from any state
     };
     const TermCase cases[] = {
-        {"xterm-256color", xtermNormal}, {"xterm", xtermNormal},     {"screen-256color", screenNormal},
-        {"tmux-256color", screenNormal}, {"linux", screenNormal},    {"vt100", "\x1b[m\x0f"},
+        {"xterm-256color", xtermNormal}, {"xterm", xtermNormal},  {"screen-256color", screenNormal},
+        {"tmux-256color", screenNormal}, {"linux", screenNormal}, {"vt100", "\x1b[m\x0f"},
     };
     for (const TermCase& row : cases) {
         SCOPED_TRACE(row.term);
         TerminalEncoder encoder = encoderFor(row.term);
         startTerminal(encoder);
         // vt100's cup carries padding, which must not reach the terminal.
-        EXPECT_EQ(visibleBytes(drawn(encoder, 5, 10, "ab", 0x07)), visibleBytes("\x1b[5;10H" + row.normalAttribute + "ab"));
+        EXPECT_EQ(visibleBytes(drawn(encoder, 5, 10, "ab", 0x07)),
+                  visibleBytes("\x1b[5;10H" + row.normalAttribute + "ab"));
         EXPECT_EQ(visibleBytes(drawn(encoder, 5, 10, "ab", 0x07)), visibleBytes("\x1b[5;10Hab"));
         EXPECT_EQ(drawn(encoder, 5, 12, "cd", 0x07), "cd");
     }
@@ -137,9 +137,9 @@ TEST(TerminalEncoder, MapsPcColoursOntoTheTerminal) {
 }
 
 TEST(TerminalEncoder, PcOrderedColourStringsTakeThePcNumbers) {
-    TerminalEncoder encoder = encoderForEntry(
-        "keylark-pc-colours", "\tam, xenl, colors#8, cols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH,\n"
-                              "\tsgr0=\\E[m, bold=\\E[1m, setf=<F%p1%d>, setb=<B%p1%d>,");
+    TerminalEncoder encoder = encoderForEntry("keylark-pc-colours",
+                                              "\tam, xenl, colors#8, cols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH,\n"
+                                              "\tsgr0=\\E[m, bold=\\E[1m, setf=<F%p1%d>, setb=<B%p1%d>,");
     if (encoder.capabilities.cursorAddress.empty()) GTEST_SKIP() << "tic is not available";
     startTerminal(encoder);
     EXPECT_EQ(drawn(encoder, 1, 1, "a", 0x16), "\x1b[1;1H\x1b[m<F6><B1>a");
@@ -169,10 +169,8 @@ TEST(TerminalEncoder, BottomRightCornerNeverScrolls) {
     const CornerCase cases[] = {
         // Written one column early, then pushed into the corner by inserting
         // its neighbour in front of it.
-        {"InsertOneCharacter", "cons25", 25, 80,
-         "\x1b[25;79H" + cons25Normal + "X\x1b[25;79HY\x1b[25;79H\x1b[@X"},
-        {"InsertWithParameter", "ansi", 25, 80,
-         "\x1b[25;79H" + ansiNormal + "X\x1b[25;79HY\x1b[25;79H\x1b[1@X"},
+        {"InsertOneCharacter", "cons25", 25, 80, "\x1b[25;79H" + cons25Normal + "X\x1b[25;79HY\x1b[25;79H\x1b[@X"},
+        {"InsertWithParameter", "ansi", 25, 80, "\x1b[25;79H" + ansiNormal + "X\x1b[25;79HY\x1b[25;79H\x1b[1@X"},
         {"NewlineGlitchWritesItDirectly", "xterm-256color", 25, 80, "\x1b[25;79H" + xtermNormal + "XY"},
         {"NotTheCornerOnATallerTerminal", "cons25", 30, 80, "\x1b[25;79H" + cons25Normal + "XY"},
         {"NotTheCornerOnAWiderTerminal", "cons25", 25, 100, "\x1b[25;79H" + cons25Normal + "XY"},
@@ -192,8 +190,9 @@ TEST(TerminalEncoder, CornerIsLeftAloneWhenItCannotBeFilledSafely) {
     EXPECT_EQ(drawn(cons25, 25, 80, "Y", 0x07), "");
 
     TerminalEncoder noInsert = encoderForEntry(
-        "keylark-no-insert", "\tam, colors#8, cols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH, sgr0=\\E[m,\n"
-                             "\tsetaf=\\E[3%p1%dm, setab=\\E[4%p1%dm,");
+        "keylark-no-insert",
+        "\tam, colors#8, cols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH, sgr0=\\E[m,\n"
+        "\tsetaf=\\E[3%p1%dm, setab=\\E[4%p1%dm,");
     if (noInsert.capabilities.cursorAddress.empty()) GTEST_SKIP() << "tic is not available";
     startTerminal(noInsert);
     EXPECT_EQ(visibleBytes(drawn(noInsert, 25, 79, "XY", 0x07)), visibleBytes("\x1b[25;79H\x1b[m\x1b[37m\x1b[40mX"));
@@ -231,8 +230,9 @@ TEST(TerminalEncoder, WhileTooSmallOnlyTheNoticeIsShownAndARepaintBringsAllBack)
     TerminalEncoder started = encoderFor("xterm-256color", 24, 60);
     startTerminal(started);
     // Centred: row 12 of 24, columns 9-51 of 60, on a cleared screen.
-    EXPECT_EQ(visibleBytes(started.pending), visibleBytes("\x1b[?1h\x1b=\x1b(B\x1b[m\x1b[?25l\x1b[H\x1b[2J"
-                                                           "\x1b[12;9Hkeylark needs 80x24; this terminal is 60x24"));
+    EXPECT_EQ(visibleBytes(started.pending),
+              visibleBytes("\x1b[?1h\x1b=\x1b(B\x1b[m\x1b[?25l\x1b[H\x1b[2J"
+                           "\x1b[12;9Hkeylark needs 80x24; this terminal is 60x24"));
     ConsoleOverEncoder console(std::move(started));
     TerminalEncoder& encoder = console.encoder;
     encoder.pending.clear();

@@ -48,7 +48,8 @@ TEST(Terminfo, KeyStringsCarryPcScanCodes) {
         std::vector<KeyString> expected;
     };
     const KeyCase cases[] = {
-        {"xterm-256color", {{"\x1bOP", 59}, {"\x1b[21~", 68}, {"\x1bOA", 72}, {"\x1bOB", 80}, {"\x1bOD", 75}, {"\x1bOC", 77}}},
+        {"xterm-256color",
+         {{"\x1bOP", 59}, {"\x1b[21~", 68}, {"\x1bOA", 72}, {"\x1bOB", 80}, {"\x1bOD", 75}, {"\x1bOC", 77}}},
         {"linux", {{"\x1b[[A", 59}, {"\x1b[[E", 63}, {"\x1b[A", 72}}},
     };
     for (const KeyCase& row : cases) {

@@ -44,7 +44,8 @@ TEST(ReportForms, EveryLineFitsItsWidth) {
     for (int width : {20, 59, 60, 61, 72, 75, 76, 79, 80, 81, 100, 119, 120, 121, 200}) {
         for (int form = 0; form < 4; ++form) {
             const ReportStyle style{width, (form & 1) != 0, (form & 2) != 0};
-            SCOPED_TRACE(testing::Message() << "width " << width << " colour " << style.colour << " utf8 " << style.utf8);
+            SCOPED_TRACE(testing::Message()
+                         << "width " << width << " colour " << style.colour << " utf8 " << style.utf8);
             const std::string text = reportText(sample(), style);
             for (const std::string& line : linesOf(text))
                 EXPECT_LE(textColumns(line), std::max(width, narrowestReport)) << line;

@@ -79,9 +79,12 @@ std::vector<std::vector<std::string>> readCsv(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') records.back().back() += text[++i];
-            else if (c == '"') quoted = false;
-            else records.back().back() += c;
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                records.back().back() += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                records.back().back() += c;
         } else if (c == '"') {
             quoted = true;
         } else if (c == ',') {
@@ -130,7 +133,7 @@ TEST(RunExport, JsonArrayOfOneObjectPerLine) {
     run.id = 7;
     EXPECT_EQ(exportStart(ExportFormat::Json) + exportEnd(ExportFormat::Json, false), "[]\n");
     const std::string json = exportStart(ExportFormat::Json) + exportRecord(ExportFormat::Json, run, true) +
-                             exportRecord(ExportFormat::Json, run, false) + exportEnd(ExportFormat::Json, true);
+        exportRecord(ExportFormat::Json, run, false) + exportEnd(ExportFormat::Json, true);
     const std::string object =
         "{\"id\":7,\"started_at\":\"2024-12-24T09:05:00+01:00\",\"ended_at\":\"2024-12-24T09:18:00+01:00\","
         "\"local_day\":\"2024-12-24\",\"started_unix\":1735027500,\"drill_seconds\":754.25,\"ending\":\"farewell\","

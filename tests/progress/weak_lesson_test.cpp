@@ -45,8 +45,8 @@ TEST(WeakLesson, WeakKeysNeedEnoughPressesAndMisses) {
 }
 
 TEST(WeakLesson, EachKeyTakesItsMostFrequentConfusion) {
-    const std::vector<Confusion> confusions = {
-        {'t', 'r', 5}, {'t', 'y', 9}, {'r', 'e', 2}, {'r', 't', 2}, {'g', 'g', 50}, {'g', 'h', 1}};
+    const std::vector<Confusion> confusions = {{'t', 'r', 5}, {'t', 'y', 9},  {'r', 'e', 2},
+                                               {'r', 't', 2}, {'g', 'g', 50}, {'g', 'h', 1}};
     const auto weak = weakKeys(countsOf({{'t', 100, 14}, {'r', 100, 4}, {'g', 100, 3}, {'n', 100, 3}}), confusions);
     ASSERT_EQ(keysOf(weak), "trgn");
     EXPECT_EQ(weak[0].confusedWith, 'y');
@@ -58,8 +58,30 @@ TEST(WeakLesson, EachKeyTakesItsMostFrequentConfusion) {
 TEST(WeakLesson, WordsOfTwoToTenLowerCaseLetters) {
     EXPECT_EQ(listWords("zebra\nA\nan\nAaron\ncafé\ndon't\nabcdefghijk\nabcdefghij\r\nan\n\nx\nzebra"),
               (std::vector<std::string>{"abcdefghij", "an", "zebra"}));
-    EXPECT_EQ(lessonTextWords("fff jjj fj; \"Quick,\" she said: (don't) go-to 12 the.\r\nthe\x1a"),
-              (std::vector<std::string>{"fff", "fj", "jjj", "said", "she", "the"}));
+}
+
+// A lesson's words come from its sentences only, never from its drill lines.
+TEST(WeakLesson, WordsOfALessonsSentences) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"Sentence", "the quick fox ran.\r\n", {"fox", "quick", "ran", "the"}},
+        {"QuotesAndCapitals", "\"Where are you going?\" she asked.", {"are", "asked", "going", "she", "you"}},
+        {"ExclamationInBrackets", "(stop the clock now!)", {"clock", "now", "stop", "the"}},
+        {"ApostrophesAndHyphensStayOut", "It's a well-known, long-standing rule.", {"rule"}},
+        {"DrillLineWithoutAnEnd", "fjfk jfieh adsk aaj ffff", {}},
+        {"DrillLineOfKeysAndStops", "sx xs l. .l sxl. .lxs", {}},
+        {"DrillLineOfDots", "sss xxx lll ... lll ...", {}},
+        {"NumbersAndSymbols", "2 + 2 = 4, and 10 > 9.", {}},
+        {"WordsEndingInASemicolon", "a glad lass has a salad; dad has salsa;", {}},
+        {"EveryLineOnItsOwn", "fff jjj fj.x\r\nwe can fix it.\r\n\x1a", {"can", "fix", "it", "we"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sentenceWords(c.text), c.words);
+    }
 }
 
 TEST(WeakLesson, SplitMixIsTheStandardGenerator) {
@@ -68,7 +90,7 @@ TEST(WeakLesson, SplitMixIsTheStandardGenerator) {
     EXPECT_EQ(random.next(), 0x6E789E6AA1B965F4u);
 }
 
-const std::vector<std::string> sampleWords = {"after", "bat",  "better", "cart",  "dark", "ever", "last",
+const std::vector<std::string> sampleWords = {"after", "bat",   "better", "cart",  "dark", "ever", "last",
                                               "river", "start", "tree",   "trust", "vote", "when", "yes"};
 
 std::vector<std::string> linesOf(const std::string& lesson) {

@@ -95,10 +95,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.keysPerKind = static_cast<int>(number);
         } else if ((flag == "--json" || flag == "--binary" || flag == "--echo" || flag == "--clock-floor") &&
                    i + 1 < argc) {
-            std::string& target = flag == "--json"     ? options.jsonPath
-                                  : flag == "--binary" ? options.binary
-                                  : flag == "--echo"   ? options.echoBinary
-                                                       : options.floorBinary;
+            std::string& target = flag == "--json" ? options.jsonPath
+                : flag == "--binary"               ? options.binary
+                : flag == "--echo"                 ? options.echoBinary
+                                                   : options.floorBinary;
             target = argv[++i];
         } else if (flag == "--trace") {
             options.trace = true;

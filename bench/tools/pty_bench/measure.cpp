@@ -34,9 +34,9 @@ std::string trimmed(const std::string& text) {
 // Whether the start-up screen stands complete with the begin prompt on row 13.
 bool beginPromptShown(const PtyTerminal& screen) {
     return screen.rowText(1, 38, 79) == " KEYLARK TRAINER - a line-at-a-time drill " &&
-           screen.rowText(13, 33, 36) == "Hit " && screen.rowText(13, 40, 48) == " to Begin" &&
-           trimmed(screen.rowText(13, 37, 39)).size() >= 3 && screen.rowText(20, 1, 4) == "Hit " &&
-           screen.rowText(22, 1, 10) == "Keystrokes" && screen.rowText(23, 1, 6) == "Errors";
+        screen.rowText(13, 33, 36) == "Hit " && screen.rowText(13, 40, 48) == " to Begin" &&
+        trimmed(screen.rowText(13, 37, 39)).size() >= 3 && screen.rowText(20, 1, 4) == "Hit " &&
+        screen.rowText(22, 1, 10) == "Keystrokes" && screen.rowText(23, 1, 6) == "Errors";
 }
 
 // Whether a fresh lesson line is shown: its text on row 14 and on row 16
@@ -105,8 +105,8 @@ IdleFigures measureIdle(Session& session, Session* floor, double seconds) {
     figures.wakeupsPerSecond = static_cast<double>(after.contextSwitches - before.contextSwitches) / elapsed;
     if (floorBefore.ok && floorAfter.ok) {
         figures.floorCpuPercent = cpuPercent(floorBefore, floorAfter, elapsed);
-        figures.floorWakeupsPerSecond =
-            static_cast<double>(floorAfter.contextSwitches - floorBefore.contextSwitches) / elapsed;
+        figures.floorWakeupsPerSecond = static_cast<double>(floorAfter.contextSwitches - floorBefore.contextSwitches) /
+            elapsed;
     }
     return figures;
 }
@@ -166,8 +166,8 @@ bool startNextLine(Session& session, LinePlace& place) {
 
 // Starts one of the floor programs (raw_echo, clock_floor) and waits for its
 // "ready"; false, with a note, when it cannot be measured.
-bool startFloor(const std::string& path, const std::string& what, const std::string& workDirectory,
-                Session& floor, RunFigures& figures) {
+bool startFloor(const std::string& path, const std::string& what, const std::string& workDirectory, Session& floor,
+                RunFigures& figures) {
     if (access(path.c_str(), X_OK) != 0) {
         figures.notes.push_back(what + " not measured: cannot run " + path);
         return false;
@@ -192,8 +192,8 @@ void endFloor(Session& floor) {
 // next lesson line with Enter whenever a line is used up. After each of
 // keylark's answers one key goes to raw_echo (when it runs), so the floor is
 // measured side by side with keylark, under the same load of the machine.
-void measureKeys(Session& session, Session* echo, LinePlace& place, int keysPerKind, RunFigures& figures,
-                 long& typed, long& wrong) {
+void measureKeys(Session& session, Session* echo, LinePlace& place, int keysPerKind, RunFigures& figures, long& typed,
+                 long& wrong) {
     Nanos nextKeyAt = monotonicNanos();
     Nanos nextEchoAt = nextKeyAt;
     int unanswered = 0;
@@ -266,8 +266,8 @@ private:
 // The idle windows: at the begin prompt, then after Enter and three right
 // keys of the first line ("mid-line"), each beside clock_floor on the same
 // processor.
-void measureIdleWindows(const Options& options, const std::string& lessonDirectory, Session& session,
-                        LinePlace& place, long& typed, RunFigures& figures) {
+void measureIdleWindows(const Options& options, const std::string& lessonDirectory, Session& session, LinePlace& place,
+                        long& typed, RunFigures& figures) {
     Session floor;
     bool floorRuns = startFloor(options.floorBinary, "clock floor", lessonDirectory, floor, figures);
     std::optional<SharedProcessor> shared;
@@ -301,6 +301,28 @@ void endKeylark(Session& session, RunFigures& figures) {
         figures.notes.push_back("keylark ended with " + exitText(session));
 }
 
+// A run of its own for the paste: the drill begun, the paste offered, the
+// memory read, the program killed (the rest of the paste would keep it busy
+// for hours, and ESC waits behind it).
+PasteFigures measurePaste(const Options& options, const std::string& lessonDirectory, RunFigures& figures) {
+    constexpr std::size_t pasteBytes = 100u << 20;
+    constexpr Nanos pasteSpan = 3 * nanosPerSecond;
+    PasteFigures paste;
+    Session session;
+    startSession(session, options.binary, lessonDirectory);
+    LinePlace place;
+    if (!waitForScreen(session, beginPromptShown, session.spawnNs + startDeadline) || !startNextLine(session, place)) {
+        figures.notes.push_back("the paste run showed no lesson line");
+    } else {
+        const std::string wrongKeys(pasteBytes, '#');
+        paste.takenMiB = static_cast<double>(pasteFor(session, wrongKeys, pasteSpan)) / (1u << 20);
+        paste.peakKiB = memoryKiB(processId(session), "VmHWM:");
+        paste.anonymousKiB = memoryKiB(processId(session), "RssAnon:");
+    }
+    waitForExit(session, monotonicNanos());
+    return paste;
+}
+
 }  // namespace
 
 RunFigures runKeylark(const Options& options, const std::string& lessonDirectory) {
@@ -313,8 +335,8 @@ RunFigures runKeylark(const Options& options, const std::string& lessonDirectory
     if (!shown) {
         // A program still running without its prompt is stopped here.
         waitForExit(session, monotonicNanos());
-        figures.notes.push_back("no begin prompt within 5 s; keylark showed " + screenExcerpt(screen(session)) +
-                                " (" + exitText(session) + ")");
+        figures.notes.push_back("no begin prompt within 5 s; keylark showed " + screenExcerpt(screen(session)) + " (" +
+                                exitText(session) + ")");
         return figures;
     }
     figures.promptShown = true;
@@ -345,6 +367,7 @@ RunFigures runKeylark(const Options& options, const std::string& lessonDirectory
     figures.peakKiB = memoryKiB(processId(session), "VmHWM:");
     figures.anonymousKiB = memoryKiB(processId(session), "RssAnon:");
     endKeylark(session, figures);
+    figures.paste = measurePaste(options, lessonDirectory, figures);
     return figures;
 }
 

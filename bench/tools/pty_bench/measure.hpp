@@ -1,7 +1,8 @@
 // The measurements of one run of keylark in its pseudo-terminal: start-up,
 // the quiet while it waits (beside clock_floor, the least a program with a
 // clock of seconds does), the answers to right and wrong keys (beside
-// raw_echo, the least a program that answers keys does), and its memory.
+// raw_echo, the least a program that answers keys does), and its memory,
+// also while a paste far larger than the input it holds waits for it.
 #pragma once
 
 #include <string>
@@ -20,7 +21,7 @@ struct Options {
     double idleSeconds = 10;
     int keysPerKind = 200;
     std::string binary = KEYLARK_BINARY;
-    std::string echoBinary;   // raw_echo
+    std::string echoBinary;  // raw_echo
     std::string floorBinary;  // clock_floor
     std::string jsonPath;
     bool trace = false;
@@ -31,7 +32,7 @@ struct IdleFigures {
     double bytesPerSecond = notMeasured;
     double burstsPerSecond = notMeasured;
     double wakeupsPerSecond = notMeasured;
-    double floorCpuPercent = notMeasured;      // clock_floor's, in the same window
+    double floorCpuPercent = notMeasured;  // clock_floor's, in the same window
     double floorWakeupsPerSecond = notMeasured;
     std::vector<std::string> output;  // the window's output, burst by burst
 };
@@ -39,9 +40,18 @@ struct IdleFigures {
 struct KeyAnswer {
     bool answered = false;
     double latencyMicros = notMeasured;  // key written to first byte read
-    long long bytes = 0;                 // the whole answer, bells included
+    long long bytes = 0;  // the whole answer, bells included
     long bells = 0;
-    std::vector<std::string> output;     // the answer, burst by burst
+    std::vector<std::string> output;  // the answer, burst by burst
+};
+
+// A paste of wrong keys, 100 MiB, offered for a few seconds to a drill that
+// has just begun: the wrong keys' beeps soon fill the queue and hold the
+// program, and then how much the terminal took and what the program holds.
+struct PasteFigures {
+    double takenMiB = notMeasured;  // of the paste, by the terminal
+    double peakKiB = notMeasured;  // VmHWM once the paste was offered
+    double anonymousKiB = notMeasured;  // RssAnon then
 };
 
 struct RunFigures {
@@ -56,6 +66,7 @@ struct RunFigures {
     double peakKiB = notMeasured;
     double anonymousKiB = notMeasured;  // resident memory of its own, not of the libraries
     double echoPeakKiB = notMeasured;
+    PasteFigures paste;
     bool endedCleanly = false;
     std::vector<std::string> notes;
 };

@@ -133,7 +133,8 @@ std::vector<Figure> collectFigures(const std::vector<RunFigures>& runs) {
         figures.push_back(std::move(figure));
     };
     add("first_byte_ms", "start-up: spawn to first byte", "ms", [](const RunFigures& r) { return r.firstByteMs; });
-    add("first_frame_ms", "start-up: spawn to settled first frame", "ms",
+    add(
+        "first_frame_ms", "start-up: spawn to settled first frame", "ms",
         [](const RunFigures& r) { return r.firstFrameMs; }, Bound::AtMost, 10, "<= 10 ms");
     struct IdleState {
         const char* id;
@@ -149,16 +150,20 @@ std::vector<Figure> collectFigures(const std::vector<RunFigures>& runs) {
         // The share of the processor as a ratio, run by run, to what the
         // clock floor took in the same window: the absolute share is too
         // small to stand out of the machine's noise.
-        add(id + "_cpu_to_floor", name + ": CPU to clock floor", "x",
+        add(
+            id + "_cpu_to_floor", name + ": CPU to clock floor", "x",
             [idle](const RunFigures& r) { return ratioToFloor((r.*idle).cpuPercent, (r.*idle).floorCpuPercent); },
             Bound::AtMost, 1.3, "<= 1.3 x");
         add(id + "_floor_cpu_percent", name + ": clock floor CPU", "%",
             [idle](const RunFigures& r) { return (r.*idle).floorCpuPercent; });
-        add(id + "_bytes_per_s", name + ": output", "B/s",
+        add(
+            id + "_bytes_per_s", name + ": output", "B/s",
             [idle](const RunFigures& r) { return (r.*idle).bytesPerSecond; }, Bound::AtMost, 20, "<= 20 B/s");
-        add(id + "_bursts_per_s", name + ": bursts", "/s",
+        add(
+            id + "_bursts_per_s", name + ": bursts", "/s",
             [idle](const RunFigures& r) { return (r.*idle).burstsPerSecond; }, Bound::AtMost, 1, "<= 1 /s");
-        add(id + "_wakeups_per_s", name + ": wake-ups", "/s",
+        add(
+            id + "_wakeups_per_s", name + ": wake-ups", "/s",
             [idle](const RunFigures& r) { return (r.*idle).wakeupsPerSecond; }, Bound::AtMost, 2, "<= 2 /s");
         add(id + "_floor_wakeups_per_s", name + ": clock floor wake-ups", "/s",
             [idle](const RunFigures& r) { return (r.*idle).floorWakeupsPerSecond; });
@@ -171,14 +176,16 @@ std::vector<Figure> collectFigures(const std::vector<RunFigures>& runs) {
     auto latency = [](const std::vector<KeyAnswer> RunFigures::*keys, double percent) {
         return [keys, percent](const RunFigures& r) { return percentile(latencies(r.*keys), percent); };
     };
-    add("right_key_bytes", "right key: bytes in answer", "B",
+    add(
+        "right_key_bytes", "right key: bytes in answer", "B",
         [](const RunFigures& r) { return median(answerBytes(r.rightKeys, false)); }, Bound::AtMost, 40, "<= 40 B");
     add("right_key_p50_over_floor_us", "right key: p50 above echo floor", "us", p50Above(&RunFigures::rightKeys),
         Bound::AtMost, 50, "<= 50 us");
     add("right_key_p50_us", "right key: key to first byte p50", "us", latency(&RunFigures::rightKeys, 50));
     add("right_key_p90_us", "right key: key to first byte p90", "us", latency(&RunFigures::rightKeys, 90));
     add("right_key_p99_us", "right key: key to first byte p99", "us", latency(&RunFigures::rightKeys, 99));
-    add("wrong_key_bytes", "wrong key: bytes besides the bell", "B",
+    add(
+        "wrong_key_bytes", "wrong key: bytes besides the bell", "B",
         [](const RunFigures& r) { return median(answerBytes(r.wrongKeys, true)); }, Bound::AtMost, 60, "<= 60 B");
     add("wrong_key_bells", "wrong key: bells rung in the run", "", [](const RunFigures& r) {
         long bells = 0;
@@ -193,12 +200,22 @@ std::vector<Figure> collectFigures(const std::vector<RunFigures>& runs) {
     add("echo_p50_us", "echo floor: key to first byte p50", "us", latency(&RunFigures::echoKeys, 50));
     add("echo_p90_us", "echo floor: key to first byte p90", "us", latency(&RunFigures::echoKeys, 90));
     add("echo_p99_us", "echo floor: key to first byte p99", "us", latency(&RunFigures::echoKeys, 99));
-    add("peak_memory_mib", "peak resident memory (VmHWM)", "MiB",
-        [](const RunFigures& r) { return r.peakKiB / 1024; }, Bound::AtMost, 3, "<= 3 MiB");
+    add(
+        "peak_memory_mib", "peak resident memory (VmHWM)", "MiB", [](const RunFigures& r) { return r.peakKiB / 1024; },
+        Bound::AtMost, 3, "<= 3 MiB");
     add("anonymous_memory_kib", "resident memory of its own (RssAnon)", "KiB",
         [](const RunFigures& r) { return r.anonymousKiB; });
     add("echo_peak_memory_mib", "echo floor: peak resident memory", "MiB",
         [](const RunFigures& r) { return r.echoPeakKiB / 1024; });
+    add("paste_taken_mib", "100 MiB paste: taken by the terminal", "MiB",
+        [](const RunFigures& r) { return r.paste.takenMiB; });
+    add("paste_peak_memory_mib", "100 MiB paste: peak resident memory", "MiB",
+        [](const RunFigures& r) { return r.paste.peakKiB / 1024; });
+    // Beside the memory of its own after the keys of the main run: what the
+    // paste cost, the input held included.
+    add(
+        "paste_anonymous_growth_kib", "100 MiB paste: memory of its own, growth", "KiB",
+        [](const RunFigures& r) { return r.paste.anonymousKiB - r.anonymousKiB; }, Bound::AtMost, 256, "<= 256 KiB");
     return figures;
 }
 

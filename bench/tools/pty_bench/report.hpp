@@ -12,7 +12,7 @@ namespace keylark::bench {
 enum class Bound { None, AtMost, Below };
 
 struct Figure {
-    std::string id;    // the JSON name
+    std::string id;  // the JSON name
     std::string name;  // the table name
     std::string unit;
     std::vector<double> values;  // one per run

@@ -60,8 +60,7 @@ void sleepFor(Nanos span) {
     if (span <= 0) return;
     Nanos until = monotonicNanos() + span;
     timespec when{static_cast<time_t>(until / nanosPerSecond), static_cast<long>(until % nanosPerSecond)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {}
 }
 
 void sleepUntilPhase(Nanos phase) {
@@ -102,8 +101,7 @@ long long readOnce(Session& session, Nanos timeout) {
     return got > 0 || running ? got : -1;
 }
 
-bool waitForScreen(Session& session, const std::function<bool(const e2e::PtyTerminal&)>& condition,
-                   Nanos deadline) {
+bool waitForScreen(Session& session, const std::function<bool(const e2e::PtyTerminal&)>& condition, Nanos deadline) {
     while (!condition(screen(session))) {
         Nanos left = deadline - monotonicNanos();
         if (left <= 0) return false;
@@ -115,8 +113,7 @@ bool waitForScreen(Session& session, const std::function<bool(const e2e::PtyTerm
 // A program that never stops writing cannot hold the tool here.
 void drainOutput(Session& session) {
     Nanos deadline = monotonicNanos() + 100 * nanosPerMilli;
-    while (monotonicNanos() < deadline && readOnce(session, 0) > 0) {
-    }
+    while (monotonicNanos() < deadline && readOnce(session, 0) > 0) {}
 }
 
 bool waitForQuiet(Session& session, Nanos quiet, Nanos deadline) {
@@ -130,6 +127,16 @@ bool waitForQuiet(Session& session, Nanos quiet, Nanos deadline) {
 }
 
 void sendBytes(Session& session, std::string_view bytes) { session.terminal->send(bytes); }
+
+long long pasteFor(Session& session, std::string_view bytes, Nanos span) {
+    Nanos until = monotonicNanos() + span;
+    std::size_t taken = 0;
+    while (taken < bytes.size() && monotonicNanos() < until) {
+        taken += session.terminal->sendWhatFits(bytes.substr(taken));
+        if (readOnce(session, nanosPerMilli) < 0) break;
+    }
+    return static_cast<long long>(taken);
+}
 
 bool waitForExit(Session& session, Nanos deadline) {
     Nanos left = std::max<Nanos>(deadline - monotonicNanos(), 0);

@@ -50,9 +50,9 @@ struct Session {
     Session& operator=(const Session&) = delete;
 
     std::unique_ptr<e2e::PtyTerminal> terminal;
-    Nanos spawnNs = 0;       // just before the terminal was opened
+    Nanos spawnNs = 0;  // just before the terminal was opened
     Nanos firstReadNs = -1;  // the first read since the start, or since clearFirstRead
-    Nanos lastReadNs = -1;   // the latest read of output
+    Nanos lastReadNs = -1;  // the latest read of output
     long long totalBytes = 0;
     long long bursts = 0;
     std::vector<std::string>* capture = nullptr;  // when set, the output read, burst by burst
@@ -72,8 +72,7 @@ pid_t processId(const Session& session);
 long long readOnce(Session& session, Nanos timeout);
 // Reads output until the screen satisfies the condition; false when the
 // deadline passes or the program ends first.
-bool waitForScreen(Session& session, const std::function<bool(const e2e::PtyTerminal&)>& condition,
-                   Nanos deadline);
+bool waitForScreen(Session& session, const std::function<bool(const e2e::PtyTerminal&)>& condition, Nanos deadline);
 // Takes the output that is already waiting, for at most 100 ms.
 void drainOutput(Session& session);
 // Reads output until none has come for the quiet span; false when the
@@ -81,6 +80,10 @@ void drainOutput(Session& session);
 bool waitForQuiet(Session& session, Nanos quiet, Nanos deadline);
 // Types bytes at the program's terminal.
 void sendBytes(Session& session, std::string_view bytes);
+// Pastes bytes for at most span: types what the terminal takes, reading the
+// program's output between times, until every byte is taken or the span has
+// passed. Returns how many bytes the terminal took.
+long long pasteFor(Session& session, std::string_view bytes, Nanos span);
 // Waits for the program to end, reading its output meanwhile; kills it when
 // the deadline passes. Returns true when it ended by itself.
 bool waitForExit(Session& session, Nanos deadline);
@@ -89,7 +92,7 @@ std::string exitText(const Session& session);
 
 struct ProcessSample {
     bool ok = false;
-    Nanos cpuNs = 0;                // time on a processor, every thread
+    Nanos cpuNs = 0;  // time on a processor, every thread
     long long contextSwitches = 0;  // voluntary and involuntary, every thread
 };
 
