@@ -201,14 +201,20 @@ TEST(HistoryEndToEnd, AFarewellRunLeavesOneRecordOfThePanelAndTheKeys) {
     EXPECT_EQ(fs::status(folders.state.path / "keylark").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
-TEST(HistoryEndToEnd, NoRecordKeepsTheHistoryAsItWas) {
-    RunFolders folders;
+// The typed drill with these arguments, ended through the farewell screen;
+// the exit status.
+int drillToFarewell(const RunFolders& folders, const std::vector<std::string>& arguments) {
     PtyOptions options = folders.options();
-    options.arguments = {"--no-record"};
+    options.arguments = arguments;
     PtyTerminal terminal(KEYLARK_BINARY, options);
     typeDrill(terminal);
     endByFarewell(terminal);
-    EXPECT_EQ(terminal.exitStatus().code, 0);
+    return terminal.exitStatus().code;
+}
+
+TEST(HistoryEndToEnd, NoRecordKeepsTheHistoryAsItWas) {
+    RunFolders folders;
+    EXPECT_EQ(drillToFarewell(folders, {"--no-record"}), 0);
     EXPECT_FALSE(fs::exists(folders.state.path / "keylark"));
 }
 
@@ -216,12 +222,7 @@ TEST(HistoryEndToEnd, NoRecordKeepsTheHistoryAsItWas) {
 // whole path, so that the same file is one lesson from wherever it is named.
 TEST(HistoryEndToEnd, AFileNamedRelativelyIsRecordedByItsWholePath) {
     RunFolders folders;
-    PtyOptions options = folders.options();
-    options.arguments = {"./keylrk.dta"};
-    PtyTerminal terminal(KEYLARK_BINARY, options);
-    typeDrill(terminal);
-    endByFarewell(terminal);
-    EXPECT_EQ(terminal.exitStatus().code, 0);
+    EXPECT_EQ(drillToFarewell(folders, {"./keylrk.dta"}), 0);
     std::vector<RunRecord> runs = recordedRuns(folders.history());
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].lessonKind, LessonKind::File);
