@@ -323,7 +323,16 @@ TEST(HistoryEndToEnd, FaultsOfTheHistoryChangeNeitherScreenNorStatus) {
         PtyOptions options = folders.options();
         options.fileSizeLimit = row.fileSizeLimit;
         options.unprivileged = row.unprivileged;
-        PtyTerminal terminal(KEYLARK_BINARY, options);
+        // nobody may not pass through the folders above the build tree (a
+        // clone in a private folder), so it starts a copy kept open to all.
+        std::string binary = KEYLARK_BINARY;
+        fakes::TempFolder programFolder("keylark-program");
+        if (row.unprivileged) {
+            binary = (programFolder.path / "keylark").string();
+            fs::copy_file(KEYLARK_BINARY, binary);
+            openToAll(programFolder.path);
+        }
+        PtyTerminal terminal(binary, options);
         typeDrill(terminal);
         endByFarewell(terminal);
         holder.reset();
