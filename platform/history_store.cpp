@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/file_platform.hpp"
+#include "platform/user_folders.hpp"
 
 namespace keylark {
 
@@ -181,11 +181,11 @@ HistoryOpen openForReading(const std::string& path, int busyTimeoutMs) {
 HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::string>& home) {
     if (stateHome != nullptr && stateHome[0] == '/')
         return {std::string(stateHome) + std::string(historyFolder) + std::string(historyFileName), ""};
-    if (!home) return {"", "no home folder in the password database"};
+    if (!home) return {"", "no home folder: HOME is not an absolute path and the password database has none"};
     return {*home + "/.local/state" + std::string(historyFolder) + std::string(historyFileName), ""};
 }
 
-HistoryPath historyPath() { return historyPathFrom(std::getenv("XDG_STATE_HOME"), homeFolder()); }
+HistoryPath historyPath() { return historyPathFrom(std::getenv("XDG_STATE_HOME"), userHome()); }
 
 HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs) {
     try {

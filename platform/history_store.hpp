@@ -26,8 +26,9 @@ struct HistoryPath {
 };
 
 // $XDG_STATE_HOME/keylark/history.sqlite3, or ~/.local/state/keylark/ when
-// XDG_STATE_HOME is unset, empty or not an absolute path (home from the
-// password database).
+// XDG_STATE_HOME is unset, empty or not an absolute path (home from $HOME,
+// or from the password database when HOME is no absolute path; see
+// user_folders.hpp).
 HistoryPath historyPath();
 // The same from the given state folder variable (null when unset) and home.
 HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::string>& home);

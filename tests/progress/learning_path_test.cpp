@@ -57,8 +57,8 @@ TEST(PassRule, RefusesBadValuesInOneLine) {
         {"FractionLines", "95,2.5", "takes a whole number of lines from 1 to 1000000, not '2.5'"},
         {"NoLines", "95,", "takes a whole number of lines from 1 to 1000000, not ''"},
         {"ThreeParts", "95,10,2", "takes ACCURACY[,LINES] such as 95 or 90,5, not '95,10,2'"},
-        {"LongValueCut", "9x" + std::string(40, '0'), "takes ACCURACY[,LINES] such as 95 or 90,5, not '9x" +
-                                                             std::string(22, '0') + "...'"},
+        {"LongValueCut", "9x" + std::string(40, '0'),
+         "takes ACCURACY[,LINES] such as 95 or 90,5, not '9x" + std::string(22, '0') + "...'"},
         {"ControlShown", "9\x1b[5", "takes ACCURACY[,LINES] such as 95 or 90,5, not '9?[5'"},
     };
     for (const Case& c : cases) {
@@ -85,8 +85,8 @@ TEST(PassRule, TextReadsBackAsTheSameRule) {
 // The hundredths agree with what printf shows of the same float, ties and
 // the floats just beside a hundredth included.
 TEST(PassRule, ShownHundredthsAreThoseOfPrintf) {
-    std::vector<float> values = {0.125f, 0.375f, 2.675f, 94.995f, 94.994995f, 95.0f, 96.2f, 99.995f, 100.0f,
-                                 1e-30f, 1e-45f, 12345678.0f, 3e9f};
+    std::vector<float> values = {0.125f,  0.375f, 2.675f, 94.995f, 94.994995f,  95.0f, 96.2f,
+                                 99.995f, 100.0f, 1e-30f, 1e-45f,  12345678.0f, 3e9f};
     for (int h = 0; h <= 10'000; ++h) {
         const float exact = static_cast<float>(h) / 100.0f;
         values.push_back(exact);
@@ -265,8 +265,8 @@ TEST(AfterRunLines, TellTheRunTheGoalAndWhatComesNext) {
          courseRun(4, 20, 99, 30),
          {},
          {},
-         {"Lesson 4, home-row-a-semicolon: 30.00 words per minute",
-          "passed: 99.00 % over 20 lines, goal 95 % over 10", "Next: keylark --next (lesson 1, home-row-f-j)"}},
+         {"Lesson 4, home-row-a-semicolon: 30.00 words per minute", "passed: 99.00 % over 20 lines, goal 95 % over 10",
+          "Next: keylark --next (lesson 1, home-row-f-j)"}},
         {"LastLessonPassed",
          courseRun(4, 10, 97.5f, 55),
          {{1, 10, 99, 1}, {2, 10, 99, 1}, {3, 6, 99, 1}},
@@ -279,12 +279,15 @@ TEST(AfterRunLines, TellTheRunTheGoalAndWhatComesNext) {
         {"NoArguments", otherRun(LessonKind::Drives), {}, {}, {}},
         {"NoArgumentsEvenWhenItFailed", otherRun(LessonKind::Drives, RunRecording::Failed, "x: disk full"), {}, {}, {}},
         {"NoRecord", otherRun(LessonKind::File, RunRecording::Off), {}, {}, {}},
-        {"NoRecordCourse", [] {
+        {"NoRecordCourse",
+         [] {
              FinishedRun run = courseRun(1, 12, 99, 30);
              run.recording = RunRecording::Off;
              return run;
          }(),
-         {}, {}, {}},
+         {},
+         {},
+         {}},
         {"FailedShort",
          otherRun(LessonKind::Weak, RunRecording::Failed, "/h/history.sqlite3: disk I/O error"),
          {},
@@ -294,8 +297,7 @@ TEST(AfterRunLines, TellTheRunTheGoalAndWhatComesNext) {
          otherRun(LessonKind::Course, RunRecording::Failed, longReason),
          {},
          {},
-         {"keylark: this run was not recorded:", longReason.substr(0, 79),
-          longReason.substr(79)}},
+         {"keylark: this run was not recorded:", longReason.substr(0, 79), longReason.substr(79)}},
         {"FailedVeryLongIsCut",
          otherRun(LessonKind::Course, RunRecording::Failed, std::string(200, 'x')),
          {},
