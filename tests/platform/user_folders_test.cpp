@@ -97,9 +97,10 @@ private:
 TEST(UserFolders, TheHistoryFollowsATemporaryHome) {
     fakes::TempFolder home("keylark-home");
     const std::string homePath = home.path.string();
-    ScopedEnvironment environment(
-        {{"HOME", homePath.c_str()}, {"XDG_STATE_HOME", nullptr}, {"XDG_CONFIG_HOME", nullptr},
-         {"XDG_CACHE_HOME", ""}});
+    ScopedEnvironment environment({{"HOME", homePath.c_str()},
+                                   {"XDG_STATE_HOME", nullptr},
+                                   {"XDG_CONFIG_HOME", nullptr},
+                                   {"XDG_CACHE_HOME", ""}});
     EXPECT_EQ(historyPath().path, homePath + "/.local/state/keylark/history.sqlite3");
     EXPECT_EQ(stateFolder(), homePath + "/.local/state");
     EXPECT_EQ(configFolder(), homePath + "/.config");
