@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/scoped_environment.hpp"
 #include "fakes/temp_folder.hpp"
 #include "platform/file_platform.hpp"
 #include "platform/history_store.hpp"
@@ -65,34 +66,7 @@ TEST(UserFolders, BaseFolderFromItsVariableOrUnderTheHome) {
     }
 }
 
-// Environment variables set (or unset, for a null value) for one test and
-// put back as they were afterwards.
-class ScopedEnvironment {
-public:
-    explicit ScopedEnvironment(std::vector<std::pair<std::string, const char*>> values) {
-        for (const auto& [name, value] : values) {
-            const char* before = std::getenv(name.c_str());
-            saved_.push_back({name, before ? std::optional<std::string>(before) : std::nullopt});
-            if (value)
-                ::setenv(name.c_str(), value, 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using fakes::ScopedEnvironment;
 
 TEST(UserFolders, TheHistoryFollowsATemporaryHome) {
     fakes::TempFolder home("keylark-home");
