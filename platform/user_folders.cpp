@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/file_platform.hpp"
+#include "platform/disk_files.hpp"
 
 namespace keylark {
 namespace {

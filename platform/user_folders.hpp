@@ -3,7 +3,7 @@
 // that is an absolute path, else under the user's home. The home is $HOME
 // when it is an absolute path; the password database's entry is asked only
 // when HOME is unset, empty or relative. (Drive c: of the drill keeps its own
-// rule, the password database alone; see file_platform.hpp.)
+// rule, the password database alone; see disk_files.hpp.)
 #pragma once
 
 #include <functional>

@@ -49,13 +49,13 @@ std::string takeValue(SettingChoices& choices, SettingName setting, std::string_
         choices.pass = parse.rule;
         return "";
     }
-    case SettingName::Colour:
+    case SettingName::Color:
         if (value == "auto")
-            choices.colour = ColourChoice::Auto;
+            choices.color = ColorChoice::Auto;
         else if (value == "always")
-            choices.colour = ColourChoice::Always;
+            choices.color = ColorChoice::Always;
         else if (value == "never")
-            choices.colour = ColourChoice::Never;
+            choices.color = ColorChoice::Never;
         else
             return expected;
         return "";
@@ -88,11 +88,11 @@ bool allOf(std::string_view text, bool upperCase) {
         std::all_of(text.begin(), text.end(), [&](char c) { return isNameCharacter(c, upperCase); });
 }
 
-std::string colourText(ColourChoice colour) {
-    switch (colour) {
-    case ColourChoice::Auto: return "auto";
-    case ColourChoice::Always: return "always";
-    case ColourChoice::Never: return "never";
+std::string colorText(ColorChoice color) {
+    switch (color) {
+    case ColorChoice::Auto: return "auto";
+    case ColorChoice::Always: return "always";
+    case ColorChoice::Never: return "never";
     }
     return "auto";
 }
@@ -165,7 +165,7 @@ SettingsInEffect settingsInEffect(const SettingsFile& file, const SettingChoices
     choose(SettingName::Layout, commandLine.layout, file.choices.layout, effect.settings.layout);
     choose(SettingName::Beep, commandLine.beep, file.choices.beep, effect.settings.beep);
     choose(SettingName::Pass, commandLine.pass, file.choices.pass, effect.settings.pass);
-    choose(SettingName::Colour, commandLine.colour, file.choices.colour, effect.settings.colour);
+    choose(SettingName::Color, commandLine.color, file.choices.color, effect.settings.color);
     return effect;
 }
 
@@ -174,7 +174,7 @@ std::string settingValueText(const Settings& settings, SettingName setting) {
     case SettingName::Layout: return settings.layout;
     case SettingName::Beep: return settings.beep ? "on" : "off";
     case SettingName::Pass: return passRuleText(settings.pass);
-    case SettingName::Colour: return colourText(settings.colour);
+    case SettingName::Color: return colorText(settings.color);
     }
     return "";
 }

@@ -17,7 +17,7 @@
 // wins over the file, the file over the defaults.
 //
 // Pure: parsing, merging and the text of keylark --settings. Finding and
-// reading the file is the platform's (platform/settings_store.hpp).
+// reading the file go through the devices' files (commands/settings_read.hpp).
 #pragma once
 
 #include <array>
@@ -32,22 +32,22 @@
 
 namespace keylark {
 
-// The colour of the progress report: from the terminal and NO_COLOR (auto),
+// The color of the progress report: from the terminal and NO_COLOR (auto),
 // always, or never.
-enum class ColourChoice { Auto, Always, Never };
+enum class ColorChoice { Auto, Always, Never };
 
 // The settings keylark runs with.
 struct Settings {
     std::string layout = "us";  // an xkb layout, with its variant in brackets: "us(dvorak)"
     bool beep = true;  // a tone on a wrong key
     PassRule pass;
-    ColourChoice colour = ColourChoice::Auto;
+    ColorChoice color = ColorChoice::Auto;
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // The settings by name, in the order the file documents and --settings
 // lists them.
-enum class SettingName { Layout, Beep, Pass, Colour };
+enum class SettingName { Layout, Beep, Pass, Color };
 inline constexpr std::size_t settingCount = 4;
 
 struct SettingRow {
@@ -62,7 +62,7 @@ inline constexpr std::array<SettingRow, settingCount> settingRows = {{
     {SettingName::Layout, "layout", "an xkb layout such as us, gb or us(dvorak)", "the keyboard layout and its course"},
     {SettingName::Beep,   "beep",   "on or off",                                  "a tone on a wrong key"},
     {SettingName::Pass,   "pass",   "ACCURACY[,LINES] such as 95 or 90,5",        "what passes a lesson of the course"},
-    {SettingName::Colour, "color",  "auto, always or never",                      "colour in the progress report"},
+    {SettingName::Color, "color",  "auto, always or never",                      "color in the progress report"},
 }};
 // clang-format on
 
@@ -72,7 +72,7 @@ struct SettingChoices {
     std::optional<std::string> layout;
     std::optional<bool> beep;
     std::optional<PassRule> pass;
-    std::optional<ColourChoice> colour;
+    std::optional<ColorChoice> color;
 };
 
 // What was found where the settings file lives.

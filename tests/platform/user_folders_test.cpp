@@ -10,9 +10,9 @@
 
 #include "fakes/scoped_environment.hpp"
 #include "fakes/temp_folder.hpp"
-#include "platform/file_platform.hpp"
-#include "platform/history_store.hpp"
+#include "platform/disk_files.hpp"
 #include "platform/user_folders.hpp"
+#include "real_world.hpp"
 
 namespace keylark {
 namespace {
@@ -75,13 +75,13 @@ TEST(UserFolders, TheHistoryFollowsATemporaryHome) {
                                    {"XDG_STATE_HOME", nullptr},
                                    {"XDG_CONFIG_HOME", nullptr},
                                    {"XDG_CACHE_HOME", ""}});
-    EXPECT_EQ(historyPath().path, homePath + "/.local/state/keylark/history.sqlite3");
+    EXPECT_EQ(realPlaces().history.path, homePath + "/.local/state/keylark/history.sqlite3");
     EXPECT_EQ(stateFolder(), homePath + "/.local/state");
     EXPECT_EQ(configFolder(), homePath + "/.config");
     EXPECT_EQ(cacheFolder(), homePath + "/.cache");
 
     ScopedEnvironment state({{"XDG_STATE_HOME", "/elsewhere/state"}, {"XDG_CONFIG_HOME", "/elsewhere/config"}});
-    EXPECT_EQ(historyPath().path, "/elsewhere/state/keylark/history.sqlite3");
+    EXPECT_EQ(realPlaces().history.path, "/elsewhere/state/keylark/history.sqlite3");
     EXPECT_EQ(configFolder(), "/elsewhere/config");
 }
 
@@ -89,7 +89,7 @@ TEST(UserFolders, TheHistoryFollowsATemporaryHome) {
 // history is found when HOME was dropped or mangled.
 TEST(UserFolders, WithoutAnAbsoluteHomeThePasswordDatabaseDecides) {
     ScopedEnvironment environment({{"HOME", "relative/home"}, {"XDG_STATE_HOME", nullptr}});
-    const HistoryPath path = historyPath();
+    const HistoryPath path = realPlaces().history;
     if (const std::optional<std::string> passwordHome = homeFolder())
         EXPECT_EQ(path.path, *passwordHome + "/.local/state/keylark/history.sqlite3");
     else

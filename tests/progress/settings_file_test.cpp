@@ -12,12 +12,12 @@ const std::string confPath = "/home/ann/.config/keylark/keylark.conf";
 
 // Choices as the command line gives them.
 SettingChoices chosen(std::optional<std::string> layout, std::optional<bool> beep, std::optional<PassRule> pass,
-                      std::optional<ColourChoice> colour) {
+                      std::optional<ColorChoice> color) {
     SettingChoices choices;
     choices.layout = std::move(layout);
     choices.beep = beep;
     choices.pass = pass;
-    choices.colour = colour;
+    choices.color = color;
     return choices;
 }
 
@@ -44,7 +44,7 @@ TEST(SettingsFile, ReadsEachSettingWithItsLine) {
     EXPECT_EQ(file.choices.layout, "us(colemak)");
     EXPECT_EQ(file.choices.beep, false);
     EXPECT_EQ(file.choices.pass, (PassRule{97.5f, 12}));
-    EXPECT_EQ(file.choices.colour, ColourChoice::Never);
+    EXPECT_EQ(file.choices.color, ColorChoice::Never);
     EXPECT_EQ(file.lines, (std::array<int, settingCount>{3, 4, 5, 7}));
 }
 
@@ -60,7 +60,7 @@ TEST(SettingsFile, ABadLineIsOneMessageAndIsIgnored) {
         {"NameCaseMatters", "Beep = on", "unknown setting 'Beep': expected layout, beep, pass or color"},
         {"BadBeep", "beep = yes", "beep takes on or off, not 'yes'"},
         {"EmptyBeep", "beep =", "beep takes on or off, not ''"},
-        {"BadColour", "color = sometimes", "color takes auto, always or never, not 'sometimes'"},
+        {"BadColor", "color = sometimes", "color takes auto, always or never, not 'sometimes'"},
         {"BadPass", "pass = 101", "pass takes an accuracy from 0 to 100, not '101'"},
         {"BadPassLines", "pass = 95,0", "pass takes a whole number of lines from 1 to 1000000, not '0'"},
         {"BadLayout", "layout = us dvorak", "layout takes an xkb layout such as us, gb or us(dvorak), not 'us dvorak'"},
@@ -72,7 +72,7 @@ TEST(SettingsFile, ABadLineIsOneMessageAndIsIgnored) {
         EXPECT_EQ(file.messages,
                   std::vector<std::string>{"keylark: " + confPath + ":2: " + c.message + "; line ignored"});
         EXPECT_EQ(file.choices.beep, true) << "the lines around it still count";
-        EXPECT_EQ(file.choices.colour, ColourChoice::Never);
+        EXPECT_EQ(file.choices.color, ColorChoice::Never);
         EXPECT_EQ(file.choices.layout, std::nullopt);
         EXPECT_EQ(file.choices.pass, std::nullopt);
         EXPECT_EQ(file.lines, (std::array<int, settingCount>{0, 1, 0, 3}));
@@ -110,17 +110,17 @@ TEST(SettingsInEffect, CommandLineOverFileOverDefaults) {
         {"File",
          file,
          {},
-         {"gb", false, {90, 10}, ColourChoice::Auto},
+         {"gb", false, {90, 10}, ColorChoice::Auto},
          {confPath + ":1", confPath + ":2", confPath + ":4", "default"}},
         {"CommandLineWins",
          file,
-         chosen("us(dvorak)", std::nullopt, PassRule{97, 5}, ColourChoice::Never),
-         {"us(dvorak)", false, {97, 5}, ColourChoice::Never},
+         chosen("us(dvorak)", std::nullopt, PassRule{97, 5}, ColorChoice::Never),
+         {"us(dvorak)", false, {97, 5}, ColorChoice::Never},
          {"command line", confPath + ":2", "command line", "command line"}},
         {"CommandLineWithoutAFile",
          parseSettingsFile(confPath, ""),
          chosen(std::nullopt, false, std::nullopt, std::nullopt),
-         {"us", false, {}, ColourChoice::Auto},
+         {"us", false, {}, ColorChoice::Auto},
          {"default", "command line", "default", "default"}},
     };
     for (const Case& c : cases) {
