@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "console/problem_line.hpp"
+
 namespace keylark {
 namespace {
 
@@ -46,16 +48,14 @@ std::string printableFileName(std::string_view name) {
     return shown;
 }
 
-// "keylark: NAME: TEXT", the name cut at its start ("..." in front) to keep
-// the line within noteColumns.
+// "keylark: NAME: TEXT" and a line end, the name cut at its start ("..."
+// in front) to keep the line within noteColumns.
 std::string noteLine(std::string_view fileName, std::string_view text) {
-    const std::string before = "keylark: ";
-    const std::string after = ": " + std::string(text);
+    const std::size_t fixed = programName.size() + 2 + 2 + text.size();
+    const std::size_t room = std::max<std::size_t>(noteColumns - std::min(noteColumns, fixed), 8);
     std::string name = printableFileName(fileName);
-    const std::size_t room = std::max<std::size_t>(noteColumns - std::min(noteColumns, before.size() + after.size()),
-                                                   8);
     if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
-    return before + name + after;
+    return problemLine(name, text);
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ struct AsciiForm {
 // dropped without being counted: it marks the encoding and is no text.
 AsciiForm asciiForm(std::string_view bytes, const Transliteration& transliterate);
 
-// The one line (without a line end) that tells the learner, before the
-// screen, what became of a converted file:
+// The one line for standard error (with its line end) that tells the
+// learner, before the screen, what became of a converted file:
 //   "keylark: notes.txt: 12 characters replaced by their ASCII forms, 2 left out"
 // The name is shown printable and, when the line would pass 79 columns, cut
 // at its start ("..." in front). Empty unless form is Converted with at

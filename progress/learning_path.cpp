@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "console/problem_line.hpp"
 #include "progress/report_text.hpp"
 
 namespace keylark {
@@ -146,7 +147,7 @@ std::vector<std::string> courseLines(const FinishedRun& run, const PassRule& rul
 // The reason over the second and third lines when it does not fit beside
 // the first words, broken at a blank where there is one.
 std::vector<std::string> failureLines(std::string_view reason) {
-    const std::string opening = "keylark: this run was not recorded:";
+    const std::string opening = std::string(programName) + ": this run was not recorded:";
     std::string rest = printableName(reason, ReportStyle{});
     if (opening.size() + 1 + rest.size() <= afterRunColumns) return {opening + " " + rest};
     std::vector<std::string> lines = {opening};

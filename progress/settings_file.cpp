@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/problem_line.hpp"
+
 namespace keylark {
 namespace {
 
@@ -131,8 +133,8 @@ SettingsFile parseSettingsFile(std::string_view path, std::string_view text) {
         line = trimmed(line.substr(0, line.find('#')));
         if (line.empty()) continue;
         if (std::string problem = readLine(file, line, number); !problem.empty())
-            file.messages.push_back("keylark: " + printableName(path, ReportStyle{}) + ":" + std::to_string(number) +
-                                    ": " + problem + "; line ignored");
+            file.messages.push_back(problemLine(printableName(path, ReportStyle{}) + ":" + std::to_string(number),
+                                                problem + "; line ignored"));
     }
     return file;
 }
@@ -142,8 +144,9 @@ SettingsFile unreadableSettingsFile(std::string_view path, std::string_view reas
     file.path = std::string(path);
     file.state = SettingsFileState::Unreadable;
     file.reason = std::string(reason);
-    file.messages.push_back("keylark: " + printableName(path, ReportStyle{}) + ": cannot read the settings (" +
-                            printableName(reason, ReportStyle{}) + "); the defaults hold");
+    file.messages.push_back(
+        problemLine(printableName(path, ReportStyle{}),
+                    "cannot read the settings (" + printableName(reason, ReportStyle{}) + "); the defaults hold"));
     return file;
 }
 

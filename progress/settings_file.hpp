@@ -89,15 +89,15 @@ struct SettingsFile {
     std::string reason;  // for Unreadable
     SettingChoices choices;
     std::array<int, settingCount> lines{};  // the line each choice came from, 1 up; 0 for none
-    // One line each, without a line end, for standard error:
-    // "keylark: PATH:4: beep takes on or off, not 'yes'; line ignored".
+    // One line each for standard error, with its line end:
+    // "keylark: PATH:4: beep takes on or off, not 'yes'; line ignored\n".
     std::vector<std::string> messages;
 };
 
 // Reads the text of the settings file at path.
 SettingsFile parseSettingsFile(std::string_view path, std::string_view text);
 // A settings file that could not be read: no choices, and one message,
-// "keylark: PATH: cannot read the settings (REASON); the defaults hold".
+// "keylark: PATH: cannot read the settings (REASON); the defaults hold\n".
 SettingsFile unreadableSettingsFile(std::string_view path, std::string_view reason);
 
 // Whether a value is the shape of an xkb layout name: lower-case letters,

@@ -39,21 +39,21 @@ TEST(SettingsRead, ReadsWhatIsThereAndSaysWhyNot) {
         {"Read",
          "keylark.conf",
          SettingsFileState::Read,
-         {":2: unknown setting 'what': expected layout, beep, pass or color; line ignored"}},
+         {":2: unknown setting 'what': expected layout, beep, pass or color; line ignored\n"}},
         {"Missing", "missing.conf", SettingsFileState::Missing, {}},
         {"MissingFolder", "no/such/keylark.conf", SettingsFileState::Missing, {}},
         {"Folder",
          "folder.conf",
          SettingsFileState::Unreadable,
-         {": cannot read the settings (Not a regular file); the defaults hold"}},
+         {": cannot read the settings (Not a regular file); the defaults hold\n"}},
         {"Fifo",
          "fifo.conf",
          SettingsFileState::Unreadable,
-         {": cannot read the settings (Not a regular file); the defaults hold"}},
+         {": cannot read the settings (Not a regular file); the defaults hold\n"}},
         {"TooLarge",
          "big.conf",
          SettingsFileState::Unreadable,
-         {": cannot read the settings (larger than 65536 bytes); the defaults hold"}},
+         {": cannot read the settings (larger than 65536 bytes); the defaults hold\n"}},
         {"Largest", "largest.conf", SettingsFileState::Read, {}},
     };
     Devices files = filesOnlyDevices(diskFiles());
@@ -83,7 +83,7 @@ TEST(SettingsRead, AFileThatDoesNotOpenOrReadIsOneMessage) {
         EXPECT_EQ(settingsInEffect(file, {}).settings, Settings{});
     }
     EXPECT_EQ(readSettingsFile(fake.devices(), "/c/denied.conf").messages[0],
-              "keylark: /c/denied.conf: cannot read the settings (Permission denied); the defaults hold");
+              "keylark: /c/denied.conf: cannot read the settings (Permission denied); the defaults hold\n");
     EXPECT_EQ(fake.openFileCount(), 0);
 }
 

@@ -142,28 +142,28 @@ TEST(AsciiForm, NoteSaysWhatBecameOfTheCharacters) {
         std::string note;
     } cases[] = {
         {"Both", "notes.txt", converted(12, 2),
-         "keylark: notes.txt: 12 characters replaced by their ASCII forms, 2 left out"},
-        {"OneReplaced", "notes.txt", converted(1, 0), "keylark: notes.txt: 1 character replaced by its ASCII form"},
+         "keylark: notes.txt: 12 characters replaced by their ASCII forms, 2 left out\n"},
+        {"OneReplaced", "notes.txt", converted(1, 0), "keylark: notes.txt: 1 character replaced by its ASCII form\n"},
         {"OnlyReplaced", "notes.txt", converted(5, 0),
-         "keylark: notes.txt: 5 characters replaced by their ASCII forms"},
-        {"OneLeftOut", "a.txt", converted(0, 1), "keylark: a.txt: 1 character left out: it has no ASCII form"},
-        {"OnlyLeftOut", "a.txt", converted(0, 3), "keylark: a.txt: 3 characters left out: they have no ASCII form"},
+         "keylark: notes.txt: 5 characters replaced by their ASCII forms\n"},
+        {"OneLeftOut", "a.txt", converted(0, 1), "keylark: a.txt: 1 character left out: it has no ASCII form\n"},
+        {"OnlyLeftOut", "a.txt", converted(0, 3), "keylark: a.txt: 3 characters left out: they have no ASCII form\n"},
         {"NothingToSay", "a.txt", converted(0, 0), ""},
         {"NotConverted", "a.txt", AsciiForm{TextForm::NotUtf8, "", 0, 0}, ""},
         {"LongNameCutAtItsStart", longName, converted(12, 2),
          "keylark: ..." + longName.substr(longName.size() - 10) +
-             ": 12 characters replaced by their ASCII forms, 2 left out"},
+             ": 12 characters replaced by their ASCII forms, 2 left out\n"},
         {"NameShownPrintable", "caf\xc3\xa9\x1b.txt", converted(1, 0),
-         "keylark: caf??.txt: 1 character replaced by its ASCII form"},
+         "keylark: caf??.txt: 1 character replaced by its ASCII form\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string note = asciiFormNote(c.fileName, c.form);
         EXPECT_EQ(note, c.note);
-        EXPECT_LE(note.size(), 79u);
+        EXPECT_LE(note.size(), 80u) << "79 columns and the line end";
     }
     EXPECT_EQ(asciiFailureNote("notes.txt", "no C.UTF-8 locale"),
-              "keylark: notes.txt: no ASCII form made (no C.UTF-8 locale); drilled as it is");
+              "keylark: notes.txt: no ASCII form made (no C.UTF-8 locale); drilled as it is\n");
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(SettingsFile, ABadLineIsOneMessageAndIsIgnored) {
         SCOPED_TRACE(c.name);
         const SettingsFile file = parseSettingsFile(confPath, "beep = on\n" + c.line + "\ncolor = never\n");
         EXPECT_EQ(file.messages,
-                  std::vector<std::string>{"keylark: " + confPath + ":2: " + c.message + "; line ignored"});
+                  std::vector<std::string>{"keylark: " + confPath + ":2: " + c.message + "; line ignored\n"});
         EXPECT_EQ(file.choices.beep, true) << "the lines around it still count";
         EXPECT_EQ(file.choices.color, ColorChoice::Never);
         EXPECT_EQ(file.choices.layout, std::nullopt);
@@ -93,7 +93,7 @@ TEST(SettingsFile, AnUnreadableFileIsOneMessageAndTheDefaults) {
     EXPECT_EQ(file.state, SettingsFileState::Unreadable);
     EXPECT_EQ(file.messages,
               std::vector<std::string>{"keylark: " + confPath +
-                                       ": cannot read the settings (Permission denied); the defaults hold"});
+                                       ": cannot read the settings (Permission denied); the defaults hold\n"});
     EXPECT_EQ(settingsInEffect(file, {}).settings, Settings{});
 }
 
