@@ -143,7 +143,7 @@ inline constexpr int afterRunColumns = 79;
 //                  "passed: 96.20 % over 12 lines, goal 95 % over 10"
 //                  "Next: keylark --next (lesson 4, home-row-a-semicolon)"
 //   file or weak   "Recorded. Your progress: keylark --stats"
-//   failed record  "keylark: the run was not recorded: REASON" (over two or
+//   failed record  "keylark: this run was not recorded: REASON" (over two or
 //                  three lines when long)
 // A lesson not passed is named again as the next command: "keylark --next"
 // when it is the course position, "keylark --lesson=N" when the learner
