@@ -43,7 +43,7 @@ fakes::FixtureRun longHistoryRun(int i) {
     RunRow run = fakes::sampleRun(day, 8 + i % 12, i % 60, 240 + i % 600, fixture.run.keystrokes, fixture.run.errors,
                                   wordsPerMinute);
     if (i % 3 == 0) {
-        run.lessonKind = "course";
+        run.lessonKind = lessonKindName(LessonKind::Course);
         run.lessonNumber = 1 + i % 20;
         run.lessonName = "lesson-" + std::to_string(1 + i % 20);
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "history/sqlite.hpp"
+#include "progress/run_columns.hpp"
 #include "progress/run_record.hpp"
 
 namespace keylark {
@@ -47,6 +48,16 @@ struct HistoryOpen {
 };
 
 HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs = historyBusyTimeoutMs);
+
+// Inserts rows into the runs table, every column of runColumns bound from a
+// RunRow; an id of 0 lets SQLite choose the next. Returns the row's id.
+// Throws sqlite::Error.
+struct RunRowInsert {
+    explicit RunRowInsert(sqlite::Database& database);
+    std::int64_t operator()(const RunRow& row);
+    sqlite::Database* connection;
+    sqlite::Statement statement;
+};
 
 // Writes one run with its key counts and confusions in one transaction and
 // returns its id. Throws sqlite::Error; a failure leaves the database as it

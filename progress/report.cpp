@@ -43,9 +43,9 @@ void widen(int& column, int wanted, int& room) {
 }  // namespace
 
 std::string lessonLabel(const RunRow& run) {
-    if (run.lessonKind == "course")
+    if (run.lessonKind == lessonKindName(LessonKind::Course))
         return "#" + (run.lessonNumber ? std::to_string(*run.lessonNumber) : std::string("?")) + " " + run.lessonName;
-    if (run.lessonKind == "weak") return "weak keys";
+    if (run.lessonKind == lessonKindName(LessonKind::Weak)) return "weak keys";
     return run.lessonName;
 }
 
@@ -122,7 +122,7 @@ std::vector<std::string> lastRunsLines(const ProgressReport& report, const Repor
                     padLeft("Time", 9) + (narrow ? "" : padLeft("Keys", keyColumns)) +
                     padLeft(narrow ? "Err" : "Errors", errorColumns) + padLeft("wpm", 8) + padLeft("Accuracy", 9));
     for (const RunRow& run : report.lastRuns) {
-        const Cut cut = run.lessonKind == "file" ? Cut::Start : Cut::End;
+        const Cut cut = run.lessonKind == lessonKindName(LessonKind::File) ? Cut::Start : Cut::End;
         lines.push_back("  " + padRight(startedText(run.startedAt, narrow, style), startColumns) + "  " +
                         padRight(fitText(lessonLabel(run), lessonColumns, style, cut), lessonColumns) +
                         padLeft(durationText(run.drillSeconds, 8), 9) +
