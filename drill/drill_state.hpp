@@ -49,6 +49,20 @@ struct LessonReader {
     std::optional<LineEndDecision> lineEnds;  // kept across closes and reopens
 };
 
+// Where the lesson comes from: the lesson table's names searched on the
+// drives, or a file chosen by its path; and the open file.
+struct LessonSource {
+    std::array<std::string, 2> names{"keylrk.dta  ", ""};
+    int lastIndex = 0;
+    // Where each name was found ("c:keylrk.dta  "); empty when it was not.
+    std::array<std::string, 2> paths;
+    // A file chosen by its host path, drilled instead of searching the
+    // table's names on the drives.
+    std::optional<std::string> chosenPath;
+    bool missing = false;
+    LessonReader reader;
+};
+
 // Fixed at build time, but for errorBeepOff, which the command line's
 // --no-beep can switch on.
 struct DrillSettings {
@@ -115,15 +129,7 @@ struct DrillState {
     int promptRow = 0;
     PanelWidths panelWidths = startingPanelWidths;
 
-    // Lesson file.
-    std::array<std::string, 2> lessonNames{"keylrk.dta  ", ""};
-    int lastLessonIndex = 0;
-    std::array<std::string, 2> lessonPaths;
-    // A file chosen by its host path, drilled instead of searching the
-    // table's names on the drives.
-    std::optional<std::string> chosenLessonPath;
-    bool lessonMissing = false;
-    LessonReader lesson;
+    LessonSource lesson;
 
     // The line being drilled.
     std::string currentLine;

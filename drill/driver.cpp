@@ -16,7 +16,7 @@ namespace {
 // by ESC (QuitRequest), the missing-lesson report or a fatal error.
 [[noreturn]] void runDrill(Console& console, DrillState& state) {
     drawStartUpScreen(console, state);
-    findLessonFiles(console, state);
+    findLessonFiles(console, state.lesson);
     writeText(console.screen, "", true);
     writeText(console.screen, "", true);
     beginPrompt(console, state);
@@ -25,9 +25,9 @@ namespace {
     startDrillClock(console, state);
     logDrillStart(state.runLog, console.devices.clock.localTime(), console.devices.clock.monotonicMicros());
     showStart(console, state);
-    openLessonFile(console, state);
-    state.runLog.record.lessonHash = lessonFileHash(console, state);
-    for (;;) drillLine(console, state, nextLessonLine(console, state));
+    openLessonFile(console, state.lesson);
+    state.runLog.record.lessonHash = lessonFileHash(console, state.lesson);
+    for (;;) drillLine(console, state, nextLessonLine(console, state.lesson));
 }
 
 void nameLesson(RunLog& log, const LessonIdentity& lesson) {
@@ -68,7 +68,7 @@ int runKeylark(Devices& devices, const DrillSettings& settings, const std::optio
     DrillState state;
     state.settings = settings;
     state.colors = drillColors(settings);
-    state.chosenLessonPath = lessonPath;
+    state.lesson.chosenPath = lessonPath;
     nameLesson(state.runLog, lesson);
     try {
         try {

@@ -79,7 +79,7 @@ void drawSparkle(TextScreen& screen, const DrillState& state) {
 // through the key reader, and the driver starts this screen over.
 void runQuitScreen(Console& console, DrillState& state) {
     TextScreen& screen = console.screen;
-    closeLessonFile(console, state);
+    closeLessonFile(console, state.lesson);
     state.drillStarted = false;
 
     setColors(screen, state.colors.normalColors);
