@@ -41,10 +41,10 @@ void nameLesson(RunLog& log, const LessonIdentity& lesson) {
 // accuracy and the words per minute are the values it last showed (a words
 // per minute of 10,000 or more at its true figure, not the 9999.99 shown),
 // and until the first line ends it shows the start-up screen's 100.00 %.
-std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) {
+std::optional<RunToStore> recordOfRun(Console& console, const DrillState& state) {
     const RunLog& log = state.runLog;
     if (!log.began || log.failed || state.keystrokes == 0) return std::nullopt;
-    RunRecord record = log.record;
+    RunToStore record = log.record;
     record.ending = RunEnding::Farewell;
     record.endedAt = console.devices.clock.localTime();
     record.drillSeconds = static_cast<double>(drillMicros(log, console.devices.clock.monotonicMicros())) / 1e6;
@@ -58,12 +58,12 @@ std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) 
 }  // namespace
 
 int runKeylark(Devices& devices, const DrillSettings& settings, const std::optional<std::string>& lessonPath) {
-    std::optional<RunRecord> record;
+    std::optional<RunToStore> record;
     return runKeylark(devices, settings, lessonPath, lessonIdentity(lessonPath), record);
 }
 
 int runKeylark(Devices& devices, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
-               const LessonIdentity& lesson, std::optional<RunRecord>& record) {
+               const LessonIdentity& lesson, std::optional<RunToStore>& record) {
     Console console(devices);
     DrillState state;
     state.settings = settings;

@@ -28,22 +28,22 @@ Statement query(Database& database, std::string_view sql, std::initializer_list<
 }
 
 // A run from a select of runColumnList(), its columns in runColumns' order.
-RunRow runRow(const Statement& row) {
+StoredRun runOfRow(const Statement& row) {
     struct Read {
         const Statement& row;
-        RunRow& run;
+        StoredRun& run;
         int index;
-        void operator()(std::int64_t RunRow::*member) const { run.*member = columnInteger(row, index); }
-        void operator()(std::optional<std::int64_t> RunRow::*member) const {
+        void operator()(std::int64_t StoredRun::*member) const { run.*member = columnInteger(row, index); }
+        void operator()(std::optional<std::int64_t> StoredRun::*member) const {
             if (!columnIsNull(row, index)) run.*member = columnInteger(row, index);
         }
-        void operator()(double RunRow::*member) const { run.*member = columnReal(row, index); }
+        void operator()(double StoredRun::*member) const { run.*member = columnReal(row, index); }
         // Recorded from floats, so the doubles read back are those floats
         // exactly.
-        void operator()(float RunRow::*member) const { run.*member = static_cast<float>(columnReal(row, index)); }
-        void operator()(std::string RunRow::*member) const { run.*member = columnText(row, index); }
+        void operator()(float StoredRun::*member) const { run.*member = static_cast<float>(columnReal(row, index)); }
+        void operator()(std::string StoredRun::*member) const { run.*member = columnText(row, index); }
     };
-    RunRow run;
+    StoredRun run;
     int index = 0;
     for (const RunColumn& column : runColumns) std::visit(Read{row, run, index++}, column.field);
     return run;
@@ -190,9 +190,9 @@ void readLastRuns(Database& database, ProgressReport& report) {
     const std::string select = "SELECT " + runColumnList() + " FROM runs";
     Statement runs = query(database, select + " ORDER BY started_unix DESC, id DESC LIMIT ?1");
     sqlite::bindInteger(runs, 1, reportedRuns);
-    while (sqlite::step(runs)) report.lastRuns.push_back(runRow(runs));
+    while (sqlite::step(runs)) report.lastRuns.push_back(runOfRow(runs));
     Statement latest = query(database, select + " WHERE lines > 0 ORDER BY started_unix DESC, id DESC LIMIT 1");
-    if (sqlite::step(latest)) report.latestMeasured = runRow(latest);
+    if (sqlite::step(latest)) report.latestMeasured = runOfRow(latest);
 }
 
 // Opens the history at path read-only and reads it with read, in one read
@@ -246,12 +246,12 @@ HistoryReport readProgressReport(const std::string& path, const std::string& tod
     });
 }
 
-HistoryRead readEveryRun(const std::string& path, const std::function<void(const RunRow&)>& each) {
+HistoryRead readEveryRun(const std::string& path, const std::function<void(const StoredRun&)>& each) {
     return readHistory<HistoryRead>(path, [&](Database& database, HistoryRead&) {
         Statement runs = query(database, "SELECT " + runColumnList() + " FROM runs ORDER BY id");
         HistoryStatus status = HistoryStatus::Empty;
         while (sqlite::step(runs)) {
-            each(runRow(runs));
+            each(runOfRow(runs));
             status = HistoryStatus::Read;
         }
         return status;

@@ -200,27 +200,27 @@ HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeo
     }
 }
 
-RunRowInsert::RunRowInsert(sqlite::Database& database) : connection(&database) {
+StoredRunInsert::StoredRunInsert(sqlite::Database& database) : connection(&database) {
     std::string parameters;
     for (std::size_t i = 1; i <= runColumns.size(); ++i) parameters += (i > 1 ? ", ?" : "?") + std::to_string(i);
     statement = sqlite::prepare(database, "INSERT INTO runs (" + runColumnList() + ") VALUES (" + parameters + ")");
 }
 
-std::int64_t RunRowInsert::operator()(const RunRow& row) {
+std::int64_t StoredRunInsert::operator()(const StoredRun& row) {
     struct Bind {
         sqlite::Statement& statement;
-        const RunRow& row;
+        const StoredRun& row;
         int index;
-        void operator()(std::int64_t RunRow::*member) const { sqlite::bindInteger(statement, index, row.*member); }
-        void operator()(std::optional<std::int64_t> RunRow::*member) const {
+        void operator()(std::int64_t StoredRun::*member) const { sqlite::bindInteger(statement, index, row.*member); }
+        void operator()(std::optional<std::int64_t> StoredRun::*member) const {
             if (row.*member)
                 sqlite::bindInteger(statement, index, *(row.*member));
             else
                 sqlite::bindNull(statement, index);
         }
-        void operator()(double RunRow::*member) const { sqlite::bindReal(statement, index, row.*member); }
-        void operator()(float RunRow::*member) const { sqlite::bindReal(statement, index, row.*member); }
-        void operator()(std::string RunRow::*member) const { sqlite::bindText(statement, index, row.*member); }
+        void operator()(double StoredRun::*member) const { sqlite::bindReal(statement, index, row.*member); }
+        void operator()(float StoredRun::*member) const { sqlite::bindReal(statement, index, row.*member); }
+        void operator()(std::string StoredRun::*member) const { sqlite::bindText(statement, index, row.*member); }
     };
     int index = 0;
     for (const RunColumn& column : runColumns) std::visit(Bind{statement, row, ++index}, column.field);
@@ -231,9 +231,9 @@ std::int64_t RunRowInsert::operator()(const RunRow& row) {
     return sqlite::lastInsertId(*connection);
 }
 
-std::int64_t writeRun(sqlite::Database& database, const RunRecord& record) {
+std::int64_t writeRun(sqlite::Database& database, const RunToStore& record) {
     sqlite::Transaction transaction = sqlite::begin(database);
-    std::int64_t runId = RunRowInsert(database)(storedRow(record));
+    std::int64_t runId = StoredRunInsert(database)(storedRun(record));
 
     sqlite::Statement key = sqlite::prepare(
         database, "INSERT INTO key_counts (run_id, expected, asked, missed) VALUES (?1, ?2, ?3, ?4)");
@@ -262,7 +262,7 @@ std::int64_t writeRun(sqlite::Database& database, const RunRecord& record) {
     return runId;
 }
 
-std::string recordRun(const std::string& path, const RunRecord& record, int busyTimeoutMs) {
+std::string recordRun(const std::string& path, const RunToStore& record, int busyTimeoutMs) {
     HistoryOpen history = openHistory(path, HistoryMode::ReadWrite, busyTimeoutMs);
     if (!history.ok()) return history.error;
     try {

@@ -50,11 +50,11 @@ struct HistoryOpen {
 HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs = historyBusyTimeoutMs);
 
 // Inserts rows into the runs table, every column of runColumns bound from a
-// RunRow; an id of 0 lets SQLite choose the next. Returns the row's id.
+// StoredRun; an id of 0 lets SQLite choose the next. Returns the row's id.
 // Throws sqlite::Error.
-struct RunRowInsert {
-    explicit RunRowInsert(sqlite::Database& database);
-    std::int64_t operator()(const RunRow& row);
+struct StoredRunInsert {
+    explicit StoredRunInsert(sqlite::Database& database);
+    std::int64_t operator()(const StoredRun& row);
     sqlite::Database* connection;
     sqlite::Statement statement;
 };
@@ -62,10 +62,10 @@ struct RunRowInsert {
 // Writes one run with its key counts and confusions in one transaction and
 // returns its id. Throws sqlite::Error; a failure leaves the database as it
 // was.
-std::int64_t writeRun(sqlite::Database& database, const RunRecord& record);
+std::int64_t writeRun(sqlite::Database& database, const RunToStore& record);
 
 // Opens the history at path and writes the run; the reason it was not
 // recorded, or empty when it was.
-std::string recordRun(const std::string& path, const RunRecord& record, int busyTimeoutMs = historyBusyTimeoutMs);
+std::string recordRun(const std::string& path, const RunToStore& record, int busyTimeoutMs = historyBusyTimeoutMs);
 
 }  // namespace keylark

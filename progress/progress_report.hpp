@@ -100,8 +100,8 @@ struct ProgressReport {
     std::int64_t keyRuns = 0;  // the runs the key counts cover
     KeyCounts keys{};
     std::vector<Confusion> confusions;  // most frequent first
-    std::vector<RunRow> lastRuns;  // newest first; the first is the latest run
-    std::optional<RunRow> latestMeasured;  // the latest run that ended a line
+    std::vector<StoredRun> lastRuns;  // newest first; the first is the latest run
+    std::optional<StoredRun> latestMeasured;  // the latest run that ended a line
 };
 
 }  // namespace keylark

@@ -11,8 +11,8 @@ std::string runColumnList() {
     return list;
 }
 
-RunRow storedRow(const RunRecord& record) {
-    RunRow row;
+StoredRun storedRun(const RunToStore& record) {
+    StoredRun row;
     row.startedAt = isoTimeText(record.startedAt);
     row.endedAt = isoTimeText(record.endedAt);
     row.localDay = localDayText(record.startedAt);

@@ -3,7 +3,7 @@
 // (history/), and the names and fields of the export (run_export.hpp), all
 // come from runColumns; a test holds the schema the history creates to it.
 // A new stored column is a field here, an entry in runColumns, its value in
-// storedRow, and a migration of the schema.
+// storedRun, and a migration of the schema.
 #pragma once
 
 #include <array>
@@ -17,7 +17,9 @@
 
 namespace keylark {
 
-struct RunRow {
+// A run as the history holds it and gives it back: the texts and numbers of
+// its columns.
+struct StoredRun {
     std::int64_t id = 0;
     std::string startedAt;  // local time with UTC offset: 2024-12-24T09:05:23+01:00
     std::string endedAt;
@@ -36,11 +38,11 @@ struct RunRow {
     float wordsPerMinute = 0;  // as the panel last showed it
 };
 
-// The field of RunRow a column is kept in; its type decides how the column
+// The field of StoredRun a column is kept in; its type decides how the column
 // is stored (INTEGER, INTEGER or NULL, REAL, TEXT) and exported. A float
 // widens to a double exactly, so it reads back as the same float.
-using RunField = std::variant<std::int64_t RunRow::*, std::optional<std::int64_t> RunRow::*, double RunRow::*,
-                              float RunRow::*, std::string RunRow::*>;
+using RunField = std::variant<std::int64_t StoredRun::*, std::optional<std::int64_t> StoredRun::*, double StoredRun::*,
+                              float StoredRun::*, std::string StoredRun::*>;
 
 struct RunColumn {
     std::string_view name;
@@ -50,22 +52,22 @@ struct RunColumn {
 // The columns of the runs table, in its order; id first.
 // clang-format off
 inline const std::array<RunColumn, 16> runColumns{{
-    {"id",               &RunRow::id},
-    {"started_at",       &RunRow::startedAt},
-    {"ended_at",         &RunRow::endedAt},
-    {"local_day",        &RunRow::localDay},
-    {"started_unix",     &RunRow::startedUnix},
-    {"drill_seconds",    &RunRow::drillSeconds},
-    {"ending",           &RunRow::ending},
-    {"lesson_kind",      &RunRow::lessonKind},
-    {"lesson_number",    &RunRow::lessonNumber},
-    {"lesson_name",      &RunRow::lessonName},
-    {"lesson_hash",      &RunRow::lessonHash},
-    {"lines",            &RunRow::lines},
-    {"keystrokes",       &RunRow::keystrokes},
-    {"errors",           &RunRow::errors},
-    {"accuracy",         &RunRow::accuracy},
-    {"words_per_minute", &RunRow::wordsPerMinute},
+    {"id",               &StoredRun::id},
+    {"started_at",       &StoredRun::startedAt},
+    {"ended_at",         &StoredRun::endedAt},
+    {"local_day",        &StoredRun::localDay},
+    {"started_unix",     &StoredRun::startedUnix},
+    {"drill_seconds",    &StoredRun::drillSeconds},
+    {"ending",           &StoredRun::ending},
+    {"lesson_kind",      &StoredRun::lessonKind},
+    {"lesson_number",    &StoredRun::lessonNumber},
+    {"lesson_name",      &StoredRun::lessonName},
+    {"lesson_hash",      &StoredRun::lessonHash},
+    {"lines",            &StoredRun::lines},
+    {"keystrokes",       &StoredRun::keystrokes},
+    {"errors",           &StoredRun::errors},
+    {"accuracy",         &StoredRun::accuracy},
+    {"words_per_minute", &StoredRun::wordsPerMinute},
 }};
 // clang-format on
 
@@ -74,6 +76,6 @@ std::string runColumnList();
 
 // The row a finished run is stored as; its id is 0 until the history gives
 // it one.
-RunRow storedRow(const RunRecord& record);
+StoredRun storedRun(const RunToStore& record);
 
 }  // namespace keylark

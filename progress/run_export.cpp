@@ -43,18 +43,18 @@ std::size_t utf8Length(std::string_view text, std::size_t i) {
 }
 
 // The text of one field, ready for the format.
-std::string fieldText(const RunRow& run, const RunField& field, ExportFormat format) {
+std::string fieldText(const StoredRun& run, const RunField& field, ExportFormat format) {
     struct Text {
-        const RunRow& run;
+        const StoredRun& run;
         ExportFormat format;
-        std::string operator()(std::int64_t RunRow::*member) const { return std::to_string(run.*member); }
-        std::string operator()(std::optional<std::int64_t> RunRow::*member) const {
+        std::string operator()(std::int64_t StoredRun::*member) const { return std::to_string(run.*member); }
+        std::string operator()(std::optional<std::int64_t> StoredRun::*member) const {
             if (run.*member) return std::to_string(*(run.*member));
             return format == ExportFormat::Csv ? "" : "null";
         }
-        std::string operator()(double RunRow::*member) const { return exactNumber(run.*member, format); }
-        std::string operator()(float RunRow::*member) const { return exactNumber(run.*member, format); }
-        std::string operator()(std::string RunRow::*member) const {
+        std::string operator()(double StoredRun::*member) const { return exactNumber(run.*member, format); }
+        std::string operator()(float StoredRun::*member) const { return exactNumber(run.*member, format); }
+        std::string operator()(std::string StoredRun::*member) const {
             return format == ExportFormat::Csv ? csvField(run.*member) : jsonString(run.*member);
         }
     };
@@ -115,7 +115,7 @@ std::string exportStart(ExportFormat format) {
     return header + "\n";
 }
 
-std::string exportRecord(ExportFormat format, const RunRow& run, bool first) {
+std::string exportRecord(ExportFormat format, const StoredRun& run, bool first) {
     const bool csv = format == ExportFormat::Csv;
     std::string record = csv ? "" : first ? "\n{" : ",\n{";
     for (const RunColumn& column : runColumns) {

@@ -32,7 +32,7 @@ void writeHistory(const std::filesystem::path& path, const std::vector<FixtureRu
     if (!history.ok()) throw std::runtime_error("fixture history: " + history.error);
     sqlite::Database& database = *history.database;
     sqlite::Transaction transaction = sqlite::begin(database);
-    RunRowInsert run(database);
+    StoredRunInsert run(database);
     sqlite::Statement key = sqlite::prepare(database, "INSERT INTO key_counts VALUES (?1, ?2, ?3, ?4)");
     sqlite::Statement confusion = sqlite::prepare(database, "INSERT INTO confusions VALUES (?1, ?2, ?3, ?4)");
     const auto insert = [](sqlite::Statement& statement, std::initializer_list<std::int64_t> values) {
@@ -49,9 +49,9 @@ void writeHistory(const std::filesystem::path& path, const std::vector<FixtureRu
     sqlite::commit(transaction);
 }
 
-RunRow sampleRun(int offset, int hour, int minute, double drillSeconds, std::int64_t keystrokes, std::int64_t errors,
+StoredRun sampleRun(int offset, int hour, int minute, double drillSeconds, std::int64_t keystrokes, std::int64_t errors,
                  float wordsPerMinute) {
-    RunRow run;
+    StoredRun run;
     run.localDay = shiftedDay(sampleToday, offset);
     char time[32];
     std::snprintf(time, sizeof time, "T%02d:%02d:00+01:00", hour, minute);
@@ -139,7 +139,7 @@ std::vector<FixtureRun> sampleHistory() {
             fixture.run.keystrokes += asked;
             fixture.run.errors += missed;
         }
-        RunRow run = sampleRun(session.offset, session.hour, session.minute, drillSeconds, fixture.run.keystrokes,
+        StoredRun run = sampleRun(session.offset, session.hour, session.minute, drillSeconds, fixture.run.keystrokes,
                                fixture.run.errors, wordsPerMinute);
         run.lessonKind = session.kind;
         run.lessonName = session.name;

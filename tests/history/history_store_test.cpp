@@ -132,11 +132,11 @@ TEST(HistoryStore, TheSchemaAgreesWithTheListOfRunColumns) {
     TempFolder folder;
     sqlite::Database database = openForTest(folder.path / "history.sqlite3");
     struct Declared {
-        std::string operator()(std::int64_t RunRow::*) const { return "INTEGER NOT NULL"; }
-        std::string operator()(std::optional<std::int64_t> RunRow::*) const { return "INTEGER"; }
-        std::string operator()(double RunRow::*) const { return "REAL NOT NULL"; }
-        std::string operator()(float RunRow::*) const { return "REAL NOT NULL"; }
-        std::string operator()(std::string RunRow::*) const { return "TEXT NOT NULL"; }
+        std::string operator()(std::int64_t StoredRun::*) const { return "INTEGER NOT NULL"; }
+        std::string operator()(std::optional<std::int64_t> StoredRun::*) const { return "INTEGER"; }
+        std::string operator()(double StoredRun::*) const { return "REAL NOT NULL"; }
+        std::string operator()(float StoredRun::*) const { return "REAL NOT NULL"; }
+        std::string operator()(std::string StoredRun::*) const { return "TEXT NOT NULL"; }
     };
     std::vector<std::string> listed;
     for (const RunColumn& column : runColumns)
@@ -153,7 +153,7 @@ TEST(HistoryStore, TheSchemaAgreesWithTheListOfRunColumns) {
 TEST(HistoryStore, WrittenRunReadsBackFieldByField) {
     TempFolder folder;
     fs::path path = folder.path / "history.sqlite3";
-    RunRecord run = sampleRun();
+    RunToStore run = sampleRun();
     ASSERT_EQ(recordRun(path.string(), run), "");
 
     sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadOnly);
@@ -180,7 +180,7 @@ TEST(HistoryStore, WrittenRunReadsBackFieldByField) {
     EXPECT_EQ(static_cast<float>(sqlite::columnReal(row, 15)), run.wordsPerMinute);
     EXPECT_FALSE(sqlite::step(row));
 
-    RunRecord back;
+    RunToStore back;
     sqlite::Statement keys = sqlite::prepare(database, "SELECT run_id, expected, asked, missed FROM key_counts");
     while (sqlite::step(keys)) {
         EXPECT_EQ(sqlite::columnInteger(keys, 0), 1);
@@ -199,7 +199,7 @@ TEST(HistoryStore, WrittenRunReadsBackFieldByField) {
 TEST(HistoryStore, KeysNeverAskedForLeaveNoRowsAndNoLessonNumberIsNull) {
     TempFolder folder;
     fs::path path = folder.path / "history.sqlite3";
-    RunRecord run;
+    RunToStore run;
     run.lessonName = "keylrk.dta";
     keyCount(run, 'f') = {3, 1};
     run.confusions[{'f', 'g'}] = 1;

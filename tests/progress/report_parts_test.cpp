@@ -222,7 +222,7 @@ TEST(ReportChart, BarsStandOnTheirDays) {
 }
 
 TEST(Report, LessonLabels) {
-    RunRow run;
+    StoredRun run;
     run.lessonKind = "course";
     run.lessonNumber = 3;
     run.lessonName = "home-row-s-l";
@@ -235,8 +235,8 @@ TEST(Report, LessonLabels) {
     EXPECT_EQ(lessonLabel(run), "/home/ada/letter.txt");
 }
 
-RunRow tableRun(std::string kind, std::string lessonName, std::int64_t keystrokes, std::int64_t errors) {
-    RunRow run;
+StoredRun tableRun(std::string kind, std::string lessonName, std::int64_t keystrokes, std::int64_t errors) {
+    StoredRun run;
     run.startedAt = "2024-12-24T09:05:23+01:00";
     run.drillSeconds = 600;
     run.lessonKind = std::move(kind);
@@ -256,7 +256,7 @@ RunRow tableRun(std::string kind, std::string lessonName, std::int64_t keystroke
 TEST(Report, LastRunsTableKeepsItsColumns) {
     struct Case {
         const char* name;
-        RunRow run;
+        StoredRun run;
         bool utf8;
         std::vector<std::string> shown;  // in the run's line at 80 columns
     } cases[] = {
@@ -324,7 +324,7 @@ TEST(Report, FiguresOnlyOfRunsThatEndedALine) {
     ProgressReport report;
     report.today = "2024-12-24";
     report.allTotals = {2, 30};
-    RunRow started = tableRun("course", "home-row", 40, 2);
+    StoredRun started = tableRun("course", "home-row", 40, 2);
     started.lines = 0;
     started.accuracy = 100;
     started.wordsPerMinute = 0;
