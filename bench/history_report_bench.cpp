@@ -41,7 +41,7 @@ fakes::FixtureRun longHistoryRun(int i) {
             fixture.confusions.push_back({expected, static_cast<char>(expected == 'z' ? 'a' : expected + 1), missed});
     }
     StoredRun run = fakes::sampleRun(day, 8 + i % 12, i % 60, 240 + i % 600, fixture.run.keystrokes, fixture.run.errors,
-                                  wordsPerMinute);
+                                     wordsPerMinute);
     if (i % 3 == 0) {
         run.lessonKind = lessonKindName(LessonKind::Course);
         run.lessonNumber = 1 + i % 20;

@@ -96,6 +96,17 @@ constexpr DrillColors drillColors(const DrillSettings& s) {
     };
 }
 
+// The fixed settings are known when the program is built, and so are their
+// five pairs: white on black, black on white, bright white, and the two
+// blinking ones; other settings move every pair with them.
+static_assert(drillColors(drillSettings).normalColors == ColorPair{7, 0});
+static_assert(drillColors(drillSettings).reverseColors == ColorPair{0, 7});
+static_assert(drillColors(drillSettings).brightColors == ColorPair{15, 0});
+static_assert(drillColors(drillSettings).blinkingReverseColors == ColorPair{16, 7});
+static_assert(drillColors(drillSettings).blinkingBrightColors == ColorPair{31, 0});
+static_assert(drillColors({2, 1, 8, 16}).blinkingBrightColors == ColorPair{26, 1});
+static_assert(drillColors({2, 1, 8, 16}).blinkingReverseColors == ColorPair{17, 2});
+
 // Fixed texts used by several parts of the drill.
 inline constexpr std::string_view enterGlyph = "\x11\xC4\xD9";
 inline constexpr std::string_view escText = "ESC";

@@ -7,7 +7,9 @@ namespace keylark {
 HistoryAccess historyAt(const std::string& path) {
     HistoryAccess history;
     history.readReport = [path](const std::string& today) { return readProgressReport(path, today); };
-    history.readEveryRun = [path](const std::function<void(const StoredRun&)>& each) { return readEveryRun(path, each); };
+    history.readEveryRun = [path](const std::function<void(const StoredRun&)>& each) {
+        return readEveryRun(path, each);
+    };
     history.readRecentKeys = [path] { return readRecentKeys(path); };
     history.recordRun = [path](const RunToStore& record) { return recordRun(path, record); };
     return history;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "console/key_decoder.hpp"
+
 namespace keylark {
 
 // Terminfo access lives at the end of this file, after <term.h>, whose macros
@@ -210,10 +212,24 @@ std::vector<KeyString> readKeyStrings() {
         const char* name;
         std::uint8_t scanCode;
     };
+    // clang-format off
     static constexpr KeyName keys[] = {
-        {"kf1", 59}, {"kf2", 60}, {"kf3", 61},  {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},
-        {"kf8", 66}, {"kf9", 67}, {"kf10", 68}, {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77},
+        {"kf1",   scanF1},
+        {"kf2",   scanF1 + 1},
+        {"kf3",   scanF1 + 2},
+        {"kf4",   scanF1 + 3},
+        {"kf5",   scanF1 + 4},
+        {"kf6",   scanF1 + 5},
+        {"kf7",   scanF1 + 6},
+        {"kf8",   scanF1 + 7},
+        {"kf9",   scanF1 + 8},
+        {"kf10",  scanF1 + 9},
+        {"kcuu1", scanUp},
+        {"kcud1", scanDown},
+        {"kcub1", scanLeft},
+        {"kcuf1", scanRight},
     };
+    // clang-format on
     std::vector<KeyString> strings;
     for (const KeyName& key : keys) {
         std::string bytes = terminfoString(key.name);

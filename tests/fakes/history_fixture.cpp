@@ -50,7 +50,7 @@ void writeHistory(const std::filesystem::path& path, const std::vector<FixtureRu
 }
 
 StoredRun sampleRun(int offset, int hour, int minute, double drillSeconds, std::int64_t keystrokes, std::int64_t errors,
-                 float wordsPerMinute) {
+                    float wordsPerMinute) {
     StoredRun run;
     run.localDay = shiftedDay(sampleToday, offset);
     char time[32];
@@ -140,7 +140,7 @@ std::vector<FixtureRun> sampleHistory() {
             fixture.run.errors += missed;
         }
         StoredRun run = sampleRun(session.offset, session.hour, session.minute, drillSeconds, fixture.run.keystrokes,
-                               fixture.run.errors, wordsPerMinute);
+                                  fixture.run.errors, wordsPerMinute);
         run.lessonKind = session.kind;
         run.lessonName = session.name;
         if (session.number > 0) run.lessonNumber = session.number;

@@ -42,6 +42,6 @@ std::vector<FixtureRun> sampleHistory();
 // A run started on the local day offset days from sampleToday, at hour:minute
 // (UTC+1), with the given figures; the other fields plausible.
 StoredRun sampleRun(int offset, int hour, int minute, double drillSeconds, std::int64_t keystrokes, std::int64_t errors,
-                 float wordsPerMinute);
+                    float wordsPerMinute);
 
 }  // namespace keylark::fakes

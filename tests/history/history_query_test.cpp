@@ -9,6 +9,8 @@
 #include "fakes/history_fixture.hpp"
 #include "fakes/temp_folder.hpp"
 #include "history/history_query.hpp"
+#include "history/history_store.hpp"
+#include "progress/report.hpp"
 
 namespace keylark {
 namespace {
@@ -220,6 +222,44 @@ struct FaultCase {
 void walHistory(const std::filesystem::path& path) {
     fakes::writeHistory(path, {FixtureRun{fakes::sampleRun(0, 9, 0, 60, 100, 2, 20), {}, {}}});
     fakes::runSql(path, "PRAGMA journal_mode = WAL");
+}
+
+// Each ending and each kind of lesson recorded, stored, read back under the
+// history's own names, and labelled as the report labels it.
+TEST_F(HistoryQuery, EndingsAndLessonKindsReadBackUnderTheirNames) {
+    struct Case {
+        const char* name;
+        RunEnding ending;
+        LessonKind kind;
+        std::optional<int> number;
+        const char* lessonName;
+        const char* storedEnding;
+        const char* storedKind;
+        const char* label;
+    } cases[] = {
+        {"Farewell", RunEnding::Farewell, LessonKind::Drives, std::nullopt, "keylrk.dta", "farewell", "drives",
+         "keylrk.dta"},
+        {"LostTerminal", RunEnding::LostTerminal, LessonKind::Course, 3, "home-row-s-l", "lost-terminal", "course",
+         "#3 home-row-s-l"},
+        {"Signal", RunEnding::Signal, LessonKind::File, std::nullopt, "/home/me/notes.txt", "signal", "file",
+         "/home/me/notes.txt"},
+        {"Weak", RunEnding::Farewell, LessonKind::Weak, std::nullopt, "weak keys", "farewell", "weak", "weak keys"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunToStore run;
+        run.ending = c.ending;
+        run.lessonKind = c.kind;
+        run.lessonNumber = c.number;
+        run.lessonName = c.lessonName;
+        ASSERT_EQ(recordRun(path.string(), run), "");
+        std::optional<StoredRun> back;
+        readEveryRun(path.string(), [&](const StoredRun& row) { back = row; });
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->ending, c.storedEnding);
+        EXPECT_EQ(back->lessonKind, c.storedKind);
+        EXPECT_EQ(lessonLabel(*back), c.label);
+    }
 }
 
 TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
