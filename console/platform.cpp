@@ -46,6 +46,7 @@ void requireComplete(const Platform& platform) {
     require(platform.files.openFile, "files.openFile");
     require(platform.files.openPath, "files.openPath");
     require(platform.files.readFile, "files.readFile");
+    require(platform.files.seekFile, "files.seekFile");
     require(platform.files.closeFile, "files.closeFile");
     require(platform.files.fileIdentity, "files.fileIdentity");
 }

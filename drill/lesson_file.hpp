@@ -16,11 +16,17 @@ namespace keylark {
 struct DrillState;
 
 inline constexpr std::size_t longestLessonLine = 255;
+// How far into a file the reader looks to decide how its lines end: a file
+// with no carriage return in its first 64 KiB (before a Ctrl-Z) ends its
+// lines at the line feed. Holes of a sparse file count as the bytes they are.
+inline constexpr std::uint64_t lineEndProbeBytes = 64 * 1024;
+// The history's hash of a lesson takes every byte of a file of up to twice
+// this size; of a longer one, only the first and the last part of this size.
+inline constexpr std::uint64_t lessonHashPartBytes = 512 * 1024;
 
-// How the lines of a file end, as decided for it in a given state. A file
-// without carriage returns is read through to learn so; the decision is kept
-// while the file stays as it was, so that the reopen at its end need not read
-// it through again.
+// How the lines of a file end, as decided for it in a given state. The
+// decision is kept while the file stays as it was, so that the reopen at its
+// end need not look again.
 struct LineEndDecision {
     FileIdentity file;
     bool lineFeedEnds = false;
@@ -52,8 +58,12 @@ void openLessonFile(Console& console, DrillState& state);
 std::string nextLessonLine(Console& console, DrillState& state);
 // Closes the lesson file if it is open; does nothing otherwise.
 void closeLessonFile(Console& console, DrillState& state);
-// FNV-1a 64 of every byte of the file found for the first name, read through
-// once on its own handle; the hash of the bytes read so far when a read fails.
+// The history's hash of the lesson, the chosen file or the file found for
+// the first name, read on a handle of its own: FNV-1a 64 of every byte of a
+// file of up to 2 * lessonHashPartBytes; of a longer one, FNV-1a 64 of its
+// first lessonHashPartBytes, its last lessonHashPartBytes and its size in
+// eight bytes, the lowest first. Either way no more than 1.5 MiB is read,
+// however long the file. A read that fails ends the hash where it stands.
 std::uint64_t lessonFileHash(Console& console, const DrillState& state);
 
 // What one reading of a file chosen by its path finds: the lines it drills

@@ -23,6 +23,7 @@ TEST(PlatformRecord, AConsoleRefusesARecordWithAMemberMissing) {
         {"clock.localTime", [](Platform& p) { p.clock.localTime = nullptr; }},
         {"tone.available", [](Platform& p) { p.tone.available = nullptr; }},
         {"files.closeFile", [](Platform& p) { p.files.closeFile = nullptr; }},
+        {"files.seekFile", [](Platform& p) { p.files.seekFile = nullptr; }},
     };
     for (const MissingCase& row : cases) {
         SCOPED_TRACE(row.name);
