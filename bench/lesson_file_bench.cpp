@@ -17,9 +17,9 @@
 
 #include "drill/driver.hpp"
 #include "drill/lesson_file.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fakes/temp_folder.hpp"
-#include "platform/file_platform.hpp"
+#include "platform/disk_files.hpp"
 
 namespace {
 
@@ -31,15 +31,15 @@ constexpr std::uintmax_t sparseSize = 2ULL << 30;
 // on drive a:, found and opened as the drill opens it.
 struct SparseLesson {
     fakes::TempFolder folder{"keylark-bench"};
-    fakes::FakePlatform fake;
+    fakes::FakeDevices fake;
     std::unique_ptr<Console> console;
     DrillState state;
 
     explicit SparseLesson(const std::string& line) {
         std::filesystem::path lesson = folder.write("keylrk.dta", line);
         std::filesystem::resize_file(lesson, sparseSize);
-        fake.platform().files = diskFiles({folder.path.string()});
-        console = std::make_unique<Console>(fake.platform());
+        fake.devices().files = diskFiles({folder.path.string()});
+        console = std::make_unique<Console>(fake.devices());
         startConsole(*console);
         findLessonFiles(*console, state);
         openLessonFile(*console, state);
@@ -85,7 +85,7 @@ BENCHMARK(sparseLessonHash)->Unit(benchmark::kMillisecond);
 // took 64 ms for the line ends and 120 ms for the hash, which grow with it.
 struct TextLesson {
     fakes::TempFolder folder{"keylark-bench"};
-    fakes::FakePlatform fake;
+    fakes::FakeDevices fake;
     std::unique_ptr<Console> console;
     DrillState state;
 
@@ -97,8 +97,8 @@ struct TextLesson {
             std::ofstream out(folder.path / "keylrk.dta", std::ios::binary);
             for (int i = 0; i < 64; ++i) out << text;
         }
-        fake.platform().files = diskFiles({folder.path.string()});
-        console = std::make_unique<Console>(fake.platform());
+        fake.devices().files = diskFiles({folder.path.string()});
+        console = std::make_unique<Console>(fake.devices());
         startConsole(*console);
         findLessonFiles(*console, state);
     }

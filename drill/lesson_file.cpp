@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "drill/driver.hpp"
+#include "drill/drill_state.hpp"
 
 namespace keylark {
 
@@ -16,8 +16,8 @@ constexpr char driveLetters[] = "abcdefgh";
 // Reads once more from the file into the free end of the buffer; a read of
 // nothing means the data has ended. A failed read is a fatal error.
 FileReadResult readMore(Console& console, LessonReader& reader) {
-    FileReadResult read = console.platform.files.readFile(reader.handle, reader.buffer.data() + reader.end,
-                                                          reader.buffer.size() - reader.end);
+    FileReadResult read = console.devices.files.readFile(reader.handle, reader.buffer.data() + reader.end,
+                                                         reader.buffer.size() - reader.end);
     if (!read.ok()) throw FatalError(read.error);
     if (read.count == 0) reader.endOfData = true;
     reader.end += read.count;
@@ -76,7 +76,7 @@ FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOp
     if (!opened.ok()) return opened;
     closeReader(console, reader);
     reader.handle = opened.handle;
-    std::optional<FileIdentity> identity = console.platform.files.fileIdentity(opened.handle);
+    std::optional<FileIdentity> identity = console.devices.files.fileIdentity(opened.handle);
     if (identity && reader.lineEnds && reader.lineEnds->file == *identity) {
         reader.lineFeedEnds = reader.lineEnds->lineFeedEnds;
         return opened;
@@ -224,7 +224,7 @@ enum class HashEnd { DataEnded, Limit, ReadFailed };
 HashEnd hashReads(Console& console, int handle, LessonHash& lesson) {
     std::array<char, 4096> buffer;
     while (lesson.taken < lesson.limit) {
-        FileReadResult read = console.platform.files.readFile(handle, buffer.data(), buffer.size());
+        FileReadResult read = console.devices.files.readFile(handle, buffer.data(), buffer.size());
         if (!read.ok()) return HashEnd::ReadFailed;
         takeBytes(lesson, nullptr, read.zerosSkipped);
         if (read.count == 0) break;
@@ -237,9 +237,9 @@ HashEnd hashReads(Console& console, int handle, LessonHash& lesson) {
 // part: on over its last part, then its size. A file whose size the file
 // system cannot tell, or that cannot be positioned, keeps the first part's.
 std::uint64_t hashOfEnds(Console& console, int handle, std::uint64_t firstPart) {
-    std::optional<FileIdentity> identity = console.platform.files.fileIdentity(handle);
+    std::optional<FileIdentity> identity = console.devices.files.fileIdentity(handle);
     if (!identity || identity->size < 2 * lessonHashPartBytes ||
-        !console.platform.files.seekFile(handle, identity->size - lessonHashPartBytes))
+        !console.devices.files.seekFile(handle, identity->size - lessonHashPartBytes))
         return firstPart;
     LessonHash last;
     last.hash = firstPart;

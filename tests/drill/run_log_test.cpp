@@ -12,7 +12,7 @@
 #include "console/number_text.hpp"
 #include "drill/driver.hpp"
 #include "drill/run_log.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fakes/typed_keys.hpp"
 
 namespace keylark {
@@ -27,7 +27,7 @@ constexpr double escapeWaitSeconds = 0.05;
 // One scripted run of the program over a lesson on drive a:, begun by Enter
 // at 0.2 s (09:05:07.2 local time, an hour east of UTC).
 struct RecordedRun {
-    fakes::FakePlatform fake;
+    fakes::FakeDevices fake;
     std::optional<RunRecord> record;
     int status = -1;
 
@@ -37,7 +37,7 @@ struct RecordedRun {
         if (begin) fake.type("\r");
     }
     // The program over the script, from the drive search.
-    int run() { return runKeylark(fake.platform(), drillSettings, std::nullopt, LessonIdentity{}, record); }
+    int run() { return runKeylark(fake.devices(), drillSettings, std::nullopt, LessonIdentity{}, record); }
     // ESC, the Enter that closes the farewell screen, and the run.
     void finish() {
         fake.type(escKey);
@@ -142,7 +142,7 @@ TEST(RunRecordOfDrill, ALessonByItsPath) {
         run.fake.type("qwr");
         run.fake.type(escKey);
         run.fake.type("\r");
-        run.status = runKeylark(run.fake.platform(), drillSettings, row.path, row.lesson, run.record);
+        run.status = runKeylark(run.fake.devices(), drillSettings, row.path, row.lesson, run.record);
         ASSERT_TRUE(run.record);
         EXPECT_EQ(run.record->lessonKind, row.lesson.kind);
         EXPECT_EQ(run.record->lessonNumber, row.lesson.number);
@@ -180,15 +180,15 @@ TEST(RunRecordOfDrill, ABigLessonIsReadLittleAndOnlyDrillingIsTimed) {
     std::string lesson;
     for (int i = 0; lesson.size() < (16u << 20); ++i) lesson += "fff jjj " + std::to_string(i) + "\n";
     RecordedRun run(lesson);
-    Platform& platform = run.fake.platform();
-    platform.files.readFile = [&run, read = platform.files.readFile](int handle, char* buffer, std::size_t capacity) {
+    Devices& devices = run.fake.devices();
+    devices.files.readFile = [&run, read = devices.files.readFile](int handle, char* buffer, std::size_t capacity) {
         FileReadResult result = read(handle, buffer, capacity);
         run.fake.advance(static_cast<std::int64_t>(result.count));
         return result;
     };
     std::int64_t firstLineAt = -1;
     std::uint64_t readByThen = 0;
-    platform.terminal.flush = [&run, &firstLineAt, &readByThen, flush = platform.terminal.flush] {
+    devices.terminal.flush = [&run, &firstLineAt, &readByThen, flush = devices.terminal.flush] {
         flush();
         if (firstLineAt >= 0 || rowText(run.fake.terminal, 14).find("fff jjj 0") == std::string::npos) return;
         firstLineAt = run.fake.now();
