@@ -1,5 +1,5 @@
 # Front door for the usual tasks; the build itself is CMake with presets.
-.PHONY: format all deps deps-run deps-package build build-run run check test fuzz bench install package docs clean
+.PHONY: format all deps deps-run deps-package build build-run run check tidy test fuzz bench install package docs clean
 
 PREFIX ?= /usr/local
 
@@ -90,6 +90,13 @@ package: deps-package
 docs: build
 	./build/docs/write_screen_picture .
 	./build/docs/write_stats_picture .
+
+# clang-tidy over every source the normal build compiles (build/
+# compile_commands.json), all at once; .clang-tidy names the checks, and any
+# finding fails. Not part of make test.
+tidy: deps
+	cmake --preset default
+	run-clang-tidy -quiet -p build
 
 # Lays every C++ source out as .clang-format says (make test checks it).
 format:
