@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace keylark {
 

@@ -45,7 +45,7 @@ std::string withParameters(const std::string& raw, std::initializer_list<int> pa
     return raw.empty() ? std::string() : stripPadding(terminfoParameters(raw, parameters));
 }
 
-// PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown,
+// PC color numbers 0-7 (black, blue, green, cyan, red, magenta, brown,
 // white) as ANSI numbers (black, red, green, yellow, blue, magenta, cyan,
 // white). setf and setb take the PC numbers as they are.
 constexpr std::array<int, 8> ansiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -54,10 +54,10 @@ enum class Palette { None, Ansi, Pc };
 
 // What a PC attribute becomes on this terminal:
 //
-//   attribute part    16+ colours    8 colours          no colours (vt100)
-//   foreground 0-7    its colour     its colour         -
-//   foreground 8-15   colour 8-15    bold + colour 0-7  bold
-//   background 1-7    its colour     its colour         reverse
+//   attribute part    16+ colors    8 colors          no colors (vt100)
+//   foreground 0-7    its color     its color         -
+//   foreground 8-15   color 8-15    bold + color 0-7  bold
+//   background 1-7    its color     its color         reverse
 //   blink bit         blink          blink              blink
 //
 // A terminal without bold loses brightness (the drill's right keys then
@@ -97,7 +97,7 @@ std::string flagBytes(const Rendition& rendition, const TerminalCapabilities& c)
     return bytes;
 }
 
-// The bytes that set both colours of a rendition.
+// The bytes that set both colors of a rendition.
 std::string colorBytes(const Rendition& rendition, const TerminalCapabilities& c) {
     std::string bytes;
     if (rendition.foreground >= 0) bytes += c.setForeground[rendition.foreground];

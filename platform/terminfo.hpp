@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace keylark {
 
@@ -19,8 +19,8 @@ inline constexpr int areaColumns = 80;
 
 // How the terminal shows one PC text attribute.
 struct Rendition {
-    int foreground = -1;  // number for setaf (or setf); -1: no colours
-    int background = -1;  // number for setab (or setb); -1: no colours
+    int foreground = -1;  // number for setaf (or setf); -1: no colors
+    int background = -1;  // number for setab (or setb); -1: no colors
     bool bold = false;
     bool blink = false;
     bool reverse = false;
@@ -41,7 +41,7 @@ struct TerminalCapabilities {
     std::vector<std::string> cursorAddress;
     std::string cursorAddressFormat;  // cup itself, for cells beyond the area
     // What each attribute looks like on this terminal, and the bytes that set
-    // it from any state (sgr0 or sgr, then flags and both colours).
+    // it from any state (sgr0 or sgr, then flags and both colors).
     std::array<Rendition, 256> renditions{};
     std::array<std::string, 256> fullAttribute;
     std::array<std::string, 16> setForeground;  // by Rendition::foreground

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "drill/bash_completion.hpp"
+#include "commands/bash_completion.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

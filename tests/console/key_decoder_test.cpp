@@ -7,7 +7,7 @@
 #include "console/console.hpp"
 #include "console/key_decoder.hpp"
 #include "fakes/console_rig.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark {
 namespace {
@@ -194,7 +194,7 @@ TEST(KeyDecoder, SequencesSwallowedWhole) {
                    });
 }
 
-// A console on the fake platform, started as the program starts it.
+// A console on the fake devices, started as the program starts it.
 struct ConsoleFixture : ::testing::Test, fakes::ConsoleRig {
     // Every key the polls deliver until one comes back empty.
     std::vector<KeyText> pollAll() {
@@ -254,8 +254,8 @@ TEST(FunctionKeyTexts, DeliveredInsteadOfTheKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::FakePlatform caseFake;
-        Console caseConsole(caseFake.platform());
+        fakes::FakeDevices caseFake;
+        Console caseConsole(caseFake.devices());
         startConsole(caseConsole);
         setFunctionKeyText(caseConsole, c.key, c.text);
         caseFake.bytesAt(0, c.pressed);

@@ -11,7 +11,7 @@
 #include "console/note_player.hpp"
 #include "drill/driver.hpp"
 #include "drill/screen_places.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark {
 namespace {
@@ -25,7 +25,7 @@ using fakes::ToneEvent;
 // One run of the program, with looks at the terminal wherever the script
 // asks for one.
 struct DrillRun {
-    fakes::FakePlatform fake;
+    fakes::FakeDevices fake;
     std::size_t scripted = 0;  // scripted entries so far
     std::vector<std::size_t> lookAt;  // entry before whose arrival to look
     std::vector<FakeTerminal> looks;
@@ -71,7 +71,7 @@ void finishRun(DrillRun& run, const DrillSettings& settings = drillSettings) {
         if (arrived == run.loseScreenAt) run.fake.loseScreen();
         arrived++;
     };
-    run.status = runKeylark(run.fake.platform(), settings, std::nullopt, LessonIdentity{}, run.record);
+    run.status = runKeylark(run.fake.devices(), settings, std::nullopt, LessonIdentity{}, run.record);
     // A run that ended early (a fatal stop) fails here; the missing looks are
     // blank, so that the checks after it fail instead of reading past the end.
     EXPECT_EQ(run.looks.size(), run.lookAt.size()) << "the run ended before the last look";

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "drill/command_line.hpp"
-#include "drill/course.hpp"
+#include "commands/command_line.hpp"
+#include "commands/course.hpp"
 #include "e2e/printed_run.hpp"
 #include "fakes/temp_folder.hpp"
 
@@ -53,7 +53,8 @@ struct Completion {
 
 // What bash offers for the last of words, typed after keylark in folder.
 Completion complete(const std::vector<std::string>& words, const fs::path& folder) {
-    std::vector<std::string> arguments{"--norc", "--noprofile", "-c", completeScript, "bash", KEYLARK_BASH_COMPLETION,
+    std::vector<std::string> arguments{"--norc",        "--noprofile", "-c",
+                                       completeScript,  "bash",        KEYLARK_BASH_COMPLETION,
                                        folder.string(), KEYLARK_BINARY};
     arguments.insert(arguments.end(), words.begin(), words.end());
     PrintedRun run = runWithoutTerminal("/bin/bash", arguments);
@@ -66,9 +67,7 @@ Completion complete(const std::vector<std::string>& words, const fs::path& folde
 
 // An option as the completion offers it: "--lesson=" for one that takes a
 // value.
-std::string offered(const OptionRow& row) {
-    return std::string("--") + row.longName + (row.valueName ? "=" : "");
-}
+std::string offered(const OptionRow& row) { return std::string("--") + row.longName + (row.valueName ? "=" : ""); }
 
 // The long options whose names begin with start.
 Offers longOptionsStartingWith(std::string_view start) {

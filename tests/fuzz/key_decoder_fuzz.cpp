@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/key_decoder.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fuzz_input.hpp"
 
 namespace {
@@ -236,8 +236,8 @@ void fuzzSwallowed(FuzzInput& input, KeyDecoder& decoder) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input{data, size};
     const Mode mode = static_cast<Mode>(input.byte() % modeCount);
-    fakes::FakePlatform fake;
-    std::vector<KeyString> terminalKeys = fake.platform().keys.keyStrings();
+    fakes::FakeDevices fake;
+    std::vector<KeyString> terminalKeys = fake.devices().keys.keyStrings();
     if (mode == Mode::AnyBytes) {
         const std::uint8_t extra = input.byte();
         if (extra & 1) terminalKeys.insert(terminalKeys.begin(), {input.text(1 + extra / 2 % 8), input.byte()});
