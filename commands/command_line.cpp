@@ -85,6 +85,7 @@ std::string shortOptions() {
 
 std::vector<option> longOptions() {
     std::vector<option> options;
+    options.reserve(optionCount + 1);
     for (int i = 0; i < optionCount; ++i)
         options.push_back({optionTable[i].longName, optionTable[i].valueName ? required_argument : no_argument, nullptr,
                            longNameBase + i});
@@ -167,6 +168,7 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     std::vector<std::string> texts{std::string(programName)};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(texts.size() + 1);
     for (std::string& text : texts) argv.push_back(text.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(texts.size());

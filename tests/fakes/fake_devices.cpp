@@ -92,7 +92,7 @@ FakeDevices::FakeDevices() {
         const FakeFile& file = *open->second.file;
         if (!file.readError.empty()) return {0, file.readError};
         std::size_t count = std::min(capacity, file.content.size() - open->second.offset);
-        std::memcpy(buffer, file.content.data() + open->second.offset, count);
+        std::copy_n(file.content.data() + open->second.offset, count, buffer);
         open->second.offset += count;
         return {count, ""};
     };

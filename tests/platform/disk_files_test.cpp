@@ -31,7 +31,7 @@ struct ReadBack {
     int reads = 0;
 };
 
-ReadBack readOpened(FilesDevice& files, FileOpenResult opened, std::size_t capacity = 4096) {
+ReadBack readOpened(FilesDevice& files, const FileOpenResult& opened, std::size_t capacity = 4096) {
     ReadBack back;
     if (!opened.ok()) {
         back.error = opened.error;
@@ -267,8 +267,8 @@ TEST(FilePlatform, HolesOfASparseFileArePassedOver) {
     DrillState state;
     findLessonFiles(console, state);
     openLessonFile(console, state);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 3; ++i) lines.push_back(nextLessonLine(console, state));
+    std::vector<std::string> lines(3);
+    for (std::string& line : lines) line = nextLessonLine(console, state);
     EXPECT_EQ(lines, (std::vector<std::string>{"first line", "second line", "first line"}));
     EXPECT_EQ(lessonFileHash(console, state), fnv1a64(fakes::fileBytes(lesson)));
     closeLessonFile(console, state);
@@ -285,8 +285,8 @@ TEST(FilePlatform, LessonFoundAndDrilledFromDisk) {
     findLessonFiles(console, state);
     EXPECT_EQ(state.lessonPaths[0], "d:keylrk.dta  ");
     openLessonFile(console, state);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 3; ++i) lines.push_back(nextLessonLine(console, state));
+    std::vector<std::string> lines(3);
+    for (std::string& line : lines) line = nextLessonLine(console, state);
     EXPECT_EQ(lines, (std::vector<std::string>{"fff jjj", "ddd kkk", "fff jjj"}));
     closeLessonFile(console, state);
     EXPECT_TRUE(console.openFiles.empty());

@@ -90,7 +90,7 @@ TEST(SoundOutput, PlaysTheToneThroughAlsa) {
     setSoundTone(sound, 0);
     stopSoundOutput(sound);
 
-    std::vector<std::int16_t> samples = readSamples(raw, 10 * 48'000);
+    std::vector<std::int16_t> samples = readSamples(raw, std::size_t{10} * 48'000);
     ASSERT_GT(samples.size(), 4800u);
     // The null device takes samples as fast as they come; the output keeps to
     // the tone's real time instead of running ahead for the whole tenth.
