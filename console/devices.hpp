@@ -48,10 +48,12 @@ struct LocalTime {
     int utcOffsetSeconds = 0;  // east of UTC positive: +3600 for UTC+01:00
 };
 
-// A key string the terminal sends, and the PC scan code it stands for.
+// A key string the terminal sends, and the key it stands for: a PC scan
+// code, or for a key of the numeric keypad the character it types.
 struct KeyString {
     std::string bytes;
     std::uint8_t scanCode = 0;
+    std::uint8_t character = 0;  // a keypad key's: Enter 13, a digit or an operator; else 0
 };
 
 // Result of opening a lesson file: a handle of the platform's own, or the
@@ -120,8 +122,8 @@ struct KeysDevice {
     // input is waiting: for a program that takes no more input for now. A
     // terminal that must be painted again ends the sleep at once, as above.
     std::function<WaitResult(std::int64_t timeoutMicros)> waitForTime;
-    // The key strings of the terminal's function and cursor keys (kf1-kf10,
-    // kcuu1, kcud1, kcub1, kcuf1), read once when the console starts.
+    // The key strings of the terminal's function, cursor and editing keys
+    // and of its numeric keypad, read once when the console starts.
     std::function<std::vector<KeyString>()> keyStrings;
 };
 

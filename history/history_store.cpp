@@ -179,7 +179,7 @@ HistoryOpen openForReading(const std::string& path, int busyTimeoutMs) {
 HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::string>& home) {
     if (stateHome != nullptr && stateHome[0] == '/')
         return {std::string(stateHome) + std::string(historyFolder) + std::string(historyFileName), ""};
-    if (!home) return {"", "no home folder in the password database"};
+    if (!home) return {"", "no home folder: HOME is not an absolute path and the password database has none"};
     return {*home + "/.local/state" + std::string(historyFolder) + std::string(historyFileName), ""};
 }
 

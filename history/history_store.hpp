@@ -27,8 +27,9 @@ struct HistoryPath {
 
 // $XDG_STATE_HOME/keylark/history.sqlite3, or ~/.local/state/keylark/ when
 // XDG_STATE_HOME is unset, empty or not an absolute path, from the state
-// folder variable (null when unset) and the home folder of the password
-// database.
+// folder variable (null when unset) and the user's home folder ($HOME, or
+// the password database's when HOME is no absolute path: see
+// platform/user_folders.hpp).
 HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::string>& home);
 
 enum class HistoryMode {

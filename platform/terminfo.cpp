@@ -210,15 +210,25 @@ std::vector<KeyString> readKeyStrings() {
     struct KeyName {
         const char* name;
         std::uint8_t scanCode;
+        std::uint8_t character;
     };
+    // The keypad's corner, centre and edge keys are named by their place,
+    // as on a PC keypad: a1 is 7 (Home), c3 is 3 (Page Down). The names
+    // from ka2 on are ncurses' extended ones, found in entries that have them.
     static constexpr KeyName keys[] = {
-        {"kf1", 59}, {"kf2", 60}, {"kf3", 61},  {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},
-        {"kf8", 66}, {"kf9", 67}, {"kf10", 68}, {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77},
+        {"kf1", 59, 0},    {"kf2", 60, 0},    {"kf3", 61, 0},    {"kf4", 62, 0},    {"kf5", 63, 0},
+        {"kf6", 64, 0},    {"kf7", 65, 0},    {"kf8", 66, 0},    {"kf9", 67, 0},    {"kf10", 68, 0},
+        {"kcuu1", 72, 0},  {"kcud1", 80, 0},  {"kcub1", 75, 0},  {"kcuf1", 77, 0},  {"khome", 71, 0},
+        {"kend", 79, 0},   {"kpp", 73, 0},    {"knp", 81, 0},    {"kich1", 82, 0},  {"kdch1", 83, 0},
+        {"kbeg", 76, 0},   {"kent", 0, 13},   {"ka1", 0, '7'},   {"ka3", 0, '9'},   {"kb2", 0, '5'},
+        {"kc1", 0, '1'},   {"kc3", 0, '3'},   {"ka2", 0, '8'},   {"kb1", 0, '4'},   {"kb3", 0, '6'},
+        {"kc2", 0, '2'},   {"kp5", 0, '5'},   {"kpZRO", 0, '0'}, {"kpDOT", 0, '.'}, {"kpCMA", 0, ','},
+        {"kpADD", 0, '+'}, {"kpSUB", 0, '-'}, {"kpMUL", 0, '*'}, {"kpDIV", 0, '/'},
     };
     std::vector<KeyString> strings;
     for (const KeyName& key : keys) {
         std::string bytes = terminfoString(key.name);
-        if (!bytes.empty()) strings.push_back({bytes, key.scanCode});
+        if (!bytes.empty()) strings.push_back({bytes, key.scanCode, key.character});
     }
     return strings;
 }

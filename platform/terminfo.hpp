@@ -75,8 +75,12 @@ TerminalCapabilities readCapabilities(int terminalRows, int terminalColumns, boo
 // inside the drill's area or beyond it.
 std::string cursorAddressAnywhere(const TerminalCapabilities& capabilities, int row, int column);
 
-// The key strings of F1-F10 and the cursor keys in the loaded entry, with
-// their PC scan codes (59-68, 72, 80, 75, 77). Keys it lacks are left out.
+// The key strings of the loaded entry: F1-F10, the cursor keys and the
+// editing keys with their PC scan codes (59-68; 72, 80, 75, 77; Home 71,
+// End 79, Page Up 73, Page Down 81, Insert 82, Delete 83, the keypad's
+// centre 76), and the keys of the numeric keypad (kent, ka1-kc3 and the
+// extended kp names) with the character each stands for: Enter 13, the
+// digit of its place, or its operator. Keys the entry lacks are left out.
 std::vector<KeyString> readKeyStrings();
 
 // The bytes that give the terminal back as it was for the shell: keypad

@@ -51,6 +51,8 @@ TEST(KeyReader, ReturnsOnlyEnterAndPrintableKeys) {
          "\x03"
          "a",
          a},
+        // Ctrl-J is no Enter.
+        {"LineFeed", "\na", a},
         {"Delete",
          "\x7f"
          "a",
@@ -100,6 +102,23 @@ TEST(KeyReader, ReturnsOnlyEnterAndPrintableKeys) {
          "\x1b]11;rgb:0000/0000/0000\x1b\\"
          "a",
          a},
+        {"StartOfString",
+         "\x1bXpayload\x1b\\"
+         "a",
+         a},
+        // The numeric keypad in application mode.
+        {"KeypadEnter",
+         "\x1bOM"
+         "a",
+         KeyText::character(enterCode)},
+        {"KeypadDigit",
+         "\x1bOq"
+         "a",
+         KeyText::character('1')},
+        {"KeypadOperator",
+         "\x1bOk"
+         "a",
+         KeyText::character('+')},
     };
     for (const FilterCase& row : cases) {
         SCOPED_TRACE(row.name);

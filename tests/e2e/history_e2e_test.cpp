@@ -219,6 +219,22 @@ TEST(HistoryEndToEnd, NoRecordKeepsTheHistoryAsItWas) {
     EXPECT_FALSE(fs::exists(folders.state.path / "keylark"));
 }
 
+// With no XDG_STATE_HOME the history goes under HOME, whatever the password
+// database says the home is.
+TEST(HistoryEndToEnd, WithoutAStateFolderTheHistoryIsUnderHome) {
+    RunFolders folders;
+    TempFolder home{"keylark-history-home"};
+    PtyOptions options = folders.options();
+    options.environment = {"HOME=" + home.path.string(), "XDG_STATE_HOME"};
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    typeDrill(terminal);
+    endByFarewell(terminal);
+    EXPECT_EQ(terminal.exitStatus().code, 0);
+    EXPECT_EQ(folders.standardError(), "");
+    EXPECT_EQ(recordedRuns(home.path / ".local" / "state" / "keylark" / "history.sqlite3").size(), 1u);
+    EXPECT_FALSE(fs::exists(folders.history()));
+}
+
 // A file named relative to the folder keylark starts in is kept under its
 // whole path, so that the same file is one lesson from wherever it is named.
 TEST(HistoryEndToEnd, AFileNamedRelativelyIsRecordedByItsWholePath) {
