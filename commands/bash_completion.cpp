@@ -105,7 +105,7 @@ _keylark_files()
 _keylark()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local program=${1/#\~\//$HOME/} option= prefix= i
+    local program=${1/#\~\//$HOME/} option='' prefix='' i
     COMPREPLY=()
     # After "--" every word is a FILE.
     for (( i = 1; i < COMP_CWORD; i++ )); do
@@ -115,7 +115,7 @@ _keylark()
         fi
     done
     if [[ $cur == = ]]; then
-        option=$(_keylark_option "$prev") cur=
+        option=$(_keylark_option "$prev") cur=''
     elif [[ $prev == = ]] && (( COMP_CWORD > 1 )); then
         option=$(_keylark_option "${COMP_WORDS[COMP_CWORD-2]}")
     elif [[ $cur == --*=* ]]; then
