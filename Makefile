@@ -37,10 +37,11 @@ check: deps
 
 # Every test: the sanitizer build first (all but the package test), then the
 # fuzz targets as tests, each for a short while from its seeds (FUZZ_SECONDS
-# each, 30 by default), then the normal build: the Debian package is made and checked (lintian, the
-# manual page, a second build that must give the same bytes, the unpacked
-# program started once), and the normal build's tests close the run, the
-# package test among them against the package just checked.
+# each, 30 by default), then the normal build: the Debian package is made and
+# checked (lintian, the manual page, a second build that must give the same
+# bytes, the unpacked program started once), and the normal build's tests
+# close the run, the package test among them against the package just
+# checked.
 test: deps
 	scripts/check-format.sh
 	cmake --preset asan
