@@ -3,7 +3,7 @@
 # && cpack --preset package). It holds whatever "cmake --install" puts under
 # /usr: the program, its bundled lesson in share/keylark (drive d: of the
 # program, found beside bin/), the course in share/keylark/course, the manual
-# page and the documents, each as it is.
+# page, the bash completion and the documents, each as it is.
 #
 # The package is native (version without a Debian revision): it is made from
 # keylark's own sources by keylark's own build, so its changelog.gz is NEWS,

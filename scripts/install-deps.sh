@@ -5,8 +5,8 @@
 #            the development files of terminfo, ALSA and SQLite
 #   package  that, and dpkg-dev for Debian's build flags and the package's
 #            library dependencies
-#   test     all of that, and what the tests, fuzzing, benchmarks and the
-#            checks of the package use
+#   test     all of that, and what the tests, fuzzing, benchmarks, the
+#            checks of the package and make tidy use
 # As root it uses apt-get; otherwise it prints the command to run and stops.
 # Where there is no apt-get or dpkg-query (not Debian or a derivative), it
 # prints the Debian names of what the build needs and leaves the rest to the
@@ -16,7 +16,7 @@ set -euo pipefail
 run=(g++ cmake ninja-build pkg-config gzip libncurses-dev libasound2-dev libsqlite3-dev)
 package=(dpkg-dev)
 test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev
-      tmux lintian mandoc wamerican clang-format)
+      tmux lintian mandoc wamerican clang-format clang-tidy)
 
 case "${1:-}" in
   run) packages=("${run[@]}") ;;

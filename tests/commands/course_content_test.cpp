@@ -113,7 +113,7 @@ Faults courseFaults(std::string_view indexText, const LessonFiles& files, const 
             faults.push_back(lesson.fileName + ": listed in the index but missing");
             continue;
         }
-        const std::string taught = taughtCharacters(index, i);
+        std::string taught = taughtCharacters(index, i);
         append(faults, lessonFaults(lesson.fileName, file->second, rules, [&](std::size_t) { return taught; }));
         for (char key : lesson.addedCharacters) {
             std::size_t lines = 0;
@@ -125,7 +125,8 @@ Faults courseFaults(std::string_view indexText, const LessonFiles& files, const 
             }
         }
     }
-    for (const auto& [name, text] : files) {
+    for (const auto& file : files) {
+        const std::string& name = file.first;
         bool listed = std::any_of(index.lessons.begin(), index.lessons.end(),
                                   [&](const CourseLesson& lesson) { return lesson.fileName == name; });
         if (!listed) faults.push_back(name + ": not in the index");
