@@ -19,7 +19,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 retype it key by key and every key is judged at once: a right key is echoed
 bright, a wrong one blinks in reverse video with a beep. A status panel keeps
 the keystrokes, errors, accuracy and words per minute of the whole run beside
-a clock. A course of 25 lessons, from the home row to prose, comes with the
+a clock. A course of 26 lessons, from the home row to prose, comes with the
 package, and any text file can be drilled. Every run is kept in a history;
 keylark --stats draws a progress report, and keylark --weak drills the keys
 missed most, with words from the system word list when there is one.")

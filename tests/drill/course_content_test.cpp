@@ -39,10 +39,11 @@ struct LessonRules {
     std::size_t longestLine = 70;  // characters; the drill centres lines on an 80-column row
     std::size_t fewestLines = 40;  // lines to drill in each lesson
     std::size_t fewestNewKeyLines = 5;  // lines of a course lesson that use each key it adds
+    std::size_t mostNewKeys = 10;  // keys a course lesson adds, capitals of letters taught before aside
 };
 
 const LessonRules courseRules{};
-const LessonRules defaultLessonRules{78, 40, 0};
+const LessonRules defaultLessonRules{78, 40, 0, 0};
 
 // The faults of one lesson text: a line end other than CR LF, a character
 // outside printable ASCII, an empty line, a blank at either end of a line
@@ -99,9 +100,20 @@ Faults lessonFaults(const std::string& name, std::string_view text, const Lesson
 
 void append(Faults& faults, const Faults& more) { faults.insert(faults.end(), more.begin(), more.end()); }
 
+// The keys a lesson adds that count against the most a lesson may add: all
+// but the capitals of letters taught before it.
+std::size_t newKeyCount(std::string_view added, std::string_view taughtBefore) {
+    return static_cast<std::size_t>(std::count_if(added.begin(), added.end(), [&](char c) {
+        const bool capitalOfKnownLetter = c >= 'A' && c <= 'Z' &&
+            taughtBefore.find(static_cast<char>(c - 'A' + 'a')) != std::string_view::npos;
+        return !capitalOfKnownLetter;
+    }));
+}
+
 // The faults of a course: an index that does not read, a lesson file missing
-// or not listed, a lesson using a key before it is taught or drilling a key
-// it adds on too few lines, and the faults of each lesson text.
+// or not listed, a lesson adding too many keys, using a key before it is
+// taught or drilling a key it adds on too few lines, and the faults of each
+// lesson text.
 Faults courseFaults(std::string_view indexText, const LessonFiles& files, const LessonRules& rules) {
     const CourseIndex index = parseCourseIndex(indexText);
     if (!index.ok()) return {"index: " + index.error};
@@ -114,6 +126,11 @@ Faults courseFaults(std::string_view indexText, const LessonFiles& files, const 
             continue;
         }
         const std::string taught = taughtCharacters(index, i);
+        const std::size_t newKeys = newKeyCount(lesson.addedCharacters, i == 0 ? " " : taughtCharacters(index, i - 1));
+        if (rules.mostNewKeys > 0 && newKeys > rules.mostNewKeys) {
+            faults.push_back(lesson.fileName + ": adds " + std::to_string(newKeys) + " keys, more than " +
+                             std::to_string(rules.mostNewKeys));
+        }
         append(faults, lessonFaults(lesson.fileName, file->second, rules, [&](std::size_t) { return taught; }));
         for (char key : lesson.addedCharacters) {
             std::size_t lines = 0;
@@ -234,9 +251,12 @@ std::vector<std::string> lineWords(const std::string& line) {
 // The spelling faults of a lesson. A line counts as text, not as a drill of
 // letter groups, when at least three in four of its words are in the word
 // list; every word of a text line must then be. A British spelling is a fault
-// on any line.
-Faults spellingFaults(const std::string& name, const std::string& text,
-                      const std::unordered_set<std::string>& wordList) {
+// on any line, unless the lesson may use them (a generated course takes any
+// word of the list).
+enum class BritishSpellings { Faults, Allowed };
+
+Faults spellingFaults(const std::string& name, const std::string& text, const std::unordered_set<std::string>& wordList,
+                      BritishSpellings british = BritishSpellings::Faults) {
     Faults faults;
     std::istringstream lines(text);
     std::size_t lineNumber = 0;
@@ -250,7 +270,7 @@ Faults spellingFaults(const std::string& name, const std::string& text,
         const auto known = static_cast<std::size_t>(std::count_if(words.begin(), words.end(), spelled));
         const std::string where = name + " line " + std::to_string(lineNumber) + ": ";
         for (const std::string& word : words) {
-            if (britishSpellings.contains(lowerCase(word))) {
+            if (british == BritishSpellings::Faults && britishSpellings.contains(lowerCase(word))) {
                 faults.push_back(where + "'" + word + "' is the British spelling");
             } else if (known * 4 >= words.size() * 3 && !spelled(word)) {
                 faults.push_back(where + "'" + word + "' is not in the word list");
@@ -334,8 +354,21 @@ TEST(CourseCheck, FindsEachFaultOfASmallCourse) {
          "01-f-j.dta fj\n",
          {},
          {"index: line 1: no tab between the file name and the characters it adds"}},
+        {"TooManyNewKeys",
+         "01-f-j.dta\tfjdk\n02-d-k.dta\tsl\n",
+         {{"01-f-j.dta", "fjdk\r\nkdjf\r\n"}, {"02-d-k.dta", "sl\r\nls\r\n"}},
+         {"01-f-j.dta: adds 4 keys, more than 3"}},
+        // Capitals of letters already taught are not new keys; those of new
+        // letters and other characters are.
+        {"CapitalsOfKnownLetters",
+         index + "03-caps.dta\tFJDK\n04-more.dta\tSsL:\n",
+         {{"01-f-j.dta", "fj\r\njf\r\n"},
+          {"02-d-k.dta", second},
+          {"03-caps.dta", "FJ\r\nDK\r\n"},
+          {"04-more.dta", "SsL:\r\nsL:S\r\n"}},
+         {"04-more.dta: adds 4 keys, more than 3"}},
     };
-    const LessonRules rules{10, 2, 1};
+    const LessonRules rules{10, 2, 1, 3};
     for (const CourseCase& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(joined(courseFaults(row.index, row.files, rules)), joined(row.expectedFaults));
@@ -362,7 +395,7 @@ TEST(CourseCheck, FindsAKeyUsedBeforeItsLineInASingleLesson) {
          "ab\r\nab\r\n",
          {"order: line 2: not a rising line number, a tab and new characters"}},
     };
-    const LessonRules rules{10, 2, 0};
+    const LessonRules rules{10, 2, 0, 0};
     for (const OrderCase& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(joined(lineOrderFaults("lesson", row.order, row.text, rules)), joined(row.expectedFaults));
@@ -405,7 +438,7 @@ LessonFiles courseFiles() {
 TEST(BundledLessons, CourseTeachesEveryKeyBeforeItIsUsed) {
     const std::string index = fileText(courseFolder / "index.tsv");
     ASSERT_FALSE(index.empty()) << courseFolder;
-    EXPECT_GE(parseCourseIndex(index).lessons.size(), 16u);
+    EXPECT_EQ(parseCourseIndex(index).lessons.size(), 26u);
     EXPECT_EQ(joined(courseFaults(index, courseFiles(), courseRules)), "");
 }
 
