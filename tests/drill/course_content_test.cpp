@@ -2,7 +2,9 @@
 // lessons/course in the order of its index, and the default lesson keylrk.dta
 // in the order keylrk.idx declares. Every line may use only the characters
 // taught by then, every file keeps to the form the lessons are written in,
-// and the words are spelled the American way.
+// and the words are spelled the American way. The courses generated for other
+// keyboard layouts, from the system's keymaps and word list, are held to the
+// same rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "drill/course.hpp"
+#include "platform/xkb_keymap.hpp"
+#include "progress/layout_course.hpp"
 
 namespace keylark {
 namespace {
@@ -468,6 +472,110 @@ TEST(BundledLessons, AmericanSpellingThroughout) {
     Faults faults = spellingFaults("keylrk.dta", fileText(lessonsFolder / "keylrk.dta"), wordList);
     for (const auto& [name, text] : courseFiles()) append(faults, spellingFaults(name, text, wordList));
     EXPECT_EQ(joined(faults), "");
+}
+
+// The courses generated for other layouts, from the system's XKB data, its
+// word list and the bundled course's lessons.
+const std::vector<std::string> generatedLayouts = {"us(dvorak)", "us(colemak)", "us(workman)", "gb", "de(nodeadkeys)"};
+
+std::vector<std::string> bundledLessonTexts() {
+    const CourseIndex index = parseCourseIndex(fileText(courseFolder / "index.tsv"));
+    std::vector<std::string> texts;
+    for (const CourseLesson& lesson : index.lessons) texts.push_back(fileText(courseFolder / lesson.fileName));
+    return texts;
+}
+
+KeyboardLayout systemLayout(const std::string& name) {
+    const KeymapReading reading = readKeymap(name, {std::string(systemXkbFolder)});
+    EXPECT_TRUE(reading.ok()) << name << ": " << reading.error;
+    return reading.layout;
+}
+
+GeneratedCourse generatedCourse(const std::string& layoutName) {
+    static const std::string words = fileText(KEYLARK_WORD_LIST);
+    static const std::vector<std::string> texts = bundledLessonTexts();
+    CourseSources sources{words, {}};
+    for (const std::string& text : texts) sources.courseTexts.push_back(text);
+    return generateLayoutCourse(systemLayout(layoutName), sources);
+}
+
+LessonFiles filesOf(const GeneratedCourse& course) {
+    LessonFiles files;
+    for (const GeneratedLesson& lesson : course.lessons) files[lesson.fileName] = lesson.text;
+    return files;
+}
+
+TEST(GeneratedCourses, TeachEveryKeyBeforeItIsUsed) {
+    for (const std::string& name : generatedLayouts) {
+        SCOPED_TRACE(name);
+        const GeneratedCourse course = generatedCourse(name);
+        EXPECT_EQ(joined(courseFaults(course.index, filesOf(course), courseRules)), "");
+        // By its end the course has taught every character the layout types.
+        const CourseIndex index = parseCourseIndex(course.index);
+        std::string taught = taughtCharacters(index, index.lessons.size());
+        std::sort(taught.begin(), taught.end());
+        std::string typed;
+        for (const LayoutKey& key : systemLayout(name).keys)
+            for (char c : {key.unshifted, key.shifted})
+                if (c != 0 && typed.find(c) == std::string::npos) typed += c;
+        std::sort(typed.begin(), typed.end());
+        EXPECT_EQ(taught, typed);
+    }
+}
+
+TEST(GeneratedCourses, SpellEveryWordAsTheWordListHasIt) {
+    std::ifstream list(KEYLARK_WORD_LIST);
+    ASSERT_TRUE(list) << KEYLARK_WORD_LIST << " is missing: scripts/install-deps.sh installs it (wamerican)";
+    std::unordered_set<std::string> wordList;
+    for (std::string word; std::getline(list, word);) wordList.insert(word);
+    for (const std::string& name : generatedLayouts) {
+        SCOPED_TRACE(name);
+        Faults faults;
+        for (const GeneratedLesson& lesson : generatedCourse(name).lessons)
+            append(faults, spellingFaults(lesson.fileName, lesson.text, wordList, BritishSpellings::Allowed));
+        EXPECT_EQ(joined(faults), "");
+    }
+}
+
+TEST(GeneratedCourses, SameLayoutGivesTheSameBytes) {
+    for (const std::string& name : generatedLayouts) {
+        SCOPED_TRACE(name);
+        const GeneratedCourse first = generatedCourse(name);
+        const GeneratedCourse second = generatedCourse(name);
+        EXPECT_EQ(first.index, second.index);
+        EXPECT_EQ(filesOf(first), filesOf(second));
+    }
+}
+
+TEST(GeneratedCourses, BeginWithTheLayoutsOwnHomeRow) {
+    struct HomeCase {
+        const char* layout;
+        std::string firstLesson;
+        std::string homeRow;  // the keys of the lessons before the whole home row, sorted
+    };
+    const std::vector<HomeCase> cases = {
+        {"us(dvorak)", "01-home-row-u-h.dta\tuh", "adehinostu"},
+        {"us(colemak)", "01-home-row-t-n.dta\ttn", "adehinorst"},
+        {"us(workman)", "01-home-row-t-n.dta\ttn", "aeghinosty"},
+        {"de(nodeadkeys)", "01-home-row-f-j.dta\tfj", "adfghjkls"},
+    };
+    for (const HomeCase& row : cases) {
+        SCOPED_TRACE(row.layout);
+        const GeneratedCourse course = generatedCourse(row.layout);
+        EXPECT_NE(course.index.find("\n" + row.firstLesson + "\n"), std::string::npos) << course.index;
+        const CourseIndex index = parseCourseIndex(course.index);
+        ASSERT_TRUE(index.ok()) << index.error;
+        const auto whole = std::find_if(index.lessons.begin(), index.lessons.end(),
+                                        [](const CourseLesson& lesson) { return lesson.name == "home-row"; });
+        ASSERT_NE(whole, index.lessons.end());
+        std::string homeRow = taughtCharacters(index, static_cast<std::size_t>(whole - index.lessons.begin()));
+        std::sort(homeRow.begin(), homeRow.end());
+        EXPECT_EQ(homeRow, " " + row.homeRow);
+        // The first lesson drills its two keys and nothing else.
+        std::string first = course.lessons.front().text;
+        std::erase_if(first, [&](char c) { return c == '\r' || c == '\n' || c == ' '; });
+        EXPECT_EQ(first.find_first_not_of(course.lessons.front().addedCharacters), std::string::npos);
+    }
 }
 
 }  // namespace
