@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "drill/course.hpp"
+#include "commands/course.hpp"
 #include "platform/xkb_keymap.hpp"
 #include "progress/layout_course.hpp"
 

@@ -292,11 +292,11 @@ void readCourse(Vocabulary& vocabulary, const std::vector<std::string_view>& tex
                 vocabulary.sentenceLessons.push_back(lesson);
             }
             // The words of lines that spell every word, not of drills ("Fa Da Sa").
-            const bool text = allSpelled(vocabulary, line);
+            const bool spelledThrough = allSpelled(vocabulary, line);
             for (std::string_view chunk : chunksOf(line)) {
                 addOnce(vocabulary.forms, formOf(vocabulary, chunk));
                 for (std::string_view run : letterRuns(chunk)) {
-                    if (!text) break;
+                    if (!spelledThrough) break;
                     if (run.size() < 2 || run.find('\'') != std::string_view::npos) continue;
                     if (std::all_of(run.begin(), run.end(), isLower) && vocabulary.known.contains(run)) {
                         addOnce(vocabulary.common, std::string(run));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "drill/course.hpp"
+#include "commands/course.hpp"
 
 namespace keylark {
 namespace {
