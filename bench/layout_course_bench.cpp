@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "commands/course.hpp"
-#include "platform/xkb_keymap.hpp"
+#include "layouts/xkb_keymap.hpp"
 #include "progress/layout_course.hpp"
 
 namespace {

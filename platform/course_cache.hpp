@@ -12,7 +12,7 @@
 // other run takes that one. Removing the folder renews the course.
 //
 // The course of a layout is made ready in this order: the keymap read
-// (platform/xkb_keymap.hpp); findKeptCourse with its name; when none, the
+// (layouts/xkb_keymap.hpp); findKeptCourse with its name; when none, the
 // course generated (progress/layout_course.hpp) and given to keepCourse; then
 // the course read from the folder as the bundled one is.
 #pragma once

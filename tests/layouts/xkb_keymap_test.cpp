@@ -1,6 +1,6 @@
 // The system's keyboard layouts, compiled from its own XKB data (Debian's
 // xkb-data) and nothing else: neither the user's ~/.xkb nor the environment.
-#include "platform/xkb_keymap.hpp"
+#include "layouts/xkb_keymap.hpp"
 
 #include <gtest/gtest.h>
 

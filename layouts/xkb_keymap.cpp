@@ -1,4 +1,4 @@
-#include "platform/xkb_keymap.hpp"
+#include "layouts/xkb_keymap.hpp"
 
 #include <xkbcommon/xkbcommon.h>
 #include <xkbcommon/xkbregistry.h>
