@@ -2,7 +2,8 @@
 # Installs the Debian packages a task of keylark's build needs, when any is
 # missing:
 #   run      the program alone: compiler, CMake, Ninja, pkg-config, gzip and
-#            the development files of terminfo, ALSA and SQLite
+#            the development files of terminfo, ALSA, SQLite and libxkbcommon
+#            (with libxkbregistry), and xkb-data, the keyboard layouts
 #   package  that, and dpkg-dev for Debian's build flags and the package's
 #            library dependencies
 #   test     all of that, and what the tests, fuzzing, benchmarks, the
@@ -13,7 +14,8 @@
 # build, which names whatever it cannot find.
 set -euo pipefail
 
-run=(g++ cmake ninja-build pkg-config gzip libncurses-dev libasound2-dev libsqlite3-dev)
+run=(g++ cmake ninja-build pkg-config gzip libncurses-dev libasound2-dev libsqlite3-dev
+     libxkbcommon-dev libxkbregistry-dev xkb-data)
 package=(dpkg-dev)
 test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev
       tmux lintian mandoc wamerican clang-format clang-tidy)
