@@ -59,7 +59,8 @@ LineRecord typedLine(const std::string& asked, SplitMix64& random) {
 std::vector<LineRecord> fortyLineRun() {
     SplitMix64 random{2024};
     std::vector<LineRecord> lines;
-    for (int i = 0; i < 40; ++i) lines.push_back(typedLine(courseLines[static_cast<std::size_t>(i) % courseLines.size()], random));
+    for (int i = 0; i < 40; ++i)
+        lines.push_back(typedLine(courseLines[static_cast<std::size_t>(i) % courseLines.size()], random));
     return lines;
 }
 
@@ -103,8 +104,9 @@ void reviewOfARun(benchmark::State& state) {
     const std::vector<LineRecord> lines = fortyLineRun();
     for (auto _ : state) {
         const RunReview review = reviewRun(lines);
-        std::string text = state.range(0) == 0 ? reviewText(review, "Review of the last run", ReportStyle{80, true, true})
-                                               : reviewJson(review);
+        std::string text = state.range(0) == 0
+            ? reviewText(review, "Review of the last run", ReportStyle{80, true, true})
+            : reviewJson(review);
         benchmark::DoNotOptimize(text);
     }
     state.SetLabel(state.range(0) == 0 ? "text" : "json");

@@ -134,7 +134,8 @@ std::optional<LineRecord> decodeTypedKeys(std::string_view asked, std::string_vi
         } else if (code == 127 || code == jumpMiddle) {
             return std::nullopt;
         } else {
-            const std::ptrdiff_t place = static_cast<std::ptrdiff_t>(cursor) + (code == cursorCode ? 0 : code - jumpMiddle);
+            const std::ptrdiff_t place = static_cast<std::ptrdiff_t>(cursor) +
+                (code == cursorCode ? 0 : code - jumpMiddle);
             if (place < 0 || place >= static_cast<std::ptrdiff_t>(asked.size())) return std::nullopt;
             key.character = asked[static_cast<std::size_t>(place)];
             // A key is a printable character, whatever the line holds.

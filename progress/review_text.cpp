@@ -26,9 +26,7 @@ std::string plural(std::int64_t count, std::string_view one, std::string_view ma
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string slipsText(std::int64_t count) {
-    return count == 0 ? "no slips" : plural(count, "slip", "slips");
-}
+std::string slipsText(std::int64_t count) { return count == 0 ? "no slips" : plural(count, "slip", "slips"); }
 
 // "(the drill counted 13 errors)" with a blank before it, where the drill's
 // count differs from the slips; nothing where it does not.
@@ -81,9 +79,7 @@ std::vector<Column> columnsOf(const ReviewedLine& reviewed, const ReportStyle& s
             if (++p < pairs.size())
                 columns.push_back({askedAt(pairs[p], true), typedAt(pairs[p], true), ">", swapColour});
             break;
-        case PairKind::Untyped:
-            columns.push_back({askedAt(pair, false), " ", " ", nullptr, true});
-            break;
+        case PairKind::Untyped: columns.push_back({askedAt(pair, false), " ", " ", nullptr, true}); break;
         }
     }
     return columns;
@@ -198,17 +194,15 @@ std::vector<std::string> kindLines(const RunReview& review, int columns, const R
     return lines;
 }
 
-std::string keyName(char character, const ReportStyle& style) {
-    return printableName(characterName(character), style);
-}
+std::string keyName(char character, const ReportStyle& style) { return printableName(characterName(character), style); }
 
 std::vector<std::string> slippedKeyLines(const RunReview& review, int columns, const ReportStyle& style) {
     if (review.slippedMost.empty()) return {};
     std::vector<std::string> entries;
     for (const SlippedKey& key : review.slippedMost)
-        entries.push_back(fitText(keyName(key.character, style) + "  " + std::to_string(key.slipped) + " of " +
-                                      std::to_string(key.asked),
-                                  columns - 2, style));
+        entries.push_back(fitText(
+            keyName(key.character, style) + "  " + std::to_string(key.slipped) + " of " + std::to_string(key.asked),
+            columns - 2, style));
     std::vector<std::string> lines{painted("Keys slipped most", "1", style)};
     for (std::string& line : gridLines(entries, columns)) lines.push_back(std::move(line));
     return lines;
@@ -357,18 +351,19 @@ std::string lineJson(const ReviewedLine& reviewed) {
     json += ",\"times_ms\":" + jsonArray(line.typed, [](const TypedKey& key) { return std::to_string(key.atMs); });
     json += ",\"paused_before\":" + jsonArray(paused, [](std::size_t i) { return std::to_string(i); });
     json += ",\"columns\":" + jsonArray(reviewed.alignment.pairs, [](const AlignedPair& pair) {
-        std::string column = "{\"kind\":\"" + std::string(pairKindName(pair.kind)) + "\"";
-        if (pair.asked >= 0) column += ",\"asked\":" + std::to_string(pair.asked);
-        if (pair.typed >= 0) column += ",\"typed\":" + std::to_string(pair.typed);
-        return column + "}";
-    });
+                std::string column = "{\"kind\":\"" + std::string(pairKindName(pair.kind)) + "\"";
+                if (pair.asked >= 0) column += ",\"asked\":" + std::to_string(pair.asked);
+                if (pair.typed >= 0) column += ",\"typed\":" + std::to_string(pair.typed);
+                return column + "}";
+            });
     json += ",\"slips\":" + jsonArray(reviewed.alignment.slips, [](const Slip& slip) {
-        std::string text = "{\"kind\":\"" + std::string(slipKindName(slip.kind)) + "\"";
-        text += ",\"asked_index\":" + std::to_string(slip.asked) + ",\"typed_index\":" + std::to_string(slip.typed);
-        if (slip.askedCharacter) text += ",\"asked\":" + jsonCharacter(slip.askedCharacter);
-        if (slip.typedCharacter) text += ",\"typed\":" + jsonCharacter(slip.typedCharacter);
-        return text + "}";
-    });
+                std::string text = "{\"kind\":\"" + std::string(slipKindName(slip.kind)) + "\"";
+                text += ",\"asked_index\":" + std::to_string(slip.asked) +
+                    ",\"typed_index\":" + std::to_string(slip.typed);
+                if (slip.askedCharacter) text += ",\"asked\":" + jsonCharacter(slip.askedCharacter);
+                if (slip.typedCharacter) text += ",\"typed\":" + jsonCharacter(slip.typedCharacter);
+                return text + "}";
+            });
     return json + "}";
 }
 
@@ -411,9 +406,10 @@ std::string reviewText(const RunReview& review, std::string_view heading, const 
         ": " + slipsText(counts.slips.total()) + drillCountText(counts.drillErrors, counts.slips.total());
     appendLine(text, fitText(summary, columns, style));
     if (counts.linesEndedEarly > 0)
-        appendLine(text, fitText(plural(counts.linesEndedEarly, "line", "lines") +
-                                     " ended early (its untyped rest is not counted)",
-                                 columns, style));
+        appendLine(
+            text,
+            fitText(plural(counts.linesEndedEarly, "line", "lines") + " ended early (its untyped rest is not counted)",
+                    columns, style));
     for (std::string& line : gridLines(legendEntries(style), columns)) appendLine(text, line);
 
     for (std::size_t i = 0; i < review.lines.size(); ++i) {
@@ -450,18 +446,19 @@ std::string reviewJson(const RunReview& review) {
     for (std::size_t i = 0; i < counts.keys.size(); ++i)
         if (counts.keys[i].asked > 0) asked.push_back(i);
     json += ",\n\"keys\":" + jsonArray(asked, [&](std::size_t i) {
-        return "{\"key\":" + jsonCharacter(static_cast<char>(firstKeyCode + static_cast<int>(i))) +
-            ",\"asked\":" + std::to_string(counts.keys[i].asked) +
-            ",\"slipped\":" + std::to_string(counts.keys[i].missed) + "}";
-    });
+                return "{\"key\":" + jsonCharacter(static_cast<char>(firstKeyCode + static_cast<int>(i))) +
+                    ",\"asked\":" + std::to_string(counts.keys[i].asked) +
+                    ",\"slipped\":" + std::to_string(counts.keys[i].missed) + "}";
+            });
     json += ",\n\"confusions\":" + jsonArray(confusionList(counts.confusions), [](const Confusion& confusion) {
-        return "{\"asked\":" + jsonCharacter(confusion.expected) + ",\"typed\":" + jsonCharacter(confusion.typed) +
-            ",\"count\":" + std::to_string(confusion.count) + "}";
-    });
+                return "{\"asked\":" + jsonCharacter(confusion.expected) +
+                    ",\"typed\":" + jsonCharacter(confusion.typed) + ",\"count\":" + std::to_string(confusion.count) +
+                    "}";
+            });
     json += ",\n\"slowest_pairs\":" + jsonArray(review.slowestPairs, [](const KeyPairTime& pair) {
-        return "{\"keys\":" + jsonString(std::string{pair.first, pair.second}) +
-            ",\"mean_ms\":" + std::to_string(pair.meanMs) + ",\"count\":" + std::to_string(pair.count) + "}";
-    });
+                return "{\"keys\":" + jsonString(std::string{pair.first, pair.second}) +
+                    ",\"mean_ms\":" + std::to_string(pair.meanMs) + ",\"count\":" + std::to_string(pair.count) + "}";
+            });
     return json + "}\n";
 }
 

@@ -56,7 +56,8 @@ std::vector<LineRecord> sampleRun() {
 }
 
 TEST(ReviewText, LinesAlignedWithTheirSlipsMarked) {
-    const std::string text = reviewText(reviewRun(sampleRun()), "Review of the last run", ReportStyle{80, false, false});
+    const std::string text = reviewText(reviewRun(sampleRun()), "Review of the last run",
+                                        ReportStyle{80, false, false});
     const std::string expected =
         "Review of the last run\n"
         "3 lines, 58 keys: 4 slips (the drill counted 17 errors)\n"
@@ -116,8 +117,8 @@ TEST(ReviewText, EveryFormKeepsToItsWidth) {
     for (int width : {10, 24, 25, 40, 59, 80, 132}) {
         for (int form = 0; form < 4; ++form) {
             const ReportStyle style{width, (form & 1) != 0, (form & 2) != 0};
-            SCOPED_TRACE(testing::Message() << "width " << width << " colour " << style.colour << " utf8 "
-                                            << style.utf8);
+            SCOPED_TRACE(testing::Message()
+                         << "width " << width << " colour " << style.colour << " utf8 " << style.utf8);
             const std::string text = reviewText(review, "Review of run 12: a heading too long for a narrow one", style);
             for (const std::string& line : linesOf(text))
                 EXPECT_LE(textColumns(line), std::max(width, narrowestReview)) << line;
@@ -134,8 +135,10 @@ TEST(ReviewText, EveryFormKeepsToItsWidth) {
 // half, and never between two swapped keys.
 TEST(ReviewText, LongLinesWrapInAlignedPieces) {
     const auto block = [](const std::string& asked, std::string_view typed, int width) {
-        const auto lines = linesOf(reviewText(reviewRun({lineOf(asked, typed)}), "R", ReportStyle{width, false, false}));
-        auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("Line 1"); });
+        const auto lines = linesOf(
+            reviewText(reviewRun({lineOf(asked, typed)}), "R", ReportStyle{width, false, false}));
+        auto first = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.starts_with("Line 1"); });
         if (first == lines.end()) return std::vector<std::string>{};
         ++first;
         return std::vector<std::string>(first, std::find(first, lines.end(), ""));
@@ -189,7 +192,8 @@ TEST(ReviewText, SlipSentence) {
         std::vector<LineRecord> lines;
         std::string expected;
     } cases[] = {
-        {"OneExtraKey", {lineOf(issueLine, issueTyped)},
+        {"OneExtraKey",
+         {lineOf(issueLine, issueTyped)},
          "1 slip: an extra j (the drill counted 13 errors). See: keylark --review"},
         {"NoSlips", {lineOf("fff jjj", "fff jjj"), lineOf("fff jjj", "fff")}, "No slips. See: keylark --review"},
         {"SameCountAsTheDrill",
