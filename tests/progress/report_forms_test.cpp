@@ -59,7 +59,7 @@ TEST(ReportForms, EveryLineFitsItsWidth) {
 
 // Colour adds to the text and takes nothing away: the charts and tables read
 // the same without it; only the keyboard and its legend show the levels by
-// colour instead of shade characters.
+// colour, and by the ASCII marks instead of shade characters.
 TEST(ReportForms, ColourChangesOnlyTheKeyboard) {
     const std::vector<std::string> plain = linesOf(reportText(sample(), ReportStyle{80, false, true}));
     const std::string colouredText = reportText(sample(), ReportStyle{80, true, true});
@@ -77,8 +77,9 @@ TEST(ReportForms, ColourChangesOnlyTheKeyboard) {
     EXPECT_EQ(colouredBefore, plainBefore);
     EXPECT_EQ(colouredAfter, plainAfter);
     EXPECT_GT(plainBefore.size() + plainAfter.size(), 50u);
-    // t is missed far more often than one in ten: white on red.
-    EXPECT_NE(colouredText.find("\x1b[97;41m t \x1b[0m"), std::string::npos);
+    // t is missed far more often than one in ten: black on bright yellow,
+    // marked as the top level is in ASCII.
+    EXPECT_NE(colouredText.find("\x1b[30;103mt@@\x1b[0m"), std::string::npos);
     EXPECT_NE(colouredText.find("plain: not typed"), std::string::npos);
 }
 
