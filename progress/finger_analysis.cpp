@@ -16,9 +16,7 @@ int keyIndex(const KeyboardLayout& layout, char character) {
 
 Finger fingerOf(const LayoutKey& key) { return standardFinger(key.row, key.column); }
 
-bool onOneHand(Finger a, Finger b) {
-    return a != Finger::Thumb && b != Finger::Thumb && handOf(a) == handOf(b);
-}
+bool onOneHand(Finger a, Finger b) { return a != Finger::Thumb && b != Finger::Thumb && handOf(a) == handOf(b); }
 
 bool neighbours(Finger a, Finger b) {
     return onOneHand(a, b) && std::abs(static_cast<int>(a) - static_cast<int>(b)) == 1;

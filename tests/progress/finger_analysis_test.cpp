@@ -31,7 +31,8 @@ KeyboardLayout smallLayout() {
 
 KeyCounts countsOf(std::initializer_list<std::tuple<char, std::int64_t, std::int64_t>> keys) {
     KeyCounts counts{};
-    for (auto [character, asked, missed] : keys) counts[static_cast<std::size_t>(character - firstKeyCode)] = {asked, missed};
+    for (auto [character, asked, missed] : keys)
+        counts[static_cast<std::size_t>(character - firstKeyCode)] = {asked, missed};
     return counts;
 }
 
@@ -62,12 +63,19 @@ TEST(FingerAnalysis, HowFarATypedKeyLay) {
 }
 
 TEST(FingerAnalysis, FingersHandsAndConfusions) {
-    const KeyCounts keys = countsOf({{'r', 100, 10}, {'R', 20, 5}, {'t', 80, 4}, {'f', 200, 1}, {'e', 50, 5},
-                                     {'y', 40, 2}, {'j', 60, 0}, {' ', 300, 3}, {'q', 500, 500}});
+    const KeyCounts keys = countsOf({{'r', 100, 10},
+                                     {'R', 20, 5},
+                                     {'t', 80, 4},
+                                     {'f', 200, 1},
+                                     {'e', 50, 5},
+                                     {'y', 40, 2},
+                                     {'j', 60, 0},
+                                     {' ', 300, 3},
+                                     {'q', 500, 500}});
     const std::vector<Confusion> confusions = {
-        {'t', 'r', 9}, {'r', 't', 6}, {'R', 't', 2},  // one pair of keys, 17 together
-        {'e', 'r', 4}, {'r', 'e', 5},                 // neighbours
-        {'f', 'v', 12},                               // one finger, its own pair
+        {'t', 'r', 9},  {'r', 't', 6}, {'R', 't', 2},  // one pair of keys, 17 together
+        {'e', 'r', 4},  {'r', 'e', 5},  // neighbours
+        {'f', 'v', 12},  // one finger, its own pair
         {'t', 'y', 30}, {'a', 'f', 7}, {'r', 'R', 50}, {'q', 'r', 80},  // none of the two kinds
     };
     const FingerAnalysis analysis = fingerAnalysis(smallLayout(), keys, confusions);
@@ -79,13 +87,15 @@ TEST(FingerAnalysis, FingersHandsAndConfusions) {
     EXPECT_EQ(finger(Finger::LeftPinky), (FingerCount{})) << "q is not on the layout";
     EXPECT_EQ(analysis.leftHand, (FingerCount{450, 25}));
     EXPECT_EQ(analysis.rightHand, (FingerCount{100, 2})) << "the thumbs count for neither hand";
-    EXPECT_EQ(analysis.sameFinger, (std::vector<KeyConfusion>{
-                                       {'r', 't', Finger::LeftIndex, Finger::LeftIndex, 17},
-                                       {'f', 'v', Finger::LeftIndex, Finger::LeftIndex, 12},
-                                   }));
-    EXPECT_EQ(analysis.neighbourFingers, (std::vector<KeyConfusion>{
-                                             {'e', 'r', Finger::LeftMiddle, Finger::LeftIndex, 9},
-                                         }));
+    EXPECT_EQ(analysis.sameFinger,
+              (std::vector<KeyConfusion>{
+                  {'r', 't', Finger::LeftIndex, Finger::LeftIndex, 17},
+                  {'f', 'v', Finger::LeftIndex, Finger::LeftIndex, 12},
+              }));
+    EXPECT_EQ(analysis.neighbourFingers,
+              (std::vector<KeyConfusion>{
+                  {'e', 'r', Finger::LeftMiddle, Finger::LeftIndex, 9},
+              }));
 }
 
 TEST(FingerAnalysis, ConfusionTexts) {
@@ -124,14 +134,15 @@ TEST(ReportKeyboard, DrawnFromTheLayout) {
     report.keys['r' - firstKeyCode] = {100, 20};
     report.keys['>' - firstKeyCode] = {10, 0};
     const auto lines = keyboardLines(report, ReportStyle{80, false, false}, 80, smallLayout());
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), (std::vector<std::string>{
-                                                                              "Keys by miss rate, the last run",
-                                                                              "                 4",
-                                                                              "               e   r@@ t   y",
-                                                                              "        a   s       f           j",
-                                                                              "      <               v",
-                                                                              "                  space",
-                                                                          }));
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+              (std::vector<std::string>{
+                  "Keys by miss rate, the last run",
+                  "                 4",
+                  "               e   r@@ t   y",
+                  "        a   s       f           j",
+                  "      <               v",
+                  "                  space",
+              }));
 }
 
 }  // namespace
