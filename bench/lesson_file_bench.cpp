@@ -15,9 +15,9 @@
 
 #include "drill/driver.hpp"
 #include "drill/lesson_file.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fakes/temp_folder.hpp"
-#include "platform/file_platform.hpp"
+#include "platform/disk_files.hpp"
 
 namespace {
 
@@ -29,19 +29,19 @@ constexpr std::uintmax_t sparseSize = 2ULL << 30;
 // on drive a:, found and opened as the drill opens it.
 struct SparseLesson {
     fakes::TempFolder folder{"keylark-bench"};
-    fakes::FakePlatform fake;
+    fakes::FakeDevices fake;
     std::unique_ptr<Console> console;
     DrillState state;
 
     explicit SparseLesson(const std::string& line) {
         std::filesystem::path lesson = folder.write("keylrk.dta", line);
         std::filesystem::resize_file(lesson, sparseSize);
-        fake.platform().files = diskFiles({folder.path.string()});
-        console = std::make_unique<Console>(fake.platform());
+        fake.devices().files = diskFiles({folder.path.string()});
+        console = std::make_unique<Console>(fake.devices());
         startConsole(*console);
-        findLessonFiles(*console, state);
-        openLessonFile(*console, state);
-        nextLessonLine(*console, state);
+        findLessonFiles(*console, state.lesson);
+        openLessonFile(*console, state.lesson);
+        nextLessonLine(*console, state.lesson);
     }
 
     // Whether the file system keeps the hole as a hole.
@@ -62,7 +62,7 @@ void checkSparse(benchmark::State& state, const SparseLesson& lesson) {
 void sparseLessonPass(benchmark::State& state, const std::string& line) {
     SparseLesson lesson(line);
     checkSparse(state, lesson);
-    for (auto _ : state) benchmark::DoNotOptimize(nextLessonLine(*lesson.console, lesson.state));
+    for (auto _ : state) benchmark::DoNotOptimize(nextLessonLine(*lesson.console, lesson.state.lesson));
 }
 BENCHMARK_CAPTURE(sparseLessonPass, crLf, std::string("the quick brown fox\r\n"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sparseLessonPass, lineFeed, std::string("the quick brown fox\n"))->Unit(benchmark::kMillisecond);
@@ -71,7 +71,7 @@ BENCHMARK_CAPTURE(sparseLessonPass, lineFeed, std::string("the quick brown fox\n
 void sparseLessonHash(benchmark::State& state) {
     SparseLesson lesson("the quick brown fox\r\n");
     checkSparse(state, lesson);
-    for (auto _ : state) benchmark::DoNotOptimize(lessonFileHash(*lesson.console, lesson.state));
+    for (auto _ : state) benchmark::DoNotOptimize(lessonFileHash(*lesson.console, lesson.state.lesson));
 }
 BENCHMARK(sparseLessonHash)->Unit(benchmark::kMillisecond);
 

@@ -98,7 +98,7 @@ void storedLinesOfARun(benchmark::State& state) {
 }
 BENCHMARK(storedLinesOfARun)->Unit(benchmark::kMicrosecond);
 
-// keylark --review of a run of 40 lines, as text at 80 columns in colour and
+// keylark --review of a run of 40 lines, as text at 80 columns in color and
 // UTF-8, and as JSON.
 void reviewOfARun(benchmark::State& state) {
     const std::vector<LineRecord> lines = fortyLineRun();

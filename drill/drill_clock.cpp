@@ -10,7 +10,7 @@ namespace {
 
 // One reading of the clock: hours, minutes and seconds all come from the same
 // clock text, so a reading taken as the second turns over is still one time.
-ClockTime readClock(Console& console) { return readClockTime(clockText(console.platform.clock)); }
+ClockTime readClock(Console& console) { return readClockTime(clockText(console.devices.clock)); }
 
 }  // namespace
 
@@ -66,14 +66,15 @@ void updateStatistics(Console& console, DrillState& state) {
     TextScreen& screen = console.screen;
     setColors(screen, state.colors.reverseColors);
     moveTo(screen, datePlace);
-    writeText(screen, dateText(console.platform.clock), true);
+    writeText(screen, dateText(console.devices.clock), true);
 
     if (state.keystrokes != 0) {
         float right = state.keystrokes - state.errors;
         float hundredths = right * 100;
         state.accuracy = hundredths / state.keystrokes;
     }
-    writePanelField(console, state, PanelField::Accuracy, formatField(decimalTemplate, state.accuracy));
+    writePanelField(console, state.panelWidths, state.colors, PanelField::Accuracy,
+                    formatField(decimalTemplate, state.accuracy));
 
     ClockTime& now = state.now;
     const ClockTime& start = state.start;
@@ -96,7 +97,8 @@ void updateStatistics(Console& console, DrillState& state) {
     state.elapsedSeconds = hours * 3600 + state.elapsedSeconds;
     state.elapsedMinutes = state.elapsedSeconds / 60;
     if (state.elapsedMinutes != 0) state.wordsPerMinute = state.words / state.elapsedMinutes;
-    writePanelField(console, state, PanelField::WordsPerMinute, wordsPerMinuteText(state.wordsPerMinute));
+    writePanelField(console, state.panelWidths, state.colors, PanelField::WordsPerMinute,
+                    wordsPerMinuteText(state.wordsPerMinute));
 
     showMinutes(console, state);
 }

@@ -16,18 +16,18 @@ namespace {
 // by ESC (QuitRequest), the missing-lesson report or a fatal error.
 [[noreturn]] void runDrill(Console& console, DrillState& state) {
     drawStartUpScreen(console, state);
-    findLessonFiles(console, state);
+    findLessonFiles(console, state.lesson);
     writeText(console.screen, "", true);
     writeText(console.screen, "", true);
     beginPrompt(console, state);
     state.drillStarted = true;
     drawInstruction(console, state);
     startDrillClock(console, state);
-    logDrillStart(state.runLog, console.platform.clock.localTime(), console.platform.clock.monotonicMicros());
+    logDrillStart(state.runLog, console.devices.clock.localTime(), console.devices.clock.monotonicMicros());
     showStart(console, state);
-    openLessonFile(console, state);
-    state.runLog.record.lessonHash = lessonFileHash(console, state);
-    for (;;) drillLine(console, state, nextLessonLine(console, state));
+    openLessonFile(console, state.lesson);
+    state.runLog.record.lessonHash = lessonFileHash(console, state.lesson);
+    for (;;) drillLine(console, state, nextLessonLine(console, state.lesson));
 }
 
 void nameLesson(RunLog& log, const LessonIdentity& lesson) {
@@ -41,13 +41,13 @@ void nameLesson(RunLog& log, const LessonIdentity& lesson) {
 // accuracy and the words per minute are the values it last showed (a words
 // per minute of 10,000 or more at its true figure, not the 9999.99 shown),
 // and until the first line ends it shows the start-up screen's 100.00 %.
-std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) {
+std::optional<RunToStore> recordOfRun(Console& console, const DrillState& state) {
     const RunLog& log = state.runLog;
     if (!log.began || log.failed || state.keystrokes == 0) return std::nullopt;
-    RunRecord record = log.record;
+    RunToStore record = log.record;
     record.ending = RunEnding::Farewell;
-    record.endedAt = console.platform.clock.localTime();
-    record.drillSeconds = static_cast<double>(drillMicros(log, console.platform.clock.monotonicMicros())) / 1e6;
+    record.endedAt = console.devices.clock.localTime();
+    record.drillSeconds = static_cast<double>(drillMicros(log, console.devices.clock.monotonicMicros())) / 1e6;
     record.keystrokes = static_cast<std::int64_t>(state.keystrokes);
     record.errors = static_cast<std::int64_t>(state.errors);
     record.accuracy = record.lines > 0 ? state.accuracy : 100.0f;
@@ -57,18 +57,18 @@ std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) 
 
 }  // namespace
 
-int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath) {
-    std::optional<RunRecord> record;
-    return runKeylark(platform, settings, lessonPath, lessonIdentity(lessonPath), record);
+int runKeylark(Devices& devices, const DrillSettings& settings, const std::optional<std::string>& lessonPath) {
+    std::optional<RunToStore> record;
+    return runKeylark(devices, settings, lessonPath, lessonIdentity(lessonPath), record);
 }
 
-int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
-               const LessonIdentity& lesson, std::optional<RunRecord>& record) {
-    Console console(platform);
+int runKeylark(Devices& devices, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
+               const LessonIdentity& lesson, std::optional<RunToStore>& record) {
+    Console console(devices);
     DrillState state;
     state.settings = settings;
     state.colors = drillColors(settings);
-    state.chosenLessonPath = lessonPath;
+    state.lesson.chosenPath = lessonPath;
     nameLesson(state.runLog, lesson);
     try {
         try {
@@ -76,7 +76,7 @@ int runKeylark(Platform& platform, const DrillSettings& settings, const std::opt
             try {
                 runDrill(console, state);
             } catch (const QuitRequest&) {
-                logDrillEnd(state.runLog, console.platform.clock.monotonicMicros());
+                logDrillEnd(state.runLog, console.devices.clock.monotonicMicros());
             }
             // ESC on the quit screen starts it over; each run replaces the
             // last, so nothing piles up however often it comes.

@@ -10,51 +10,24 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "drill/drill_state.hpp"
 
 namespace keylark {
-
-struct DrillState;
-
-inline constexpr std::size_t longestLessonLine = 255;
-
-// How the lines of a file end, as decided for it in a given state. A file
-// without carriage returns is read through to learn so; the decision is kept
-// while the file stays as it was, so that the reopen at its end need not read
-// it through again.
-struct LineEndDecision {
-    FileIdentity file;
-    bool lineFeedEnds = false;
-};
-
-// The open lesson file and its small read buffer; the file is streamed, never
-// loaded whole.
-struct LessonReader {
-    int handle = -1;
-    std::array<char, 4096> buffer{};
-    std::size_t begin = 0;  // next unread byte in buffer
-    std::size_t end = 0;  // one past the last byte read into buffer
-    bool endOfData = false;  // nothing more to read from the file, or Ctrl-Z reached
-    bool lineFeedEnds = false;  // a file without any carriage return
-    bool afterLineEnd = false;  // the last line ended with a carriage return
-    bool afterLineFeed = false;  // the last byte taken was a line feed of the line
-    bool lineSinceOpen = false;  // a non-empty line was delivered since the last open
-    std::optional<LineEndDecision> lineEnds;  // kept across closes and reopens
-};
 
 // Searches every name of the lesson table; on a miss writes the report and
 // ends the program. A file with no line to drill counts as missing. Does
 // nothing when the run drills a file chosen by its path.
-void findLessonFiles(Console& console, DrillState& state);
+void findLessonFiles(Console& console, LessonSource& source);
 // Opens the chosen file, or the file found for the first name, at its first
 // byte; a failure is a FatalError with the file system's message.
-void openLessonFile(Console& console, DrillState& state);
+void openLessonFile(Console& console, LessonSource& source);
 // The next non-empty line, 1-255 characters; wraps to the top at the end.
-std::string nextLessonLine(Console& console, DrillState& state);
+std::string nextLessonLine(Console& console, LessonSource& source);
 // Closes the lesson file if it is open; does nothing otherwise.
-void closeLessonFile(Console& console, DrillState& state);
+void closeLessonFile(Console& console, LessonSource& source);
 // FNV-1a 64 of every byte of the file found for the first name, read through
 // once on its own handle; the hash of the bytes read so far when a read fails.
-std::uint64_t lessonFileHash(Console& console, const DrillState& state);
+std::uint64_t lessonFileHash(Console& console, const LessonSource& source);
 
 // What one reading of a file chosen by its path finds: the lines it drills
 // (as nextLessonLine delivers them), counted up to stopAt, and why it

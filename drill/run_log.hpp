@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 #include "progress/run_record.hpp"
 
 namespace keylark {
@@ -26,7 +26,7 @@ struct LessonIdentity {
 LessonIdentity lessonIdentity(const std::optional<std::string>& lessonPath);
 
 struct RunLog {
-    RunRecord record;  // the lesson, the start, the per-key counts and lines so far
+    RunToStore record;  // the lesson, the start, the per-key counts and lines so far
     bool began = false;  // the drill clock has started
     bool failed = false;  // the run ended in the fatal stop: nothing is kept of it
     std::int64_t startMicros = 0;

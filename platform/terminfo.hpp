@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace keylark {
 
@@ -19,8 +19,8 @@ inline constexpr int areaColumns = 80;
 
 // How the terminal shows one PC text attribute.
 struct Rendition {
-    int foreground = -1;  // number for setaf (or setf); -1: no colours
-    int background = -1;  // number for setab (or setb); -1: no colours
+    int foreground = -1;  // number for setaf (or setf); -1: no colors
+    int background = -1;  // number for setab (or setb); -1: no colors
     bool bold = false;
     bool blink = false;
     bool reverse = false;
@@ -41,7 +41,7 @@ struct TerminalCapabilities {
     std::vector<std::string> cursorAddress;
     std::string cursorAddressFormat;  // cup itself, for cells beyond the area
     // What each attribute looks like on this terminal, and the bytes that set
-    // it from any state (sgr0 or sgr, then flags and both colours).
+    // it from any state (sgr0 or sgr, then flags and both colors).
     std::array<Rendition, 256> renditions{};
     std::array<std::string, 256> fullAttribute;
     std::array<std::string, 16> setForeground;  // by Rendition::foreground
@@ -75,8 +75,12 @@ TerminalCapabilities readCapabilities(int terminalRows, int terminalColumns, boo
 // inside the drill's area or beyond it.
 std::string cursorAddressAnywhere(const TerminalCapabilities& capabilities, int row, int column);
 
-// The key strings of F1-F10 and the cursor keys in the loaded entry, with
-// their PC scan codes (59-68, 72, 80, 75, 77). Keys it lacks are left out.
+// The key strings of the loaded entry: F1-F10, the cursor keys and the
+// editing keys with their PC scan codes (59-68; 72, 80, 75, 77; Home 71,
+// End 79, Page Up 73, Page Down 81, Insert 82, Delete 83, the keypad's
+// centre 76), and the keys of the numeric keypad (kent, ka1-kc3 and the
+// extended kp names) with the character each stands for: Enter 13, the
+// digit of its place, or its operator. Keys the entry lacks are left out.
 std::vector<KeyString> readKeyStrings();
 
 // The bytes that give the terminal back as it was for the shell: keypad

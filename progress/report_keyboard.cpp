@@ -46,21 +46,21 @@ constexpr int spaceKeys = 6;
 constexpr int keyWidth = 4;
 
 // How each level is drawn: a shade character in ASCII and in UTF-8, and the
-// SGR colours of a key. The colours run from dark blue for keys that are
+// SGR colors of a key. The colors run from dark blue for keys that are
 // fine through grey to bright yellow for those that need work, a scale of
-// lightness that reads the same to the colour-blind, with no red or green
+// lightness that reads the same to the color-blind, with no red or green
 // to tell apart; and every level keeps a mark of its own as well, so that
-// none is told by colour alone. The marks on a coloured key are the ASCII
-// ones, which leave the colour around them visible.
+// none is told by color alone. The marks on a colored key are the ASCII
+// ones, which leave the color around them visible.
 constexpr std::array<const char*, missLevels> asciiShades = {" ", ":", "=", "#", "@"};
 constexpr std::array<const char*, missLevels> unicodeShades = {" ", "░", "▒", "▓", "█"};
-constexpr std::array<const char*, missLevels> levelColours = {"97;44", "30;104", "30;47", "30;43", "30;103"};
+constexpr std::array<const char*, missLevels> levelColors = {"97;44", "30;104", "30;47", "30;43", "30;103"};
 constexpr std::array<const char*, missLevels> levelNames = {"no misses", "under 2%", "under 5%", "under 10%",
                                                             "10% or more"};
 
 const char* shadeOf(int level, const ReportStyle& style) {
     if (level < 0) return " ";
-    return (style.utf8 && !style.colour ? unicodeShades : asciiShades)[static_cast<std::size_t>(level)];
+    return (style.utf8 && !style.color ? unicodeShades : asciiShades)[static_cast<std::size_t>(level)];
 }
 
 KeyCount countOf(const KeyCounts& keys, char character) {
@@ -69,11 +69,11 @@ KeyCount countOf(const KeyCounts& keys, char character) {
 }
 
 // A key drawn columns wide with its label and its level's mark, in its
-// level's colour when there is colour.
+// level's color when there is color.
 std::string keyCell(std::string_view label, int level, int columns, const ReportStyle& style) {
     std::string face(label);
     while (textColumns(face) < columns - 1) face += shadeOf(level, style);
-    if (style.colour && level >= 0) return painted(face, levelColours[static_cast<std::size_t>(level)], style) + " ";
+    if (style.color && level >= 0) return painted(face, levelColors[static_cast<std::size_t>(level)], style) + " ";
     return face + " ";
 }
 
@@ -119,12 +119,12 @@ std::vector<std::string> legendEntries(const ReportStyle& style) {
     for (int level = 0; level < missLevels; ++level) {
         const auto index = static_cast<std::size_t>(level);
         const std::string shade = shadeOf(level, style);
-        const std::string sample = style.colour ? painted(shade + shade + shade, levelColours[index], style)
-                                                : "[" + shade + "]";
-        // Without colour a key never typed looks like one never missed.
-        entries.push_back(sample + " " + levelNames[index] + (level == 0 && !style.colour ? " or not typed" : ""));
+        const std::string sample = style.color ? painted(shade + shade + shade, levelColors[index], style)
+                                               : "[" + shade + "]";
+        // Without color a key never typed looks like one never missed.
+        entries.push_back(sample + " " + levelNames[index] + (level == 0 && !style.color ? " or not typed" : ""));
     }
-    if (style.colour) entries.push_back("plain: not typed");
+    if (style.color) entries.push_back("plain: not typed");
     return entries;
 }
 

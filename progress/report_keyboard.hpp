@@ -28,8 +28,8 @@ std::string keyRunsText(const ProgressReport& report);
 
 // Lines of the keyboard picture, its legend and the confusions, at most
 // columns wide (columns is at least narrowestReport). Each key shows its
-// level by a mark of its own (a shade in UTF-8 without colour), and in
-// colour by a colour-blind-safe scale as well.
+// level by a mark of its own (a shade in UTF-8 without color), and in
+// color by a color-blind-safe scale as well.
 std::vector<std::string> keyboardLines(const ProgressReport& report, const ReportStyle& style, int columns,
                                        const KeyboardLayout& layout = usKeyboardLayout());
 

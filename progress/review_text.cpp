@@ -10,13 +10,13 @@
 namespace keylark {
 namespace {
 
-// The colour of each kind's keys and marks; the marks' shapes tell the kinds
+// The color of each kind's keys and marks; the marks' shapes tell the kinds
 // apart without it.
-constexpr const char* substitutionColour = "1;31";
-constexpr const char* extraColour = "1;34";
-constexpr const char* missedColour = "1;35";
-constexpr const char* swapColour = "1;36";
-constexpr const char* untypedColour = "90";
+constexpr const char* substitutionColor = "1;31";
+constexpr const char* extraColor = "1;34";
+constexpr const char* missedColor = "1;35";
+constexpr const char* swapColor = "1;36";
+constexpr const char* untypedColor = "90";
 
 constexpr std::string_view askedLabel = "  asked ";
 constexpr std::string_view typedLabel = "  typed ";
@@ -49,7 +49,7 @@ struct Column {
     std::string asked;
     std::string typed;
     std::string mark;
-    const char* colour = nullptr;  // of the typed key and the mark
+    const char* color = nullptr;  // of the typed key and the mark
     bool untyped = false;
     bool swapStart = false;  // the first of a swapped pair, kept with the second
 };
@@ -69,15 +69,15 @@ std::vector<Column> columnsOf(const ReviewedLine& reviewed, const ReportStyle& s
         switch (pair.kind) {
         case PairKind::Right: columns.push_back({askedAt(pair, false), typedAt(pair, false), " "}); break;
         case PairKind::Substitution:
-            columns.push_back({askedAt(pair, true), typedAt(pair, true), "^", substitutionColour});
+            columns.push_back({askedAt(pair, true), typedAt(pair, true), "^", substitutionColor});
             break;
-        case PairKind::Extra: columns.push_back({gapText(style), typedAt(pair, true), "+", extraColour}); break;
-        case PairKind::Missed: columns.push_back({askedAt(pair, true), gapText(style), "-", missedColour}); break;
+        case PairKind::Extra: columns.push_back({gapText(style), typedAt(pair, true), "+", extraColor}); break;
+        case PairKind::Missed: columns.push_back({askedAt(pair, true), gapText(style), "-", missedColor}); break;
         case PairKind::Swap:
             // The two columns of a swap come together, the first then the second.
-            columns.push_back({askedAt(pair, true), typedAt(pair, true), "<", swapColour, false, true});
+            columns.push_back({askedAt(pair, true), typedAt(pair, true), "<", swapColor, false, true});
             if (++p < pairs.size())
-                columns.push_back({askedAt(pairs[p], true), typedAt(pairs[p], true), ">", swapColour});
+                columns.push_back({askedAt(pairs[p], true), typedAt(pairs[p], true), ">", swapColor});
             break;
         case PairKind::Untyped: columns.push_back({askedAt(pair, false), " ", " ", nullptr, true}); break;
         }
@@ -122,9 +122,9 @@ void appendPieces(std::string& text, const std::vector<Column>& columns, int wid
         bool marked = false;
         for (std::size_t c = starts[s]; c < end; ++c) {
             const Column& column = columns[c];
-            asked += column.untyped ? painted(column.asked, untypedColour, style) : column.asked;
-            typed += column.colour ? painted(column.typed, column.colour, style) : column.typed;
-            marks += column.colour ? painted(column.mark, column.colour, style) : column.mark;
+            asked += column.untyped ? painted(column.asked, untypedColor, style) : column.asked;
+            typed += column.color ? painted(column.typed, column.color, style) : column.typed;
+            marks += column.color ? painted(column.mark, column.color, style) : column.mark;
             marked = marked || column.mark != " ";
         }
         appendLine(text, asked);
@@ -221,8 +221,8 @@ std::vector<std::string> slowPairLines(const RunReview& review, int columns, con
 }
 
 std::vector<std::string> legendEntries(const ReportStyle& style) {
-    return {painted("^", substitutionColour, style) + " wrong key", painted("+", extraColour, style) + " extra key",
-            painted("-", missedColour, style) + " missed key", painted("<>", swapColour, style) + " swapped keys"};
+    return {painted("^", substitutionColor, style) + " wrong key", painted("+", extraColor, style) + " extra key",
+            painted("-", missedColor, style) + " missed key", painted("<>", swapColor, style) + " swapped keys"};
 }
 
 std::vector<SlipGroup> groupsOf(const std::vector<ReviewedLine>& lines) {

@@ -6,14 +6,14 @@
 // goes out.
 //
 // The marks under a line, one a kind, each its own shape so that none rests
-// on colour alone (in colour each kind has its colour too):
+// on color alone (in color each kind has its color too):
 //     ^   a wrong key (a substitution), under the key typed
 //     +   an extra key; the asked row has a gap there
 //     -   a missed key; the typed row has a gap there
 //     <>  two neighbours typed the other way round
 // A gap is shown as "·" in UTF-8 and a blank in ASCII, a space that is part
 // of a slip as "␣" in UTF-8. The untyped rest of a line that ended early
-// stands in the asked row alone (dimmed, in colour) and the line's heading
+// stands in the asked row alone (dimmed, in color) and the line's heading
 // says how much of it was not typed.
 #pragma once
 

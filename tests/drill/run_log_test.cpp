@@ -12,7 +12,7 @@
 #include "console/number_text.hpp"
 #include "drill/driver.hpp"
 #include "drill/run_log.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fakes/typed_keys.hpp"
 
 namespace keylark {
@@ -27,8 +27,8 @@ constexpr double escapeWaitSeconds = 0.05;
 // One scripted run of the program over a lesson on drive a:, begun by Enter
 // at 0.2 s (09:05:07.2 local time, an hour east of UTC).
 struct RecordedRun {
-    fakes::FakePlatform fake;
-    std::optional<RunRecord> record;
+    fakes::FakeDevices fake;
+    std::optional<RunToStore> record;
     int status = -1;
 
     explicit RecordedRun(const std::string& lesson, bool begin = true) {
@@ -37,7 +37,7 @@ struct RecordedRun {
         if (begin) fake.type("\r");
     }
     // The program over the script, from the drive search.
-    int run() { return runKeylark(fake.platform(), drillSettings, std::nullopt, LessonIdentity{}, record); }
+    int run() { return runKeylark(fake.devices(), drillSettings, std::nullopt, LessonIdentity{}, record); }
     // ESC, the Enter that closes the farewell screen, and the run.
     void finish() {
         fake.type(escKey);
@@ -49,7 +49,7 @@ struct RecordedRun {
 // After the farewell screen the panel stands on rows 1 and 2.
 void expectFinalPanel(const RecordedRun& run) {
     ASSERT_TRUE(run.record);
-    const RunRecord& record = *run.record;
+    const RunToStore& record = *run.record;
     EXPECT_EQ(rowText(run.fake.terminal, 1, 11, 16), formatField(countTemplate, float(record.keystrokes)));
     EXPECT_EQ(rowText(run.fake.terminal, 2, 11, 16), formatField(countTemplate, float(record.errors)));
     EXPECT_EQ(rowText(run.fake.terminal, 1, 72, 77), formatField(decimalTemplate, record.accuracy));
@@ -101,7 +101,7 @@ TEST(RunRecordOfDrill, TheRunItselfAndItsLesson) {
     run.fake.type("ddd");
     run.finish();
     ASSERT_TRUE(run.record);
-    const RunRecord& record = *run.record;
+    const RunToStore& record = *run.record;
     EXPECT_EQ(record.ending, RunEnding::Farewell);
     EXPECT_EQ(record.lessonKind, LessonKind::Drives);
     EXPECT_EQ(record.lessonNumber, std::nullopt);
@@ -142,7 +142,7 @@ TEST(RunRecordOfDrill, ALessonByItsPath) {
         run.fake.type("qwr");
         run.fake.type(escKey);
         run.fake.type("\r");
-        run.status = runKeylark(run.fake.platform(), drillSettings, row.path, row.lesson, run.record);
+        run.status = runKeylark(run.fake.devices(), drillSettings, row.path, row.lesson, run.record);
         ASSERT_TRUE(run.record);
         EXPECT_EQ(run.record->lessonKind, row.lesson.kind);
         EXPECT_EQ(run.record->lessonNumber, row.lesson.number);

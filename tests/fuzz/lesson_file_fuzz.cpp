@@ -1,5 +1,5 @@
 // Fuzzes the lesson file reader: any bytes as the lesson on drive a:, read
-// through the fake platform in reads of a size the input chooses. The lines
+// through the fake devices in reads of a size the input chooses. The lines
 // must keep the reader's promises (1-255 characters, no NUL, no Ctrl-Z, no
 // line end in them), equal an independent reading of the file, and repeat
 // with the period of the first pass; a file without a line to drill must end
@@ -12,7 +12,7 @@
 
 #include "drill/driver.hpp"
 #include "drill/lesson_file.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fuzz_input.hpp"
 
 namespace {
@@ -93,19 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view beforeCtrlZ = std::string_view(file).substr(0, file.find(ctrlZ));
     const bool lineFeedEnds = beforeCtrlZ.find('\r') == std::string_view::npos;
 
-    fakes::FakePlatform fake;
+    fakes::FakeDevices fake;
     fake.drives['a']["keylrk.dta"].content = file;
-    Platform& platform = fake.platform();
-    platform.files.readFile = [read = platform.files.readFile, readLimit](int handle, char* buffer,
-                                                                          std::size_t capacity) {
+    Devices& devices = fake.devices();
+    devices.files.readFile = [read = devices.files.readFile, readLimit](int handle, char* buffer,
+                                                                        std::size_t capacity) {
         return read(handle, buffer, readLimit == 0 ? capacity : std::min(capacity, readLimit));
     };
-    Console console{platform};
+    Console console{devices};
     startConsole(console);
     DrillState state;
 
     try {
-        findLessonFiles(console, state);
+        findLessonFiles(console, state.lesson);
     } catch (const ProgramEnd&) {
         check(expected.empty(), "a file with a line to drill is found");
         check(screenRow(console.screen, 1).starts_with("*** CAN'T FIND keylrk.dta   FILE ***"),
@@ -116,18 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(!expected.empty(), "a file without a line to drill counts as missing");
-    check(state.lessonPaths[0] == "a:keylrk.dta  ", "the lesson is found on drive a:");
+    check(state.lesson.paths[0] == "a:keylrk.dta  ", "the lesson is found on drive a:");
     check(fake.openFileCount() == 0, "the search closes what it opened");
 
     // Two whole passes and two lines more; the pass ends where the file is
     // opened again.
-    openLessonFile(console, state);
+    openLessonFile(console, state.lesson);
     const std::size_t count = 2 * expected.size() + 2;
     std::vector<std::string> lines;
     std::size_t firstPass = 0;
     for (std::size_t index = 0; index < count; ++index) {
         const std::size_t opensBefore = fake.openedPaths.size();
-        lines.push_back(nextLessonLine(console, state));
+        lines.push_back(nextLessonLine(console, state.lesson));
         if (fake.openedPaths.size() != opensBefore && firstPass == 0) firstPass = index;
         checkLine(lines.back(), index > 0 ? lines[index - 1] : std::string(), lineFeedEnds);
         check(fake.openFileCount() == 1, "exactly the lesson file is open while reading");
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(lines[index] == expected[index % expected.size()], "the lines are those of the file, in order");
         if (index >= firstPass) check(lines[index] == lines[index - firstPass], "the lesson repeats");
     }
-    closeLessonFile(console, state);
+    closeLessonFile(console, state.lesson);
     check(fake.openFileCount() == 0, "closing leaves no file open");
     return 0;
 }

@@ -1,33 +1,13 @@
 // The keys by finger: the miss rates of each finger and hand, and the
 // confusions that stay on one finger or go to its neighbour, on a small
-// layout built by hand; and the report's keyboard drawn from a layout.
+// layout built by hand.
 #include <gtest/gtest.h>
 
+#include "fakes/keyboard_fixture.hpp"
 #include "progress/finger_analysis.hpp"
-#include "progress/report_keyboard.hpp"
 
 namespace keylark {
 namespace {
-
-// A few keys of a QWERTY board where the keymap would put them, and an ISO
-// key beside the left Shift.
-KeyboardLayout smallLayout() {
-    return {"test",
-            {
-                {KeyRow::Number, 4, '4', '$'},
-                {KeyRow::Top, 3, 'e', 'E'},
-                {KeyRow::Top, 4, 'r', 'R'},
-                {KeyRow::Top, 5, 't', 'T'},
-                {KeyRow::Top, 6, 'y', 'Y'},
-                {KeyRow::Home, 1, 'a', 'A'},
-                {KeyRow::Home, 2, 's', 'S'},
-                {KeyRow::Home, 4, 'f', 'F'},
-                {KeyRow::Home, 7, 'j', 'J'},
-                {KeyRow::Bottom, 0, '<', '>'},
-                {KeyRow::Bottom, 4, 'v', 'V'},
-                {KeyRow::Space, 0, ' ', ' '},
-            }};
-}
 
 KeyCounts countsOf(std::initializer_list<std::tuple<char, std::int64_t, std::int64_t>> keys) {
     KeyCounts counts{};
@@ -55,7 +35,7 @@ TEST(FingerAnalysis, HowFarATypedKeyLay) {
         {"TheThumbIsNeitherHand", ' ', 'f', ConfusionReach::OtherHand},
         {"NotOnTheLayout", 'q', 'r', ConfusionReach::OffTheLayout},
     };
-    const KeyboardLayout layout = smallLayout();
+    const KeyboardLayout layout = fakes::smallLayout();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(confusionReach(layout, c.expected, c.typed), c.reach);
@@ -78,7 +58,7 @@ TEST(FingerAnalysis, FingersHandsAndConfusions) {
         {'f', 'v', 12},  // one finger, its own pair
         {'t', 'y', 30}, {'a', 'f', 7}, {'r', 'R', 50}, {'q', 'r', 80},  // none of the two kinds
     };
-    const FingerAnalysis analysis = fingerAnalysis(smallLayout(), keys, confusions);
+    const FingerAnalysis analysis = fingerAnalysis(fakes::smallLayout(), keys, confusions);
     const auto finger = [&](Finger f) { return analysis.fingers[static_cast<std::size_t>(f)]; };
     EXPECT_EQ(finger(Finger::LeftIndex), (FingerCount{400, 20})) << "r, R, t and f";
     EXPECT_EQ(finger(Finger::LeftMiddle), (FingerCount{50, 5}));
@@ -109,7 +89,7 @@ TEST(FingerAnalysis, ConfusionTexts) {
 }
 
 TEST(FingerAnalysis, SectionLines) {
-    const FingerAnalysis analysis = fingerAnalysis(smallLayout(), countsOf({{'r', 100, 10}, {'y', 50, 1}}),
+    const FingerAnalysis analysis = fingerAnalysis(fakes::smallLayout(), countsOf({{'r', 100, 10}, {'y', 50, 1}}),
                                                    {{'r', 't', 3}});
     EXPECT_EQ(fingerLines(analysis, "the last run", ReportStyle{60, false, false}, 60),
               (std::vector<std::string>{
@@ -123,25 +103,6 @@ TEST(FingerAnalysis, SectionLines) {
                   "",
                   "Same-finger confusions",
                   "  left index: r<->t 3",
-              }));
-}
-
-// The keyboard is drawn from the layout's own keys: a key the layout lacks
-// leaves its place blank, and the ISO key stands left of the bottom row.
-TEST(ReportKeyboard, DrawnFromTheLayout) {
-    ProgressReport report;
-    report.keyRuns = 1;
-    report.keys['r' - firstKeyCode] = {100, 20};
-    report.keys['>' - firstKeyCode] = {10, 0};
-    const auto lines = keyboardLines(report, ReportStyle{80, false, false}, 80, smallLayout());
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
-              (std::vector<std::string>{
-                  "Keys by miss rate, the last run",
-                  "                 4",
-                  "               e   r@@ t   y",
-                  "        a   s       f           j",
-                  "      <               v",
-                  "                  space",
               }));
 }
 

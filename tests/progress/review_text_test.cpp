@@ -32,7 +32,7 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-std::string withoutColour(const std::string& text) {
+std::string withoutColor(const std::string& text) {
     std::string plain;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\x1b') {
@@ -93,19 +93,19 @@ TEST(ReviewText, LinesAlignedWithTheirSlipsMarked) {
     EXPECT_EQ(text, expected);
 }
 
-// In UTF-8 the gaps are dots and a slipped space is shown; colour paints the
+// In UTF-8 the gaps are dots and a slipped space is shown; color paints the
 // slips and adds nothing else.
-TEST(ReviewText, GapsAndSpacesInUtf8AndColour) {
+TEST(ReviewText, GapsAndSpacesInUtf8AndColor) {
     const RunReview review = reviewRun({lineOf("ab cd", "abx c d")});
     const auto utf8 = linesOf(reviewText(review, "R", ReportStyle{80, false, true}));
     ASSERT_GE(utf8.size(), 9u);
     EXPECT_EQ(utf8[5], "  asked ab· c·d");
     EXPECT_EQ(utf8[6], "  typed abx c␣d");
     EXPECT_EQ(utf8[7], "          +  +");
-    const std::string coloured = reviewText(review, "R", ReportStyle{80, true, true});
-    EXPECT_EQ(withoutColour(coloured), reviewText(review, "R", ReportStyle{80, false, true}));
-    EXPECT_NE(coloured.find("\x1b[1;34mx\x1b[0m"), std::string::npos) << "the extra key in its colour";
-    EXPECT_NE(coloured.find("\x1b[1;34m+\x1b[0m"), std::string::npos) << "and its mark";
+    const std::string colored = reviewText(review, "R", ReportStyle{80, true, true});
+    EXPECT_EQ(withoutColor(colored), reviewText(review, "R", ReportStyle{80, false, true}));
+    EXPECT_NE(colored.find("\x1b[1;34mx\x1b[0m"), std::string::npos) << "the extra key in its color";
+    EXPECT_NE(colored.find("\x1b[1;34m+\x1b[0m"), std::string::npos) << "and its mark";
 }
 
 TEST(ReviewText, EveryFormKeepsToItsWidth) {
@@ -117,15 +117,14 @@ TEST(ReviewText, EveryFormKeepsToItsWidth) {
     for (int width : {10, 24, 25, 40, 59, 80, 132}) {
         for (int form = 0; form < 4; ++form) {
             const ReportStyle style{width, (form & 1) != 0, (form & 2) != 0};
-            SCOPED_TRACE(testing::Message()
-                         << "width " << width << " colour " << style.colour << " utf8 " << style.utf8);
+            SCOPED_TRACE(testing::Message() << "width " << width << " color " << style.color << " utf8 " << style.utf8);
             const std::string text = reviewText(review, "Review of run 12: a heading too long for a narrow one", style);
             for (const std::string& line : linesOf(text))
                 EXPECT_LE(textColumns(line), std::max(width, narrowestReview)) << line;
             if (!style.utf8) {
-                for (char c : withoutColour(text)) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << int(c);
+                for (char c : withoutColor(text)) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << int(c);
             }
-            EXPECT_EQ(text.find('\x1b') != std::string::npos, style.colour);
+            EXPECT_EQ(text.find('\x1b') != std::string::npos, style.color);
         }
     }
 }

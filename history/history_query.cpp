@@ -1,0 +1,271 @@
+#include "history/history_query.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+#include "history/history_store.hpp"
+#include "history/sqlite.hpp"
+#include "progress/calendar.hpp"
+
+namespace keylark {
+namespace {
+
+using sqlite::columnInteger;
+using sqlite::columnIsNull;
+using sqlite::columnReal;
+using sqlite::columnText;
+using sqlite::Database;
+using sqlite::Statement;
+
+// A query of SQL, with text parameters bound in order from 1.
+Statement query(Database& database, std::string_view sql, std::initializer_list<std::string> texts = {}) {
+    Statement statement = sqlite::prepare(database, sql);
+    int index = 0;
+    for (const std::string& text : texts) sqlite::bindText(statement, ++index, text);
+    return statement;
+}
+
+// A run from a select of runColumnList(), its columns in runColumns' order.
+StoredRun runOfRow(const Statement& row) {
+    struct Read {
+        const Statement& row;
+        StoredRun& run;
+        int index;
+        void operator()(std::int64_t StoredRun::*member) const { run.*member = columnInteger(row, index); }
+        void operator()(std::optional<std::int64_t> StoredRun::*member) const {
+            if (!columnIsNull(row, index)) run.*member = columnInteger(row, index);
+        }
+        void operator()(double StoredRun::*member) const { run.*member = columnReal(row, index); }
+        // Recorded from floats, so the doubles read back are those floats
+        // exactly.
+        void operator()(float StoredRun::*member) const { run.*member = static_cast<float>(columnReal(row, index)); }
+        void operator()(std::string StoredRun::*member) const { run.*member = columnText(row, index); }
+    };
+    StoredRun run;
+    int index = 0;
+    for (const RunColumn& column : runColumns) std::visit(Read{row, run, index++}, column.field);
+    return run;
+}
+
+// Whether a character code from the history is one the counts cover; others
+// (from a damaged or foreign history) are passed over.
+bool isKey(std::int64_t code) { return code >= firstKeyCode && code <= lastKeyCode; }
+
+// The key counts and the confusions are of the runs of keyWindowRuns: the
+// last ?1 recorded.
+void readKeyCounts(Database& database, KeyCounts& keys) {
+    // expected, asked, missed
+    Statement counts = query(database, R"(
+        SELECT expected, SUM(asked), SUM(missed)
+        FROM key_counts
+        WHERE run_id IN (SELECT id FROM runs ORDER BY id DESC LIMIT ?1)
+        GROUP BY expected)");
+    sqlite::bindInteger(counts, 1, keyWindowRuns);
+    while (sqlite::step(counts)) {
+        const std::int64_t code = columnInteger(counts, 0);
+        if (!isKey(code)) continue;
+        keys[static_cast<std::size_t>(code - firstKeyCode)] = {columnInteger(counts, 1), columnInteger(counts, 2)};
+    }
+}
+
+// The confusions of the recent runs, the most frequent first; limit 0 for all.
+std::vector<Confusion> readConfusions(Database& database, std::int64_t limit) {
+    // expected, typed, count
+    Statement rows = query(database, R"(
+        SELECT expected, typed, SUM(count) AS total
+        FROM confusions
+        WHERE run_id IN (SELECT id FROM runs ORDER BY id DESC LIMIT ?1)
+        GROUP BY expected, typed
+        ORDER BY total DESC, expected, typed
+        LIMIT ?2)");
+    sqlite::bindInteger(rows, 1, keyWindowRuns);
+    sqlite::bindInteger(rows, 2, limit > 0 ? limit : -1);
+    std::vector<Confusion> confusions;
+    while (sqlite::step(rows)) {
+        const std::int64_t expected = columnInteger(rows, 0);
+        const std::int64_t typed = columnInteger(rows, 1);
+        if (!isKey(expected) || !isKey(typed)) continue;
+        confusions.push_back({static_cast<char>(expected), static_cast<char>(typed), columnInteger(rows, 2)});
+    }
+    return confusions;
+}
+
+void readTotals(Database& database, ProgressReport& report) {
+    // runs and drilling time: in all, today (?1), and this week (?2 to ?1)
+    Statement totals = query(database, R"(
+        SELECT COUNT(*), TOTAL(drill_seconds),
+               COUNT(*) FILTER (WHERE local_day = ?1),
+               TOTAL(drill_seconds) FILTER (WHERE local_day = ?1),
+               COUNT(*) FILTER (WHERE local_day BETWEEN ?2 AND ?1),
+               TOTAL(drill_seconds) FILTER (WHERE local_day BETWEEN ?2 AND ?1)
+        FROM runs)",
+                             {report.today, shiftedDay(report.today, -6)});
+    sqlite::step(totals);
+    report.allTotals = {columnInteger(totals, 0), columnReal(totals, 1)};
+    report.todayTotals = {columnInteger(totals, 2), columnReal(totals, 3)};
+    report.weekTotals = {columnInteger(totals, 4), columnReal(totals, 5)};
+}
+
+// The best words per minute and the best accuracy of the measured runs,
+// each with its day; the earlier run wins a tie.
+DayFigure bestFigure(Database& database, std::string_view sql) {
+    Statement best = query(database, sql);
+    if (!sqlite::step(best)) return {};
+    return {static_cast<float>(columnReal(best, 0)), columnText(best, 1)};
+}
+
+// value, local_day
+constexpr std::string_view bestWordsPerMinute = R"(
+    SELECT words_per_minute, local_day FROM runs
+    WHERE lines > 0  -- the rule of measured runs (progress/progress_report.hpp)
+    ORDER BY words_per_minute DESC, id LIMIT 1)";
+constexpr std::string_view bestAccuracy = R"(
+    SELECT accuracy, local_day FROM runs
+    WHERE lines > 0  -- the rule of measured runs
+    ORDER BY accuracy DESC, id LIMIT 1)";
+
+// The rule of a lesson's best run (progress/progress_report.hpp): SQLite
+// takes the other columns of a MAX() group from the row that holds the
+// maximum. A lesson with only unmeasured runs has no best (its maximum is
+// NULL).
+void readCourseBests(Database& database, ProgressReport& report) {
+    // lesson_number, lesson_name, runs, the best words per minute, and the
+    // accuracy and local_day of that same run
+    Statement bests = query(database, R"(
+        SELECT lesson_number, lesson_name, COUNT(*),
+               MAX(CASE WHEN lines > 0 THEN words_per_minute END),  -- measured runs only
+               accuracy, local_day
+        FROM runs
+        WHERE lesson_kind = ?1 AND lesson_number IS NOT NULL
+        GROUP BY lesson_number
+        ORDER BY lesson_number)",
+                            {std::string(lessonKindName(LessonKind::Course))});
+    while (sqlite::step(bests)) {
+        LessonBest best;
+        best.number = columnInteger(bests, 0);
+        best.name = columnText(bests, 1);
+        best.runs = columnInteger(bests, 2);
+        if (!columnIsNull(bests, 3)) {
+            best.measured = true;
+            best.wordsPerMinute = static_cast<float>(columnReal(bests, 3));
+            best.accuracy = static_cast<float>(columnReal(bests, 4));
+            best.localDay = columnText(bests, 5);
+        }
+        report.courseBests.push_back(std::move(best));
+    }
+}
+
+// The rule of a day's figures (progress/progress_report.hpp): of its
+// measured runs taken as one, speed weighted by drilling time, accuracy by
+// keystrokes; the plain average when those weights are all 0; NULL for a day
+// without a measured run, though its runs and time count.
+void readDays(Database& database, ProgressReport& report) {
+    // local_day, runs, drilling time, words per minute, accuracy
+    Statement days = query(database, R"(
+        SELECT local_day, COUNT(*), TOTAL(drill_seconds),
+               CASE WHEN TOTAL(drill_seconds) FILTER (WHERE lines > 0) > 0
+                    THEN TOTAL(words_per_minute * drill_seconds) FILTER (WHERE lines > 0)
+                         / TOTAL(drill_seconds) FILTER (WHERE lines > 0)
+                    ELSE AVG(words_per_minute) FILTER (WHERE lines > 0) END,
+               CASE WHEN TOTAL(keystrokes) FILTER (WHERE lines > 0) > 0
+                    THEN TOTAL(accuracy * keystrokes) FILTER (WHERE lines > 0)
+                         / TOTAL(keystrokes) FILTER (WHERE lines > 0)
+                    ELSE AVG(accuracy) FILTER (WHERE lines > 0) END
+        FROM runs
+        WHERE local_day BETWEEN ?1 AND ?2
+        GROUP BY local_day
+        ORDER BY local_day)",
+                           {shiftedDay(report.today, 1 - chartDays), report.today});
+    const auto figure = [&](int column) {
+        return columnIsNull(days, column) ? std::nullopt : std::optional<double>(columnReal(days, column));
+    };
+    while (sqlite::step(days))
+        report.days.push_back({columnText(days, 0), columnInteger(days, 1), columnReal(days, 2), figure(3), figure(4)});
+}
+
+// The last runs, and the latest measured run (the rule of measured runs).
+void readLastRuns(Database& database, ProgressReport& report) {
+    const std::string select = "SELECT " + runColumnList() + " FROM runs";
+    Statement runs = query(database, select + " ORDER BY started_unix DESC, id DESC LIMIT ?1");
+    sqlite::bindInteger(runs, 1, reportedRuns);
+    while (sqlite::step(runs)) report.lastRuns.push_back(runOfRow(runs));
+    Statement latest = query(database, select + " WHERE lines > 0 ORDER BY started_unix DESC, id DESC LIMIT 1");
+    if (sqlite::step(latest)) report.latestMeasured = runOfRow(latest);
+}
+
+// Opens the history at path read-only and reads it with read, in one read
+// transaction so that every figure is of the same history even while another
+// keylark records a run. The outcome's status is Empty for no history yet;
+// Damaged, with "PATH: reason", for one that cannot be opened or read; else
+// what read says (Read, or Empty for a history without runs).
+template <typename Outcome, typename Read>
+Outcome readHistory(const std::string& path, Read read) {
+    Outcome outcome;
+    HistoryOpen history = openHistory(path, HistoryMode::ReadOnly);
+    if (history.missing) return outcome;
+    outcome.status = HistoryStatus::Damaged;
+    outcome.error = history.error;
+    if (!history.ok()) return outcome;
+    try {
+        sqlite::execute(*history.database, "BEGIN");
+        // A history of a known version holds all three tables; without them
+        // even a history with no runs yet is damaged.
+        if (sqlite::queryInteger(*history.database,
+                                 "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"
+                                 " AND name IN ('runs', 'key_counts', 'confusions')") != 3) {
+            outcome.error = path + ": tables of the history are missing";
+            return outcome;
+        }
+        outcome.status = read(*history.database, outcome);
+        outcome.error.clear();
+    } catch (const sqlite::Error& error) {
+        outcome.error = path + ": " + error.what();
+    }
+    return outcome;
+}
+
+}  // namespace
+
+HistoryReport readProgressReport(const std::string& path, const std::string& today) {
+    return readHistory<HistoryReport>(path, [&](Database& database, HistoryReport& read) {
+        ProgressReport& report = read.report;
+        report.today = today;
+        readTotals(database, report);
+        if (report.allTotals.runs == 0) return HistoryStatus::Empty;
+        report.bestWordsPerMinute = bestFigure(database, bestWordsPerMinute);
+        report.bestAccuracy = bestFigure(database, bestAccuracy);
+        readCourseBests(database, report);
+        readDays(database, report);
+        report.keyRuns = std::min<std::int64_t>(report.allTotals.runs, keyWindowRuns);
+        readKeyCounts(database, report.keys);
+        report.confusions = readConfusions(database, reportedConfusions);
+        readLastRuns(database, report);
+        return HistoryStatus::Read;
+    });
+}
+
+HistoryRead readEveryRun(const std::string& path, const std::function<void(const StoredRun&)>& each) {
+    return readHistory<HistoryRead>(path, [&](Database& database, HistoryRead&) {
+        Statement runs = query(database, "SELECT " + runColumnList() + " FROM runs ORDER BY id");
+        HistoryStatus status = HistoryStatus::Empty;
+        while (sqlite::step(runs)) {
+            each(runOfRow(runs));
+            status = HistoryStatus::Read;
+        }
+        return status;
+    });
+}
+
+HistoryKeys readRecentKeys(const std::string& path) {
+    return readHistory<HistoryKeys>(path, [&](Database& database, HistoryKeys& read) {
+        read.runs = sqlite::queryInteger(database, "SELECT COUNT(*) FROM runs");
+        if (read.runs == 0) return HistoryStatus::Empty;
+        readKeyCounts(database, read.keys);
+        read.confusions = readConfusions(database, 0);
+        return HistoryStatus::Read;
+    });
+}
+
+}  // namespace keylark
