@@ -81,6 +81,8 @@ std::string typedText(const LineRecord& line) {
     return text;
 }
 
+void markLineEnd(LineRecord& line) { line.endedEarly = line.typed.size() < line.asked.size(); }
+
 std::string encodeTypedKeys(const LineRecord& line) {
     std::string bytes;
     bytes.reserve(4 + line.typed.size() * 2);

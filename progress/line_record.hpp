@@ -71,6 +71,9 @@ struct LineRecord {
 
 // The keys of a line as one text, in the order typed.
 std::string typedText(const LineRecord& line);
+// The line has ended (Enter, or the end of the run): sets endedEarly by its
+// rule, from the keys typed.
+void markLineEnd(LineRecord& line);
 
 inline constexpr std::uint8_t typedKeysVersion = 1;
 inline constexpr std::size_t maxVarintBytes = 7;

@@ -70,29 +70,31 @@ struct CostGrid {
         for (int i = 1; i < rows(); ++i) {
             int first = std::max(0, i - band);
             const int last = std::min(columns() - 1, i + band);
-            // The cell before, kept at hand: read back from memory it would
-            // hold every cell up by a store's round trip.
-            int left = unreached;
             if (first == 0) {
                 costs[index(i, 0)] = static_cast<Cost>(i);
-                left = i;
                 first = 1;
             }
-            Cost* cell = costs.data() + index(i, first);
+            Cost* row = costs.data() + index(i, first);
+            const std::ptrdiff_t count = last - first + 1;
+            const int* codes = askedCodes.data() + first;
             // The key and the one before it; no character matches -2.
             const int key = static_cast<unsigned char>(typed[i - 1]);
             const int keyBefore = i > 1 ? static_cast<unsigned char>(typed[i - 2]) : -2;
-            // Every cell of the band can be reached inside it, so no cost
-            // grows from the unreached ones around it.
-            for (int j = first; j <= last; ++j, ++cell) {
-                int best = cell[-up] + (key == askedCodes[j] ? 0 : 1);
+            // First every way into a cell from the rows before it, which no
+            // cell of this row waits on (so the loop runs several cells at
+            // once); then the missed keys, cell by cell along the row. Every
+            // cell of the band can be reached inside it, so no cost grows
+            // from the unreached ones around it.
+            for (std::ptrdiff_t c = 0; c < count; ++c) {
+                const Cost* cell = row + c;
+                int best = cell[-up] + (key == codes[c] ? 0 : 1);
                 best = std::min(best, cell[-up + 1] + 1);
-                best = std::min(best, left + 1);
-                const bool swap = (key == askedCodes[j - 1]) & (keyBefore == askedCodes[j]) & (key != keyBefore);
+                const bool swap = (key == codes[c - 1]) & (keyBefore == codes[c]) & (key != keyBefore);
                 best = std::min(best, cell[-2 * up] + 1 + (swap ? 0 : unreached));
-                *cell = static_cast<Cost>(best);
-                left = best;
+                row[c] = static_cast<Cost>(best);
             }
+            for (std::ptrdiff_t c = 0; c < count; ++c)
+                row[c] = static_cast<Cost>(std::min<int>(row[c], row[c - 1] + 1));
         }
     }
 

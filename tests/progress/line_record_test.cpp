@@ -17,7 +17,7 @@ LineRecord lineOf(std::string asked, std::string_view typed, std::int64_t stepMs
         const bool paused = std::find(pausedBefore.begin(), pausedBefore.end(), i) != pausedBefore.end();
         line.typed.push_back({typed[i], static_cast<std::int64_t>(i + 1) * stepMs, paused});
     }
-    line.endedEarly = typed.size() < line.asked.size();
+    markLineEnd(line);
     return line;
 }
 
@@ -48,6 +48,14 @@ TEST(LineRecord, KeysReadBackAsWritten) {
         const std::string bytes = encodeTypedKeys(c.line);
         EXPECT_EQ(decodeTypedKeys(c.line.asked, bytes), c.line);
     }
+}
+
+TEST(LineRecord, ALineEndsEarlyWithFewerKeysThanCharacters) {
+    EXPECT_TRUE(lineOf("fff jjj", "fff").endedEarly);
+    EXPECT_TRUE(lineOf("fff jjj", "").endedEarly);
+    EXPECT_FALSE(lineOf("fff jjj", "fff jjj").endedEarly);
+    EXPECT_FALSE(lineOf("fff jjj", "ff jjjj").endedEarly) << "as many keys as characters, one of them a slip";
+    EXPECT_FALSE(lineOf("fff", "fffff").endedEarly);
 }
 
 TEST(LineRecord, WhatCannotBeReadBackIsWrittenAsTheNearestThatCan) {
