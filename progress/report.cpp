@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "progress/finger_analysis.hpp"
 #include "progress/report_chart.hpp"
 #include "progress/report_keyboard.hpp"
 
@@ -145,7 +146,10 @@ std::string reportText(const ProgressReport& report, const ReportStyle& style) {
         sections.push_back(chartLines(wordsPerMinuteChart(report), style, columns));
         sections.push_back(chartLines(accuracyChart(report), style, columns));
     }
-    sections.push_back(keyboardLines(report, style, columns));
+    const KeyboardLayout layout = usKeyboardLayout();
+    sections.push_back(keyboardLines(report, style, columns, layout));
+    sections.push_back(
+        fingerLines(fingerAnalysis(layout, report.keys, report.confusions), keyRunsText(report), style, columns));
     sections.push_back(lastRunsLines(report, style, columns));
 
     std::string text;
