@@ -39,9 +39,9 @@ struct SparseLesson {
         fake.devices().files = diskFiles({folder.path.string()});
         console = std::make_unique<Console>(fake.devices());
         startConsole(*console);
-        findLessonFiles(*console, state);
-        openLessonFile(*console, state);
-        nextLessonLine(*console, state);
+        findLessonFiles(*console, state.lesson);
+        openLessonFile(*console, state.lesson);
+        nextLessonLine(*console, state.lesson);
     }
 
     // Whether the file system keeps the hole as a hole.
@@ -62,7 +62,7 @@ void checkSparse(benchmark::State& state, const SparseLesson& lesson) {
 void sparseLessonPass(benchmark::State& state, const std::string& line) {
     SparseLesson lesson(line);
     checkSparse(state, lesson);
-    for (auto _ : state) benchmark::DoNotOptimize(nextLessonLine(*lesson.console, lesson.state));
+    for (auto _ : state) benchmark::DoNotOptimize(nextLessonLine(*lesson.console, lesson.state.lesson));
 }
 BENCHMARK_CAPTURE(sparseLessonPass, crLf, std::string("the quick brown fox\r\n"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sparseLessonPass, lineFeed, std::string("the quick brown fox\n"))->Unit(benchmark::kMillisecond);
@@ -71,7 +71,7 @@ BENCHMARK_CAPTURE(sparseLessonPass, lineFeed, std::string("the quick brown fox\n
 void sparseLessonHash(benchmark::State& state) {
     SparseLesson lesson("the quick brown fox\r\n");
     checkSparse(state, lesson);
-    for (auto _ : state) benchmark::DoNotOptimize(lessonFileHash(*lesson.console, lesson.state));
+    for (auto _ : state) benchmark::DoNotOptimize(lessonFileHash(*lesson.console, lesson.state.lesson));
 }
 BENCHMARK(sparseLessonHash)->Unit(benchmark::kMillisecond);
 

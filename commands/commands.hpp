@@ -24,7 +24,7 @@ Answer runCommand(const CommandLine& line, World& world);
 // one kept out of the history is not kept. A run the history cannot take is
 // one line on standard error and changes nothing else: the exit status
 // stays the run's own.
-Answer recordDrillRun(const DrillRun& drill, std::optional<RunRecord> record, TerminalEnding ending,
+Answer recordDrillRun(const DrillRun& drill, std::optional<RunToStore> record, TerminalEnding ending,
                       HistoryAccess& history);
 
 }  // namespace keylark

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace keylark {
 
 PassRule passRuleInEffect(const CommandLine& line, const SettingChoices& fileChoices) {
@@ -37,14 +36,14 @@ std::string recordProblem(const Answer& recorded) {
 
 }  // namespace
 
-std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optional<RunRecord>& record,
+std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optional<RunToStore>& record,
                                        TerminalEnding ending, const Answer& recorded) {
     if (!record || ending == TerminalEnding::Failed) return {};
     FinishedRun run;
     run.lessonKind = drill.lesson.kind;
-    run.recording = !drill.recordsRun              ? RunRecording::Off
-        : recorded.standardError.empty()           ? RunRecording::Recorded
-                                                   : RunRecording::Failed;
+    run.recording = !drill.recordsRun    ? RunRecording::Off
+        : recorded.standardError.empty() ? RunRecording::Recorded
+                                         : RunRecording::Failed;
     if (run.recording == RunRecording::Failed) run.recordError = recordProblem(recorded);
     run.lines = record->lines;
     run.accuracy = record->accuracy;

@@ -34,7 +34,7 @@ CourseProgress courseProgressFrom(std::span<const PathLesson> lessons, std::span
 // and what recordDrillRun answered: none for a run kept out of the history,
 // one the drill made no record of, one that could not run, or a run of the
 // drives' keylrk.dta; the history's reason when it could not take the run.
-std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optional<RunRecord>& record,
+std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optional<RunToStore>& record,
                                        TerminalEnding ending, const Answer& recorded);
 
 // The words recordDrillRun writes before the history's reason.

@@ -68,8 +68,9 @@ OwnTextPlan planOwnText(World& world, const std::string& path) {
     const std::string_view first = part.longer ? wholeSequences(part.bytes) : std::string_view(part.bytes);
     if (isAscii(first) || !isUtf8(first)) return plan;
     if (part.longer) {
-        plan.problem = problemLine(path, "a UTF-8 text larger than 1 MiB gets no ASCII form; convert it first, "
-                                         "as with iconv -f UTF-8 -t ASCII//TRANSLIT");
+        plan.problem = problemLine(path,
+                                   "a UTF-8 text larger than 1 MiB gets no ASCII form; convert it first, "
+                                   "as with iconv -f UTF-8 -t ASCII//TRANSLIT");
         return plan;
     }
     std::string reason;

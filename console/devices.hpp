@@ -1,16 +1,16 @@
-// Everything keylark needs from the world outside the program, as one record
-// of procedures in five parts: the terminal (cells, cursor, bell), the keys
-// (bytes typed, the wait for them, the terminal's key strings), the clocks,
-// the tone output and the lesson files. The real platform, which
-// main.cpp starts, fills it for the user's terminal; tests fill it with the
-// fakes of tests/fakes.
+// The devices record: everything keylark needs from the world outside the
+// program, as one record of procedures in five parts: the terminal (cells,
+// cursor, bell), the keys (bytes typed, the wait for them, the terminal's key
+// strings), the clocks, the tone output and the lesson files. The terminal
+// session of platform/, which main.cpp starts, fills it for the user's
+// terminal; tests fill it with the fakes of tests/fakes.
 //
-// The parts carry out and report; they decide nothing. The platform sends
-// the cells it is given without keeping a copy, says whether a tone device
-// is open without choosing a stand-in, and reports that the terminal must be
-// painted again without painting it. The console decides: what the terminal
-// shows (its ShownScreen), when the bell stands in for a beep, how bytes
-// become keys.
+// The parts carry out and report; they decide nothing. The terminal session
+// sends the cells it is given without keeping a copy, says whether a tone
+// device is open without choosing a stand-in, and reports that the terminal
+// must be painted again without painting it. The console decides: what the
+// terminal shows (its ShownScreen), when the bell stands in for a beep, how
+// bytes become keys.
 //
 // Every member is required. The console checks the record when it is made
 // (requireComplete); a record with a member missing is a programming error.
@@ -56,7 +56,7 @@ struct KeyString {
     std::uint8_t character = 0;  // a keypad key's: Enter 13, a digit or an operator; else 0
 };
 
-// Result of opening a lesson file: a handle of the platform's own, or the
+// Result of opening a lesson file: a handle of the files' own, or the
 // reason it failed, in the words the fatal stop shows ("File not found").
 struct FileOpenResult {
     int handle = -1;
@@ -91,7 +91,7 @@ struct FileIdentity {
 // and must be painted again from the screen model.
 enum class WaitResult { Unchanged, RepaintNeeded };
 
-// The terminal. What it shows is the console's record; the platform only
+// The terminal. What it shows is the console's record; the device only
 // remembers where it left the terminal's cursor and attributes, so that it
 // never sends them twice.
 struct TerminalDevice {

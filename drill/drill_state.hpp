@@ -49,6 +49,20 @@ struct LessonReader {
     std::optional<LineEndDecision> lineEnds;  // kept across closes and reopens
 };
 
+// Where the lesson comes from: the lesson table's names searched on the
+// drives, or a file chosen by its path; and the open file.
+struct LessonSource {
+    std::array<std::string, 2> names{"keylrk.dta  ", ""};
+    int lastIndex = 0;
+    // Where each name was found ("c:keylrk.dta  "); empty when it was not.
+    std::array<std::string, 2> paths;
+    // A file chosen by its host path, drilled instead of searching the
+    // table's names on the drives.
+    std::optional<std::string> chosenPath;
+    bool missing = false;
+    LessonReader reader;
+};
+
 // Fixed at build time, but for errorBeepOff, which the command line's
 // --no-beep can switch on.
 struct DrillSettings {
@@ -81,6 +95,17 @@ constexpr DrillColors drillColors(const DrillSettings& s) {
         {s.normalForeground + s.brightOffset + s.blinkOffset, s.normalBackground},
     };
 }
+
+// The fixed settings are known when the program is built, and so are their
+// five pairs: white on black, black on white, bright white, and the two
+// blinking ones; other settings move every pair with them.
+static_assert(drillColors(drillSettings).normalColors == ColorPair{7, 0});
+static_assert(drillColors(drillSettings).reverseColors == ColorPair{0, 7});
+static_assert(drillColors(drillSettings).brightColors == ColorPair{15, 0});
+static_assert(drillColors(drillSettings).blinkingReverseColors == ColorPair{16, 7});
+static_assert(drillColors(drillSettings).blinkingBrightColors == ColorPair{31, 0});
+static_assert(drillColors({2, 1, 8, 16}).blinkingBrightColors == ColorPair{26, 1});
+static_assert(drillColors({2, 1, 8, 16}).blinkingReverseColors == ColorPair{17, 2});
 
 // Fixed texts used by several parts of the drill.
 inline constexpr std::string_view enterGlyph = "\x11\xC4\xD9";
@@ -115,15 +140,7 @@ struct DrillState {
     int promptRow = 0;
     PanelWidths panelWidths = startingPanelWidths;
 
-    // Lesson file.
-    std::array<std::string, 2> lessonNames{"keylrk.dta  ", ""};
-    int lastLessonIndex = 0;
-    std::array<std::string, 2> lessonPaths;
-    // A file chosen by its host path, drilled instead of searching the
-    // table's names on the drives.
-    std::optional<std::string> chosenLessonPath;
-    bool lessonMissing = false;
-    LessonReader lesson;
+    LessonSource lesson;
 
     // The line being drilled.
     std::string currentLine;

@@ -21,6 +21,6 @@ int runKeylark(Devices& devices, const DrillSettings& settings = drillSettings,
 // knows better when the drill did not return. No record is made of a run
 // without a judged key, nor of one ended by the fatal stop.
 int runKeylark(Devices& devices, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
-               const LessonIdentity& lesson, std::optional<RunRecord>& record);
+               const LessonIdentity& lesson, std::optional<RunToStore>& record);
 
 }  // namespace keylark

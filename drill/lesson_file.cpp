@@ -88,9 +88,9 @@ FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOp
 
 // How the lesson is opened: the chosen file by its path, or the name found
 // on a drive by the search.
-LessonOpener lessonOpener(Console& console, const DrillState& state) {
-    if (state.chosenLessonPath) return [&] { return openConsolePath(console, *state.chosenLessonPath); };
-    const std::string& path = state.lessonPaths[0];
+LessonOpener lessonOpener(Console& console, const LessonSource& source) {
+    if (source.chosenPath) return [&] { return openConsolePath(console, *source.chosenPath); };
+    const std::string& path = source.paths[0];
     if (path.size() < 3 || path[1] != ':') throw FatalError("Bad file name");
     return [&] { return openConsoleFile(console, path[0], fileSystemName(std::string_view(path).substr(2))); };
 }
@@ -173,18 +173,18 @@ bool isLessonOnDrive(Console& console, char drive, std::string_view name) {
 
 // Writes the report for the names found on no drive and ends the program if
 // there is any; the screen is cleared once, before the first report line.
-void reportMissingFiles(Console& console, DrillState& state) {
-    for (int i = 0; i <= state.lastLessonIndex; ++i) {
-        if (!state.lessonPaths[i].empty()) continue;
-        if (!state.lessonMissing) {
-            state.lessonMissing = true;
+void reportMissingFiles(Console& console, LessonSource& source) {
+    for (int i = 0; i <= source.lastIndex; ++i) {
+        if (!source.paths[i].empty()) continue;
+        if (!source.missing) {
+            source.missing = true;
             clearScreen(console.screen);
         }
         writeText(console.screen, "*** CAN'T FIND ", false);
-        writeText(console.screen, state.lessonNames[i], false);
+        writeText(console.screen, source.names[i], false);
         writeText(console.screen, " FILE ***", true);
     }
-    if (!state.lessonMissing) return;
+    if (!source.missing) return;
     writeText(console.screen, "", true);
     writeText(console.screen, "*** CHANGE DISKETTES AND TRY AGAIN ***", true);
     endProgram(console);
@@ -218,26 +218,26 @@ LessonFileSurvey surveyLessonFile(Console& console, std::string_view path, std::
 // remembers the first drive on which each one holds a lesson. A file chosen
 // by its path is not searched for: it was surveyed before the screen was
 // drawn.
-void findLessonFiles(Console& console, DrillState& state) {
-    if (state.chosenLessonPath) return;
-    for (int i = 0; i <= state.lastLessonIndex; ++i) {
-        const std::string& entry = state.lessonNames[i];
-        state.lessonPaths[i].clear();
+void findLessonFiles(Console& console, LessonSource& source) {
+    if (source.chosenPath) return;
+    for (int i = 0; i <= source.lastIndex; ++i) {
+        const std::string& entry = source.names[i];
+        source.paths[i].clear();
         for (char drive : std::string_view(driveLetters)) {
             if (isLessonOnDrive(console, drive, fileSystemName(entry))) {
-                state.lessonPaths[i] = std::string(1, drive) + ":" + entry;
+                source.paths[i] = std::string(1, drive) + ":" + entry;
                 break;
             }
         }
     }
-    reportMissingFiles(console, state);
+    reportMissingFiles(console, source);
 }
 
 // Opens the chosen file, or else the path found for the first name, from its
 // first byte.
-void openLessonFile(Console& console, DrillState& state) {
-    closeLessonFile(console, state);
-    FileOpenResult opened = openReader(console, state.lesson, lessonOpener(console, state));
+void openLessonFile(Console& console, LessonSource& source) {
+    closeLessonFile(console, source);
+    FileOpenResult opened = openReader(console, source.reader, lessonOpener(console, source));
     if (!opened.ok()) throw FatalError(opened.error);
 }
 
@@ -245,13 +245,13 @@ void openLessonFile(Console& console, DrillState& state) {
 // A file that gives no line between its opening and its end has nothing to
 // drill any more (it was emptied or replaced after the search); it counts as
 // not found rather than being reopened for ever.
-std::string nextLessonLine(Console& console, DrillState& state) {
-    LessonReader& reader = state.lesson;
+std::string nextLessonLine(Console& console, LessonSource& source) {
+    LessonReader& reader = source.reader;
     for (;;) {
         if (isEndOfFile(console, reader)) {
             if (!reader.lineSinceOpen) throw FatalError("File not found");
-            closeLessonFile(console, state);
-            openLessonFile(console, state);
+            closeLessonFile(console, source);
+            openLessonFile(console, source);
             continue;
         }
         std::string line = readLine(console, reader);
@@ -261,11 +261,11 @@ std::string nextLessonLine(Console& console, DrillState& state) {
     }
 }
 
-void closeLessonFile(Console& console, DrillState& state) { closeReader(console, state.lesson); }
+void closeLessonFile(Console& console, LessonSource& source) { closeReader(console, source.reader); }
 
-std::uint64_t lessonFileHash(Console& console, const DrillState& state) {
+std::uint64_t lessonFileHash(Console& console, const LessonSource& source) {
     std::uint64_t hash = fnvOffsetBasis;
-    FileOpenResult opened = lessonOpener(console, state)();
+    FileOpenResult opened = lessonOpener(console, source)();
     if (!opened.ok()) return hash;
     std::array<char, 4096> buffer;
     for (;;) {

@@ -17,17 +17,17 @@ namespace keylark {
 // Searches every name of the lesson table; on a miss writes the report and
 // ends the program. A file with no line to drill counts as missing. Does
 // nothing when the run drills a file chosen by its path.
-void findLessonFiles(Console& console, DrillState& state);
+void findLessonFiles(Console& console, LessonSource& source);
 // Opens the chosen file, or the file found for the first name, at its first
 // byte; a failure is a FatalError with the file system's message.
-void openLessonFile(Console& console, DrillState& state);
+void openLessonFile(Console& console, LessonSource& source);
 // The next non-empty line, 1-255 characters; wraps to the top at the end.
-std::string nextLessonLine(Console& console, DrillState& state);
+std::string nextLessonLine(Console& console, LessonSource& source);
 // Closes the lesson file if it is open; does nothing otherwise.
-void closeLessonFile(Console& console, DrillState& state);
+void closeLessonFile(Console& console, LessonSource& source);
 // FNV-1a 64 of every byte of the file found for the first name, read through
 // once on its own handle; the hash of the bytes read so far when a read fails.
-std::uint64_t lessonFileHash(Console& console, const DrillState& state);
+std::uint64_t lessonFileHash(Console& console, const LessonSource& source);
 
 // What one reading of a file chosen by its path finds: the lines it drills
 // (as nextLessonLine delivers them), counted up to stopAt, and why it

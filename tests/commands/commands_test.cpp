@@ -84,13 +84,13 @@ TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
         TestWorld test((folder.path / "history.sqlite3").string());
         DrillRun drill;
         drill.recordsRun = c.recordsRun;
-        std::optional<RunRecord> record;
-        if (c.made) record = RunRecord{};
+        std::optional<RunToStore> record;
+        if (c.made) record = RunToStore{};
         const Answer answer = recordDrillRun(drill, record, c.ending, test.world.history);
         EXPECT_EQ(answer.standardError, "");
         EXPECT_EQ(answer.exitStatus, 0);
         std::vector<std::string> stored;
-        test.world.history.readEveryRun([&](const RunRow& row) { stored.push_back(row.ending); });
+        test.world.history.readEveryRun([&](const StoredRun& row) { stored.push_back(row.ending); });
         EXPECT_EQ(stored, c.stored ? std::vector<std::string>{c.stored} : std::vector<std::string>{});
     }
 }
@@ -101,7 +101,7 @@ TEST(RecordDrillRun, ARunNotRecordedSaysWhy) {
     TempFolder folder;
     folder.write("history.sqlite3", std::string(600, '#'));
     TestWorld damaged((folder.path / "history.sqlite3").string());
-    const Answer refused = recordDrillRun(DrillRun{}, RunRecord{}, TerminalEnding::Returned, damaged.world.history);
+    const Answer refused = recordDrillRun(DrillRun{}, RunToStore{}, TerminalEnding::Returned, damaged.world.history);
     EXPECT_EQ(refused.exitStatus, 0);
     EXPECT_TRUE(refused.standardError.starts_with(
         "keylark: this run was not recorded: " + (folder.path / "history.sqlite3").string() + ": "))
@@ -109,7 +109,7 @@ TEST(RecordDrillRun, ARunNotRecordedSaysWhy) {
 
     HistoryAccess nowhere;
     nowhere.noPlace = "no home folder in the password database";
-    EXPECT_EQ(recordDrillRun(DrillRun{}, RunRecord{}, TerminalEnding::Returned, nowhere).standardError,
+    EXPECT_EQ(recordDrillRun(DrillRun{}, RunToStore{}, TerminalEnding::Returned, nowhere).standardError,
               "keylark: this run was not recorded: no home folder in the password database\n");
 }
 

@@ -26,10 +26,10 @@ std::string padded(std::string text) {
 
 // Finds and opens the lesson, then reads count lines.
 std::vector<std::string> readLines(LessonRig& rig, std::size_t count) {
-    findLessonFiles(rig.console, rig.state);
-    openLessonFile(rig.console, rig.state);
+    findLessonFiles(rig.console, rig.state.lesson);
+    openLessonFile(rig.console, rig.state.lesson);
     std::vector<std::string> lines;
-    for (std::size_t i = 0; i < count; ++i) lines.push_back(nextLessonLine(rig.console, rig.state));
+    for (std::size_t i = 0; i < count; ++i) lines.push_back(nextLessonLine(rig.console, rig.state.lesson));
     return lines;
 }
 
@@ -90,17 +90,17 @@ TEST(LessonSearch, FirstDriveHoldingALessonIsUsed) {
         LessonRig rig;
         for (const auto& [drive, file] : row.files) rig.fake.drives[drive]["keylrk.dta"] = file;
         writeText(rig.console.screen, "start-up screen", true);
-        findLessonFiles(rig.console, rig.state);
-        EXPECT_EQ(rig.state.lessonPaths[0], row.expectedPath);
-        EXPECT_FALSE(rig.state.lessonMissing);
+        findLessonFiles(rig.console, rig.state.lesson);
+        EXPECT_EQ(rig.state.lesson.paths[0], row.expectedPath);
+        EXPECT_FALSE(rig.state.lesson.missing);
         // The trailing blanks of the table entry never reach the file system.
         EXPECT_EQ(rig.fake.openedPaths, row.expectedOpens);
         EXPECT_EQ(rig.fake.openFileCount(), 0);
         EXPECT_TRUE(rig.console.openFiles.empty());
         EXPECT_EQ(fakes::rowText(rig.console.screen.cells, 1), padded("start-up screen"));
         // The file found is the one drilled for the whole run.
-        openLessonFile(rig.console, rig.state);
-        EXPECT_EQ(nextLessonLine(rig.console, rig.state), "asdf jkl;");
+        openLessonFile(rig.console, rig.state.lesson);
+        EXPECT_EQ(nextLessonLine(rig.console, rig.state.lesson), "asdf jkl;");
     }
 }
 
@@ -112,14 +112,14 @@ TEST(LessonSearch, UnreadableFileIsTakenAndItsReadFailureIsFatal) {
         LessonRig rig;
         rig.fake.drives['c']["keylrk.dta"] = file("x\r", "", readError);
         rig.fake.drives['d']["keylrk.dta"] = file("asdf jkl;\r\n");
-        findLessonFiles(rig.console, rig.state);
-        EXPECT_EQ(rig.state.lessonPaths[0], "c:keylrk.dta  ");
-        EXPECT_FALSE(rig.state.lessonMissing);
+        findLessonFiles(rig.console, rig.state.lesson);
+        EXPECT_EQ(rig.state.lesson.paths[0], "c:keylrk.dta  ");
+        EXPECT_FALSE(rig.state.lesson.missing);
         EXPECT_EQ(rig.fake.openedPaths, (std::vector<std::string>{"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta"}));
         EXPECT_EQ(rig.fake.openFileCount(), 0);
         try {
-            openLessonFile(rig.console, rig.state);
-            nextLessonLine(rig.console, rig.state);
+            openLessonFile(rig.console, rig.state.lesson);
+            nextLessonLine(rig.console, rig.state.lesson);
             ADD_FAILURE() << "no fatal error";
         } catch (const FatalError& error) {
             EXPECT_EQ(std::string(error.what()), readError);
@@ -147,9 +147,9 @@ TEST(LessonSearch, MissingEverywhereReportsAndEnds) {
         for (const auto& [drive, file] : row.files) rig.fake.drives[drive]["keylrk.dta"] = file;
         moveTo(rig.console.screen, 9, 1);
         writeText(rig.console.screen, "start-up screen", true);
-        EXPECT_THROW(findLessonFiles(rig.console, rig.state), ProgramEnd);
-        EXPECT_TRUE(rig.state.lessonMissing);
-        EXPECT_EQ(rig.state.lessonPaths[0], "");
+        EXPECT_THROW(findLessonFiles(rig.console, rig.state.lesson), ProgramEnd);
+        EXPECT_TRUE(rig.state.lesson.missing);
+        EXPECT_EQ(rig.state.lesson.paths[0], "");
         EXPECT_EQ(rig.fake.openedPaths.size(), 8u);
         EXPECT_EQ(rig.fake.openedPaths.back(), "h:keylrk.dta");
         EXPECT_EQ(rig.fake.openFileCount(), 0);
@@ -264,7 +264,7 @@ TEST(LessonLines, LineEndsDecidedBeyondTheFirstBuffer) {
         LessonRig rig;
         rig.fake.drives['d']["keylrk.dta"] = file(row.content);
         EXPECT_EQ(readLines(rig, row.expectedLines.size()), row.expectedLines);
-        closeLessonFile(rig.console, rig.state);
+        closeLessonFile(rig.console, rig.state.lesson);
         EXPECT_EQ(rig.fake.openFileCount(), 0);
     }
 }
@@ -301,7 +301,7 @@ TEST(LessonLines, LineEndDecisionKeptWhileTheFileIsUnchanged) {
             return realOpen(drive, name);
         };
         std::size_t opensBefore = rig.fake.openedPaths.size();
-        EXPECT_EQ(nextLessonLine(rig.console, rig.state), row.expectedLine);
+        EXPECT_EQ(nextLessonLine(rig.console, rig.state.lesson), row.expectedLine);
         EXPECT_EQ(rig.fake.openedPaths.size() - opensBefore, row.expectedOpens);
     }
 }
@@ -335,7 +335,7 @@ TEST(LessonLines, FailureAfterTheSearchIsFatal) {
             return realOpen(drive, name);
         };
         try {
-            nextLessonLine(rig.console, rig.state);
+            nextLessonLine(rig.console, rig.state.lesson);
             ADD_FAILURE() << "no fatal error";
         } catch (const FatalError& error) {
             EXPECT_EQ(std::string(error.what()), row.expectedMessage);
@@ -346,14 +346,14 @@ TEST(LessonLines, FailureAfterTheSearchIsFatal) {
 TEST(LessonLines, CloseOnlyWhatIsOpen) {
     LessonRig rig;
     rig.fake.drives['d']["keylrk.dta"] = file("ab\r\n");
-    findLessonFiles(rig.console, rig.state);
+    findLessonFiles(rig.console, rig.state.lesson);
     // The quit screen may close before the file was ever opened.
-    closeLessonFile(rig.console, rig.state);
-    openLessonFile(rig.console, rig.state);
+    closeLessonFile(rig.console, rig.state.lesson);
+    openLessonFile(rig.console, rig.state.lesson);
     EXPECT_EQ(rig.fake.openFileCount(), 1);
-    EXPECT_EQ(nextLessonLine(rig.console, rig.state), "ab");
-    closeLessonFile(rig.console, rig.state);
-    closeLessonFile(rig.console, rig.state);
+    EXPECT_EQ(nextLessonLine(rig.console, rig.state.lesson), "ab");
+    closeLessonFile(rig.console, rig.state.lesson);
+    closeLessonFile(rig.console, rig.state.lesson);
     EXPECT_EQ(rig.fake.openFileCount(), 0);
     EXPECT_TRUE(rig.console.openFiles.empty());
 }
@@ -362,18 +362,18 @@ TEST(ChosenLesson, FileChosenByPathIsDrilledWithoutTheSearch) {
     LessonRig rig;
     rig.fake.drives['a']["keylrk.dta"] = file("from the drive\r\n");
     rig.fake.hostFiles["../notes.txt"] = file("ab\n\n" + std::string(300, 'c') + "\ndd");
-    rig.state.chosenLessonPath = "../notes.txt";
+    rig.state.lesson.chosenPath = "../notes.txt";
     // A line feed file, with its long line in pieces, read from the top again
     // at its end.
     EXPECT_EQ(readLines(rig, 5),
               (std::vector<std::string>{"ab", std::string(255, 'c'), std::string(45, 'c'), "dd", "ab"}));
     EXPECT_EQ(rig.fake.openedPaths, (std::vector<std::string>{"../notes.txt", "../notes.txt"}));
-    EXPECT_FALSE(rig.state.lessonMissing);
+    EXPECT_FALSE(rig.state.lesson.missing);
     // After the begin prompt a failure is fatal, as for a file found on a drive.
     rig.fake.hostFiles.clear();
-    closeLessonFile(rig.console, rig.state);
+    closeLessonFile(rig.console, rig.state.lesson);
     try {
-        openLessonFile(rig.console, rig.state);
+        openLessonFile(rig.console, rig.state.lesson);
         ADD_FAILURE() << "no fatal error";
     } catch (const FatalError& error) {
         EXPECT_EQ(std::string(error.what()), "File not found");

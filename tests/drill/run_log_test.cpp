@@ -28,7 +28,7 @@ constexpr double escapeWaitSeconds = 0.05;
 // at 0.2 s (09:05:07.2 local time, an hour east of UTC).
 struct RecordedRun {
     fakes::FakeDevices fake;
-    std::optional<RunRecord> record;
+    std::optional<RunToStore> record;
     int status = -1;
 
     explicit RecordedRun(const std::string& lesson, bool begin = true) {
@@ -49,7 +49,7 @@ struct RecordedRun {
 // After the farewell screen the panel stands on rows 1 and 2.
 void expectFinalPanel(const RecordedRun& run) {
     ASSERT_TRUE(run.record);
-    const RunRecord& record = *run.record;
+    const RunToStore& record = *run.record;
     EXPECT_EQ(rowText(run.fake.terminal, 1, 11, 16), formatField(countTemplate, float(record.keystrokes)));
     EXPECT_EQ(rowText(run.fake.terminal, 2, 11, 16), formatField(countTemplate, float(record.errors)));
     EXPECT_EQ(rowText(run.fake.terminal, 1, 72, 77), formatField(decimalTemplate, record.accuracy));
@@ -101,7 +101,7 @@ TEST(RunRecordOfDrill, TheRunItselfAndItsLesson) {
     run.fake.type("ddd");
     run.finish();
     ASSERT_TRUE(run.record);
-    const RunRecord& record = *run.record;
+    const RunToStore& record = *run.record;
     EXPECT_EQ(record.ending, RunEnding::Farewell);
     EXPECT_EQ(record.lessonKind, LessonKind::Drives);
     EXPECT_EQ(record.lessonNumber, std::nullopt);

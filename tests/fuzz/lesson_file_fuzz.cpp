@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DrillState state;
 
     try {
-        findLessonFiles(console, state);
+        findLessonFiles(console, state.lesson);
     } catch (const ProgramEnd&) {
         check(expected.empty(), "a file with a line to drill is found");
         check(screenRow(console.screen, 1).starts_with("*** CAN'T FIND keylrk.dta   FILE ***"),
@@ -116,18 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(!expected.empty(), "a file without a line to drill counts as missing");
-    check(state.lessonPaths[0] == "a:keylrk.dta  ", "the lesson is found on drive a:");
+    check(state.lesson.paths[0] == "a:keylrk.dta  ", "the lesson is found on drive a:");
     check(fake.openFileCount() == 0, "the search closes what it opened");
 
     // Two whole passes and two lines more; the pass ends where the file is
     // opened again.
-    openLessonFile(console, state);
+    openLessonFile(console, state.lesson);
     const std::size_t count = 2 * expected.size() + 2;
     std::vector<std::string> lines;
     std::size_t firstPass = 0;
     for (std::size_t index = 0; index < count; ++index) {
         const std::size_t opensBefore = fake.openedPaths.size();
-        lines.push_back(nextLessonLine(console, state));
+        lines.push_back(nextLessonLine(console, state.lesson));
         if (fake.openedPaths.size() != opensBefore && firstPass == 0) firstPass = index;
         checkLine(lines.back(), index > 0 ? lines[index - 1] : std::string(), lineFeedEnds);
         check(fake.openFileCount() == 1, "exactly the lesson file is open while reading");
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(lines[index] == expected[index % expected.size()], "the lines are those of the file, in order");
         if (index >= firstPass) check(lines[index] == lines[index - firstPass], "the lesson repeats");
     }
-    closeLessonFile(console, state);
+    closeLessonFile(console, state.lesson);
     check(fake.openFileCount() == 0, "closing leaves no file open");
     return 0;
 }

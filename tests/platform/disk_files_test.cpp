@@ -265,13 +265,13 @@ TEST(FilePlatform, HolesOfASparseFileArePassedOver) {
     Console console(fake.devices());
     startConsole(console);
     DrillState state;
-    findLessonFiles(console, state);
-    openLessonFile(console, state);
+    findLessonFiles(console, state.lesson);
+    openLessonFile(console, state.lesson);
     std::vector<std::string> lines;
-    for (int i = 0; i < 3; ++i) lines.push_back(nextLessonLine(console, state));
+    for (int i = 0; i < 3; ++i) lines.push_back(nextLessonLine(console, state.lesson));
     EXPECT_EQ(lines, (std::vector<std::string>{"first line", "second line", "first line"}));
-    EXPECT_EQ(lessonFileHash(console, state), fnv1a64(fakes::fileBytes(lesson)));
-    closeLessonFile(console, state);
+    EXPECT_EQ(lessonFileHash(console, state.lesson), fnv1a64(fakes::fileBytes(lesson)));
+    closeLessonFile(console, state.lesson);
 }
 
 TEST(FilePlatform, LessonFoundAndDrilledFromDisk) {
@@ -282,13 +282,13 @@ TEST(FilePlatform, LessonFoundAndDrilledFromDisk) {
     Console console(fake.devices());
     startConsole(console);
     DrillState state;
-    findLessonFiles(console, state);
-    EXPECT_EQ(state.lessonPaths[0], "d:keylrk.dta  ");
-    openLessonFile(console, state);
+    findLessonFiles(console, state.lesson);
+    EXPECT_EQ(state.lesson.paths[0], "d:keylrk.dta  ");
+    openLessonFile(console, state.lesson);
     std::vector<std::string> lines;
-    for (int i = 0; i < 3; ++i) lines.push_back(nextLessonLine(console, state));
+    for (int i = 0; i < 3; ++i) lines.push_back(nextLessonLine(console, state.lesson));
     EXPECT_EQ(lines, (std::vector<std::string>{"fff jjj", "ddd kkk", "fff jjj"}));
-    closeLessonFile(console, state);
+    closeLessonFile(console, state.lesson);
     EXPECT_TRUE(console.openFiles.empty());
 }
 
