@@ -99,7 +99,7 @@ void readProgress(CoursePath& coursePath, const LearningPath& path) {
 
 // A lesson's best figure as --list shows it, or "-" for none.
 std::string figureText(const LessonMark& mark, float value, std::string_view unit) {
-    return mark.measured ? decimalText(value, 2, 7) + std::string(unit) : "-";
+    return mark.measured ? decimalText(value, 2, 6) + std::string(unit) : "-";
 }
 
 // The listing of --list: each lesson's number, name, the lines it drills and
@@ -132,8 +132,8 @@ Answer courseListing(const Course& course, const CoursePath& coursePath, const L
         if (marked) line += mark.passed ? (path.utf8 ? "\u2713 " : "* ") : "  ";
         line += leftAligned(lesson.name, nameWidth) + "  " + rightAligned(std::to_string(mark.lineCount), 5) + "  ";
         if (marked) {
-            line += leftAligned(keys, keysWidth) + "  " + rightAligned(figureText(mark, mark.bestAccuracy, " %"), 9) +
-                "  " + rightAligned(figureText(mark, mark.bestWordsPerMinute, " wpm"), 11);
+            line += leftAligned(keys, keysWidth) + "  " + rightAligned(figureText(mark, mark.bestAccuracy, " %"), 8) +
+                "  " + rightAligned(figureText(mark, mark.bestWordsPerMinute, " wpm"), 9);
             if (coursePath.progress.next == i) line += "  next";
         } else {
             line += keys;

@@ -104,7 +104,7 @@ std::vector<std::string> courseProgressLines(const ProgressReport& report, const
             (mark.passed ? passMark : " ") + " " + padRight(fitText(mark.name, nameColumns, style), nameColumns) +
             padLeft(std::to_string(mark.runs), 6) +
             bestRunText(best == report.courseBests.end() ? nullptr : &*best, style);
-        if (course.next == i) line = padRight(line, fixed - 6 + nameColumns) + "  next";
+        if (course.next == i) line += "  next";
         lines.push_back(line);
     }
     lines.emplace_back("");
