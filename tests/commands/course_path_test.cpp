@@ -85,10 +85,7 @@ TEST(NextLesson, DrillsTheFirstLessonNotPassed) {
         {"FewerLinesToo", {courseRun(1, "home-row-f-j", 5, 99)}, {"-n", "--pass=95,5"}, 2},
         {"AShortLessonWhole", {courseRun(1, "home-row-f-j", 10, 99), courseRun(2, "home-row-d-k", 3, 99)}, {"-n"}, 3},
         {"ALessonOfAnotherName", {courseRun(1, "top-row", 12, 99)}, {"-n"}, 1},
-        {"AGapStaysTheNext",
-         {courseRun(1, "home-row-f-j", 10, 99), courseRun(3, "home-row", 10, 99)},
-         {"-n"},
-         2},
+        {"AGapStaysTheNext", {courseRun(1, "home-row-f-j", 10, 99), courseRun(3, "home-row", 10, 99)}, {"-n"}, 2},
         {"EveryLessonPassed",
          {courseRun(1, "home-row-f-j", 10, 99), courseRun(2, "home-row-d-k", 3, 99), courseRun(3, "home-row", 10, 99)},
          {"--next"},
@@ -130,8 +127,9 @@ TEST(NextLesson, ADamagedHistoryDrillsNothing) {
 
 TEST(CourseListing, MarksPassedLessonsTheirBestsAndTheNext) {
     PathFolders folders;
-    fakes::writeHistory(folders.history, {courseRun(1, "home-row-f-j", 12, 96.5f, 31.25f),
-                                          courseRun(1, "home-row-f-j", 4, 99, 28), courseRun(2, "home-row-d-k", 3, 90)});
+    fakes::writeHistory(folders.history,
+                        {courseRun(1, "home-row-f-j", 12, 96.5f, 31.25f), courseRun(1, "home-row-f-j", 4, 99, 28),
+                         courseRun(2, "home-row-d-k", 3, 90)});
     TestWorld test = folders.world();
     const Answer marked = answerFor(test.world, {"--list"});
     EXPECT_EQ(marked.exitStatus, 0);
@@ -332,9 +330,10 @@ TEST(OwnText, ALargeUtf8FileIsRefused) {
     const Answer answer = answerFor(test.world, {file});
     EXPECT_FALSE(answer.drill);
     EXPECT_EQ(answer.exitStatus, 1);
-    EXPECT_EQ(answer.standardError, "keylark: " + file +
-                                        ": a UTF-8 text larger than 1 MiB gets no ASCII form; convert it first, as "
-                                        "with iconv -f UTF-8 -t ASCII//TRANSLIT\n");
+    EXPECT_EQ(answer.standardError,
+              "keylark: " + file +
+                  ": a UTF-8 text larger than 1 MiB gets no ASCII form; convert it first, as "
+                  "with iconv -f UTF-8 -t ASCII//TRANSLIT\n");
 }
 
 }  // namespace
