@@ -81,9 +81,9 @@ void typeLines(PtyTerminal& terminal, const std::vector<std::string>& lines, std
         terminal.send("\r");
     }
     // The last Enter taken: the typed row holds only the cursor mark again.
-    ASSERT_TRUE(terminal.waitUntil(
-        [](const PtyTerminal& t) { return t.rowText(16).find_first_not_of(" _") == std::string::npos; }))
-        << terminal.rowText(16);
+    ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) {
+        return t.rowText(16).find_first_not_of(" _") == std::string::npos;
+    })) << terminal.rowText(16);
 }
 
 void endByFarewell(PtyTerminal& terminal) {
@@ -190,8 +190,9 @@ TEST(LearningPathEndToEnd, OwnTextInUtf8IsDrilledAsAscii) {
     PtyTerminal terminal(KEYLARK_BINARY, run.options({cp437.string()}));
     ASSERT_TRUE(terminal.waitForText(13, 33, beginText)) << terminal.rowText(13);
     terminal.send("\r");
-    ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) { return trimmed(t.rowText(14)) == "caf\u00e9 na\u00efve"; }))
-        << terminal.rowText(14);
+    ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) {
+        return trimmed(t.rowText(14)) == "caf\u00e9 na\u00efve";
+    })) << terminal.rowText(14);
     terminal.send("\x1b");
     terminal.send("\r");
     ASSERT_TRUE(terminal.waitForExit());
