@@ -3,6 +3,7 @@
 // the texts and runs the drill; the commands decide everything else.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "drill/drill_state.hpp"
 #include "drill/run_log.hpp"
+#include "progress/learning_path.hpp"
 
 namespace keylark {
 
@@ -45,6 +47,14 @@ struct DrillRun {
     bool recordsRun = true;
     // The weak-key lesson's file, kept until the run is over.
     TemporaryLesson madeLesson;
+    // For a lesson of the course: the progress through the course before
+    // this run and the rule that judges it, for the lines after the final
+    // screen.
+    std::optional<CourseProgress> courseProgress;
+    PassRule passRule;
+    // The hash the history records when the file drilled stands for another
+    // (the ASCII form of a file): the other's.
+    std::optional<std::uint64_t> lessonHash;
 };
 
 struct Answer {

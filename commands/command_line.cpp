@@ -40,7 +40,19 @@ void takeSeed(CommandLine& line, const char* value) {
     line.seed = seed;
 }
 
+void takePassRule(CommandLine& line, const char* value) {
+    const PassRuleParse parse = parsePassRule(value);
+    if (!parse.ok()) {
+        line.error = "option '--pass' " + parse.error;
+        return;
+    }
+    line.passRule = parse.rule;
+}
+
 constexpr OptionRow optionTable[] = {
+    {"next", 'n', nullptr, "drill the first lesson of the course not yet passed",
+     [](CommandLine& line, const char*) { line.nextLesson = true; }},
+    {"pass", 0, "ACCURACY[,LINES]", "what passes a lesson (default 95,10)", takePassRule},
     {"lesson", 'l', "N", "drill course lesson N (a number or the start of a name)",
      [](CommandLine& line, const char* value) { line.courseLesson = value; }},
     {"list", 0, nullptr, "list the lessons of the course and exit",
@@ -139,6 +151,10 @@ void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
         line.error = "unexpected argument '" + std::string(operands.back()) + "'";
         return;
     }
+    if (line.nextLesson) {
+        line.error = "--next drills the course: give no FILE";
+        return;
+    }
     if (line.courseLesson) {
         line.error = "give a FILE or --lesson, not both";
         return;
@@ -152,6 +168,12 @@ std::string mismatchedOptions(const CommandLine& line) {
     if (line.seed && !line.weakKeys) return "--seed goes with --weak";
     if (line.action == CommandAction::Stats && line.courseLesson) return "give --stats or --lesson, not both";
     if (line.action == CommandAction::List && line.courseLesson) return "give --list or --lesson, not both";
+    if (line.nextLesson) {
+        if (line.courseLesson) return "give --next or --lesson, not both";
+        if (line.weakKeys) return "give --next or --weak, not both";
+        if (line.action == CommandAction::Stats) return "give --stats or --next, not both";
+        if (line.action == CommandAction::List) return "give --list or --next, not both";
+    }
     if (!line.weakKeys) return {};
     if (line.action == CommandAction::Stats) return "give --stats or --weak, not both";
     if (line.action == CommandAction::List) return "give --list or --weak, not both";
@@ -215,8 +237,8 @@ std::string usageText() {
     std::string text =
         "Usage: keylark [OPTION]... [FILE]\n"
         "A line-at-a-time touch-typing drill for the text terminal.\n"
-        "Drills FILE, or a lesson of the bundled course with --lesson; with neither,\n"
-        "the lesson keylrk.dta found on the lesson drives a: to h:.\n"
+        "Drills FILE, or a lesson of the bundled course with --next or --lesson; with\n"
+        "none of them, the lesson keylrk.dta found on the lesson drives a: to h:.\n"
         "\n"
         "Options:\n";
     for (const OptionRow& row : optionTable) {
@@ -230,6 +252,7 @@ std::string usageText() {
         "\n"
         "Examples:\n"
         "  keylark                 the lesson keylrk.dta, as found on the drives\n"
+        "  keylark --next          go on with the course where you stand\n"
         "  keylark notes.txt       drill your own text file\n"
         "  keylark --list          show the lessons of the course\n"
         "  keylark --lesson=3      drill lesson 3 of the course\n"

@@ -68,13 +68,15 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
     return style;
 }
 
-Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format) {
+Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format,
+                  const CoursePath* course) {
     if (!world.history.noPlace.empty()) return noPlace(world);
     Answer answer;
     if (format) {
         answer = printRecords(world, *format);
     } else {
-        const HistoryReport read = world.history.readReport(world.today);
+        HistoryReport read = world.history.readReport(world.today);
+        if (course && course->courseProblem.empty()) read.report.course = course->progress;
         if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
         const std::string text = read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n"
                                                                      : reportText(read.report, style);
@@ -90,6 +92,10 @@ Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFo
 
 Answer printStats(World& world, std::optional<ExportFormat> format) {
     return printStats(world, reportStyleFor(world.output), format);
+}
+
+Answer printStats(World& world, const CoursePath& course) {
+    return printStats(world, reportStyleFor(world.output), std::nullopt, &course);
 }
 
 std::vector<std::string> weakLessonWords(World& world) {

@@ -11,6 +11,7 @@ HistoryAccess historyAt(const std::string& path) {
         return readEveryRun(path, each);
     };
     history.readRecentKeys = [path] { return readRecentKeys(path); };
+    history.readCourseRuns = [path](const std::string& layout) { return readCourseRuns(path, layout); };
     history.recordRun = [path](const RunToStore& record) { return recordRun(path, record); };
     return history;
 }

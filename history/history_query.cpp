@@ -226,6 +226,21 @@ Outcome readHistory(const std::string& path, Read read) {
     return outcome;
 }
 
+// The course lessons' runs as the learning path takes them. Runs of one
+// lesson that drilled the same lines pass alike, so only the best accuracy
+// and speed of each such group are read: a few hundred rows for a history
+// of any length.
+void readCourseRunGroups(Database& database, std::vector<CourseRunGroup>& groups) {
+    Statement rows = query(database, R"(
+SELECT lesson_number, lesson_name, lines, COUNT(*), MAX(accuracy), MAX(words_per_minute)
+  FROM runs
+ WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL
+ GROUP BY lesson_number, lesson_name, lines)");
+    while (sqlite::step(rows))
+        groups.push_back({columnInteger(rows, 0), columnText(rows, 1), columnInteger(rows, 2), columnInteger(rows, 3),
+                          static_cast<float>(columnReal(rows, 4)), static_cast<float>(columnReal(rows, 5))});
+}
+
 }  // namespace
 
 HistoryReport readProgressReport(const std::string& path, const std::string& today) {
@@ -265,6 +280,13 @@ HistoryKeys readRecentKeys(const std::string& path) {
         readKeyCounts(database, read.keys);
         read.confusions = readConfusions(database, 0);
         return HistoryStatus::Read;
+    });
+}
+
+CourseRunsRead readCourseRuns(const std::string& path, const std::string& /*layout*/) {
+    return readHistory<CourseRunsRead>(path, [&](Database& database, CourseRunsRead& read) {
+        readCourseRunGroups(database, read.groups);
+        return read.groups.empty() ? HistoryStatus::Empty : HistoryStatus::Read;
     });
 }
 

@@ -27,4 +27,9 @@ HistoryRead readEveryRun(const std::string& path, const std::function<void(const
 // many runs the history holds, for the weak-key lesson.
 HistoryKeys readRecentKeys(const std::string& path);
 
+// The runs of the course lessons, drilled on the keyboard layout given,
+// grouped by lesson number, name and lines drilled, for the learning path.
+// The history keeps no layout yet: every run is one of "us".
+CourseRunsRead readCourseRuns(const std::string& path, const std::string& layout = "us");
+
 }  // namespace keylark

@@ -67,6 +67,16 @@ CREATE TABLE confusions (
 )",
 };
 
+// The index the learning path reads the course lessons' runs by, covering
+// every column it reads so that SQLite never visits the rows. It is no step
+// of the migrations: every writer makes it when it is missing, so a history
+// of any version gains it with its next run, and a reader does without it
+// (only slower) until then.
+constexpr std::string_view lessonRunsIndex = R"(
+CREATE INDEX IF NOT EXISTS runs_by_lesson
+    ON runs(lesson_kind, lesson_number, lesson_name, lines, accuracy, words_per_minute);
+)";
+
 // A failure to open, in the form "PATH: reason".
 HistoryOpen failedOpen(const std::string& path, const std::string& reason) {
     HistoryOpen result;
@@ -165,6 +175,7 @@ HistoryOpen openForWriting(const std::string& path, int busyTimeoutMs) {
     useWriteAheadLog(database, busyTimeoutMs);
     if (state.version != historySchemaVersion)
         if (std::string problem = migrate(database); !problem.empty()) return failedOpen(path, problem);
+    sqlite::execute(database, lessonRunsIndex);
     sqlite::execute(database, "PRAGMA foreign_keys = ON");
     return openedHistory(std::move(database));
 }

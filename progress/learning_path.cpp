@@ -85,7 +85,7 @@ MarkIndex markIndex(const std::vector<LessonMark>& marks) {
 }
 
 void addRun(LessonMark& mark, const LessonRun& run, const PassRule& rule) {
-    ++mark.runs;
+    mark.runs += run.runs;
     if (run.lines <= 0) return;
     mark.bestAccuracy = mark.measured ? std::max(mark.bestAccuracy, run.accuracy) : run.accuracy;
     mark.bestWordsPerMinute = mark.measured ? std::max(mark.bestWordsPerMinute, run.wordsPerMinute)

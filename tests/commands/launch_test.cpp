@@ -51,7 +51,7 @@ TEST(Launch, PrintsAndEnds) {
         return std::string(
                    " No  Lesson        Lines  Keys it adds\n"
                    "  1  home-row-f-j      2  fj\n"
-                   "  2  home-row-d-k      1  (none)\n"
+                   "  2  home-row-d-k      1  review\n"
                    "  3  top-row-r-u       ") +
             thirdLines + "  ru\n\nDrill one with 'keylark --lesson=N', N its number or the start of its name.\n";
     };
@@ -133,6 +133,13 @@ TEST(Launch, DrillsWhatWasChosen) {
         bool recordsRun = true;
     };
     const LessonIdentity notes{LessonKind::File, std::nullopt, "notes.txt"};
+    // A lesson of the course is drilled once the index and every lesson's
+    // lines are read, for the course position the run is judged against.
+    const auto courseOpened = [](const std::string& lesson) {
+        return std::vector<std::string>{courseFolder + "index.tsv", courseFolder + "01-home-row-f-j.dta",
+                                        courseFolder + "02-home-row-d-k.dta", courseFolder + "03-top-row-r-u.dta",
+                                        courseFolder + lesson};
+    };
     const std::vector<DrillCase> cases = {
         // No arguments: the drive search, left to the drill; nothing opened.
         {"Nothing", {}, std::nullopt, false, {}},
@@ -143,20 +150,20 @@ TEST(Launch, DrillsWhatWasChosen) {
          {"-l", "02"},
          courseFolder + "02-home-row-d-k.dta",
          false,
-         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"},
+         courseOpened("02-home-row-d-k.dta"),
          {LessonKind::Course, 2, "home-row-d-k"}},
         {"CourseLessonByName",
          {"--no-beep", "--lesson=TOP"},
          courseFolder + "03-top-row-r-u.dta",
          true,
-         {courseFolder + "index.tsv", courseFolder + "03-top-row-r-u.dta"},
+         courseOpened("03-top-row-r-u.dta"),
          {LessonKind::Course, 3, "top-row-r-u"}},
         {"NoRecord", {"--no-record"}, std::nullopt, false, {}, {}, false},
         {"CourseLessonNoRecord",
          {"--no-record", "-l", "2"},
          courseFolder + "02-home-row-d-k.dta",
          false,
-         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"},
+         courseOpened("02-home-row-d-k.dta"),
          {LessonKind::Course, 2, "home-row-d-k"},
          false},
     };

@@ -122,7 +122,8 @@ TEST(HistoryStore, FirstOpenMakesTheFoldersAndTheSchema) {
     std::vector<std::string> names;
     while (sqlite::step(objects)) names.push_back(sqlite::columnText(objects, 0));
     EXPECT_EQ(names,
-              (std::vector<std::string>{"table confusions", "table key_counts", "table runs", "index runs_by_day"}));
+              (std::vector<std::string>{"table confusions", "table key_counts", "table runs", "index runs_by_day",
+                                        "index runs_by_lesson"}));
 }
 
 // The schema the history makes holds the columns of runColumns, in their
