@@ -22,7 +22,7 @@ Answer drillOf(const CommandLine& line, Console& console, const std::optional<st
                const LessonIdentity& lesson) {
     if (path) {
         LessonFileSurvey survey = surveyLessonFile(console, *path, 1);
-        if (!survey.problem.empty()) return printing(problemLine(*path, survey.problem), fileErrorStatus);
+        if (!survey.problem.empty()) return printing(problemLine(quotedName(*path), survey.problem), fileErrorStatus);
     }
     DrillRun drill;
     drill.settings.errorBeepOff = drill.settings.errorBeepOff || line.noBeep;
@@ -54,7 +54,7 @@ Course readCourse(Console& console, const std::optional<std::string>& bundledFol
         course.index = parseCourseIndex(text);
         problem = course.index.error;
     }
-    if (!problem.empty()) course.problem = problemLine(indexPath, problem);
+    if (!problem.empty()) course.problem = problemLine(quotedName(indexPath), problem);
     return course;
 }
 
@@ -83,7 +83,7 @@ Answer courseListing(Console& console, const Course& course) {
     for (const CourseLesson& lesson : course.index.lessons) {
         LessonFileSurvey survey = surveyLessonFile(console, lessonPath(course, lesson));
         if (!survey.problem.empty()) {
-            plan.standardError += problemLine(lessonPath(course, lesson), survey.problem);
+            plan.standardError += problemLine(quotedName(lessonPath(course, lesson)), survey.problem);
             plan.exitStatus = fileErrorStatus;
         }
         plan.standardOutput += rightAligned(std::to_string(lesson.number), 3) + "  " +
@@ -100,8 +100,9 @@ Answer courseLessonDrill(const CommandLine& line, Console& console, const Course
     std::string why;
     const CourseLesson* lesson = findCourseLesson(course.index, *line.courseLesson, why);
     if (!lesson)
-        return printing(problemLine("--lesson=" + *line.courseLesson, why) + "See the lessons with 'keylark --list'.\n",
-                        usageErrorStatus);
+        return printing(
+            problemLine("--lesson=" + quotedName(*line.courseLesson), why) + "See the lessons with 'keylark --list'.\n",
+            usageErrorStatus);
     return drillOf(line, console, lessonPath(course, *lesson), {LessonKind::Course, lesson->number, lesson->name});
 }
 

@@ -12,6 +12,8 @@
 #include <thread>
 #include <utility>
 
+#include "console/problem_line.hpp"
+
 namespace keylark {
 
 namespace {
@@ -62,7 +64,7 @@ CREATE TABLE confusions (
 // A failure to open, in the form "PATH: reason".
 HistoryOpen failedOpen(const std::string& path, const std::string& reason) {
     HistoryOpen result;
-    result.error = path + ": " + reason;
+    result.error = quotedName(path) + ": " + reason;
     return result;
 }
 
@@ -85,7 +87,7 @@ std::string makeParentFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         std::string folder = path.substr(0, slash);
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return "cannot make the folder " + folder + ": " + std::strerror(errno);
+            return "cannot make the folder " + quotedName(folder) + ": " + std::strerror(errno);
     }
     return {};
 }
@@ -255,7 +257,7 @@ std::string recordRun(const std::string& path, const RunRecord& record, int busy
     try {
         writeRun(*history.database, record);
     } catch (const sqlite::Error& error) {
-        return path + ": " + error.what();
+        return quotedName(path) + ": " + error.what();
     }
     return {};
 }
