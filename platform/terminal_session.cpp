@@ -67,7 +67,7 @@ struct TerminalSession {
 // quietly, as there is no one left to tell.
 struct TerminalGone {};
 
-// Thrown once a terminate or hang-up signal has come: its handler has put the
+// Thrown once a signal from outside has ended the run: its handler has put the
 // terminal back, so nothing more is drawn, and the run ends.
 struct SignalEnd {};
 
@@ -287,8 +287,8 @@ void endSound(TerminalSession& session) {
 // Sends what is still pending, then the restore bytes and the saved
 // settings, with the outside signals held back so that none arrives halfway.
 // A terminal still too small keeps its notice, and the cursor goes below it.
-// After a terminate or hang-up the handler has put the terminal back
-// already, and nothing more is sent. Terminate and hang-up stay held back
+// After a signal from outside the handler has put the terminal back
+// already, and nothing more is sent. Those signals stay held back
 // afterwards, until finishTerminalRun: one that comes while the caller
 // finishes its work ends the process only once that is done.
 void restoreTerminal(TerminalSession& session) {
@@ -419,7 +419,7 @@ TerminalRun runProgramOnTerminal(const std::function<int(Devices&)>& program) {
     }
     endSound(session);
     restoreTerminal(session);
-    // A terminate or hang-up that came after the program's last look ends
+    // A signal from outside that came after the program's last look ends
     // the process all the same.
     if (int signalNumber = endingSignalNoted()) return {TerminalEnding::Signal, status, signalNumber};
     return {TerminalEnding::Returned, status, 0};

@@ -47,7 +47,7 @@ struct TerminalRun {
 
 // runOnTerminal in two steps, for a caller with work to do after the terminal
 // is restored and before the process ends: runProgramOnTerminal returns with
-// the terminal put back, and with terminate and hang-up held back, so that
+// the terminal put back, and with the signals from outside held back, so that
 // neither cuts that work short; finishTerminalRun then ends the process by
 // the signal that ended the run, or lets in one that came meanwhile.
 TerminalRun runProgramOnTerminal(const std::function<int(Devices&)>& program);

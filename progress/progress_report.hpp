@@ -32,7 +32,7 @@ struct RunRow {
     std::string localDay;  // 2024-12-24
     std::int64_t startedUnix = 0;
     double drillSeconds = 0;
-    std::string ending;  // farewell, lost-terminal or signal
+    std::string ending;  // farewell, lost-terminal, signal or fatal
     std::string lessonKind;  // drives, course, file or weak
     std::optional<std::int64_t> lessonNumber;
     std::string lessonName;

@@ -31,7 +31,10 @@ TEST(QuotedName, QuotesAsTheShellWouldTakeItBack) {
         {"BracesInside", "{a}", "{a}", "'{a}'"},
         {"Utf8", "caf\xc3\xa9", "caf\xc3\xa9", "'caf\xc3\xa9'"},
         {"BrokenUtf8", "a\xc3", "'a'$'\\303'", "'a'$'\\303'"},
-        {"C1Control", "a\xc2\x9b" "1m", "'a'$'\\302\\233''1m'", "'a'$'\\302\\233''1m'"},
+        {"C1Control",
+         "a\xc2\x9b"
+         "1m",
+         "'a'$'\\302\\233''1m'", "'a'$'\\302\\233''1m'"},
         {"Overlong", "\xc0\xaf", "''$'\\300\\257'", "''$'\\300\\257'"},
         {"Surrogate", "\xed\xa0\x80", "''$'\\355\\240\\200'", "''$'\\355\\240\\200'"},
     };

@@ -116,7 +116,7 @@ std::vector<RunRecord> recordedRuns(const fs::path& path) {
         RunRecord record;
         ids.push_back(sqlite::columnInteger(run, 0));
         std::string ending = sqlite::columnText(run, 1);
-        for (RunEnding each : {RunEnding::Farewell, RunEnding::LostTerminal, RunEnding::Signal})
+        for (RunEnding each : {RunEnding::Farewell, RunEnding::LostTerminal, RunEnding::Signal, RunEnding::Fatal})
             if (endingName(each) == ending) record.ending = each;
         record.lessonKind = sqlite::columnText(run, 2) == "drives" ? LessonKind::Drives : LessonKind::File;
         record.lessonName = sqlite::columnText(run, 3);
@@ -243,6 +243,8 @@ TEST(HistoryEndToEnd, RunsEndedBySignalsOrALostTerminalAreRecorded) {
     const std::vector<EndCase> cases = {
         {"Terminate", [](PtyTerminal& t) { t.signal(SIGTERM); }, false, RunEnding::Signal, SIGTERM, 0},
         {"HangUp", [](PtyTerminal& t) { t.signal(SIGHUP); }, false, RunEnding::Signal, SIGHUP, 0},
+        {"Interrupt", [](PtyTerminal& t) { t.signal(SIGINT); }, false, RunEnding::Signal, SIGINT, 0},
+        {"Quit", [](PtyTerminal& t) { t.signal(SIGQUIT); }, false, RunEnding::Signal, SIGQUIT, 0},
         {"TerminalClosed", [](PtyTerminal& t) { t.closeTerminal(); }, false, RunEnding::Signal, SIGHUP, 0},
         {"TerminalClosedUnderNohup", [](PtyTerminal& t) { t.closeTerminal(); }, true, RunEnding::LostTerminal, 0, 1},
     };
@@ -265,6 +267,29 @@ TEST(HistoryEndToEnd, RunsEndedBySignalsOrALostTerminalAreRecorded) {
         EXPECT_EQ(runs[0].keystrokes, 10);
         EXPECT_TRUE(fakes::recordedCounts(runs[0]) == fakes::typedCounts(typedLines));
     }
+}
+
+// A lesson file deleted during the drill ends it in the fatal stop when the
+// drill comes back to its top; the run is kept, with that ending.
+TEST(HistoryEndToEnd, ARunEndedByTheFatalStopIsRecorded) {
+    RunFolders folders;
+    PtyTerminal terminal(KEYLARK_BINARY, folders.options());
+    typeDrill(terminal);
+    fs::remove(folders.lessonFolder.path / "keylrk.dta");
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitForExit());
+    EXPECT_TRUE(terminal.exitStatus().exited);
+    EXPECT_EQ(terminal.exitStatus().code, 0);
+    bool shown = false;
+    for (int row = 1; row <= 25; ++row) shown = shown || terminal.rowText(row).starts_with("File not found");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(folders.standardError(), "");
+    std::vector<RunRecord> runs = recordedRuns(folders.history());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].ending, RunEnding::Fatal);
+    EXPECT_EQ(runs[0].keystrokes, 10);
+    EXPECT_EQ(runs[0].lines, 2);
+    EXPECT_TRUE(fakes::recordedCounts(runs[0]) == fakes::typedCounts(typedLines));
 }
 
 // Whatever is wrong with the history, the run ends on the same screen with
