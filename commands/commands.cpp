@@ -15,7 +15,10 @@ const LessonIdentity weakLessonIdentity{LessonKind::Weak, std::nullopt, "weak ke
 Answer weakLessonDrill(const CommandLine& line, World& world) {
     WeakLessonPlan plan = planWeakLesson(world, line.seed);
     if (plan.lesson.path().empty()) {
-        Answer answer{std::move(plan.standardOutput), std::move(plan.standardError), plan.exitStatus, std::nullopt};
+        Answer answer;
+        answer.standardOutput = std::move(plan.standardOutput);
+        answer.standardError = std::move(plan.standardError);
+        answer.exitStatus = plan.exitStatus;
         return answer;
     }
     Answer answer = planLaunch(line, world.files, world.bundledFolder,
@@ -45,7 +48,10 @@ Answer recordDrillRun(const DrillRun& drill, std::optional<RunRecord> record, Te
     if (ending == TerminalEnding::Signal) record->ending = RunEnding::Signal;
     const std::string problem = history.noPlace.empty() ? history.recordRun(*record) : history.noPlace;
     Answer answer;
-    if (!problem.empty()) answer.standardError = problemLine("this run was not recorded: " + problem);
+    if (problem.empty()) return answer;
+    answer.standardError = problemLine("this run was not recorded: " + problem);
+    if (record->ending == RunEnding::Farewell)
+        answer.linesAfterFinalScreen.push_back(answer.standardError.substr(0, answer.standardError.size() - 1));
     return answer;
 }
 

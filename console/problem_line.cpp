@@ -6,36 +6,6 @@ namespace keylark {
 
 namespace {
 
-// The length of the UTF-8 character that starts at text[at], when it is a
-// whole, shortest, printable one (no C1 control, no surrogate); else 0.
-std::size_t printableCharacterLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(at);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
-        code = code << 6 | (byte(at + i) & 0x3Fu);
-    }
-    const std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    if (code < 0xA0) return 0;  // the C1 controls
-    return length;
-}
-
 // Whether a printable ASCII character makes the shell take the name
 // otherwise than as it stands: at any place, at the start only (# and ~),
 // or as the whole name ({ and }).
@@ -103,7 +73,7 @@ std::string quoted(std::string_view name, bool always) {
     for (std::size_t at = 0; at < name.size();) {
         const auto byte = static_cast<std::uint8_t>(name[at]);
         if (byte >= 0x80) {
-            const std::size_t length = printableCharacterLength(name, at);
+            const std::size_t length = printableUtf8Length(name, at);
             escapes = escapes || length == 0;
             doubleQuotable = false;
             at += length == 0 ? 1 : length;
@@ -130,7 +100,7 @@ std::string quoted(std::string_view name, bool always) {
         std::size_t length = 1;
         bool escape = byte < 0x20 || byte == 0x7F;
         if (byte >= 0x80) {
-            length = printableCharacterLength(name, at);
+            length = printableUtf8Length(name, at);
             escape = length == 0;
             if (escape) length = 1;
         }
@@ -163,6 +133,34 @@ std::string problemLine(std::string_view problem) {
 
 std::string problemLine(std::string_view what, std::string_view problem) {
     return problemLine(std::string(what) + ": " + std::string(problem));
+}
+
+std::size_t printableUtf8Length(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    const std::uint8_t lead = byte(at);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
+        code = code << 6 | (byte(at + i) & 0x3Fu);
+    }
+    const std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    if (code < 0xA0) return 0;  // the C1 controls
+    return length;
 }
 
 std::string quotedName(std::string_view name) { return quoted(name, false); }

@@ -28,4 +28,9 @@ std::string quotedName(std::string_view name);
 // The same, always quoted, for a name set in a sentence: 'notes.txt'.
 std::string quotedNameAlways(std::string_view name);
 
+// The length of the UTF-8 character that starts at text[at] when it is a
+// whole one in its shortest form and printable (no C1 control, no
+// surrogate); else 0.
+std::size_t printableUtf8Length(std::string_view text, std::size_t at);
+
 }  // namespace keylark
