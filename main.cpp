@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     const int status = printAnswer(answer);
     if (!answer.drill || status != answer.exitStatus) return status;
     DrillRun& drill = *answer.drill;
-    std::optional<RunRecord> record;
+    std::optional<RunToStore> record;
     TerminalRun run = runProgramOnTerminal([&drill, &record](Devices& devices) {
         return runKeylark(devices, drill.settings, drill.lessonPath, drill.lesson, record);
     });

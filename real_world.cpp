@@ -8,6 +8,7 @@
 #include "history/history_access.hpp"
 #include "platform/disk_files.hpp"
 #include "platform/terminal_session.hpp"
+#include "platform/user_folders.hpp"
 
 namespace keylark {
 
@@ -52,12 +53,14 @@ World worldAt(const WorldPlaces& places) {
     return world;
 }
 
-World realWorld() {
+WorldPlaces realPlaces() {
     WorldPlaces places;
-    places.history = historyPathFrom(std::getenv("XDG_STATE_HOME"), homeFolder());
+    places.history = historyPathFrom(std::getenv("XDG_STATE_HOME"), userHome());
     places.bundledFolder = driveFolder('d');
     places.temporaryFolder = temporaryFolder();
-    return worldAt(places);
+    return places;
 }
+
+World realWorld() { return worldAt(realPlaces()); }
 
 }  // namespace keylark

@@ -24,7 +24,10 @@ struct WorldPlaces {
 // A world over the real files and history at places, writing on standard
 // output, with today's date and standard output's surroundings.
 World worldAt(const WorldPlaces& places);
-// The user's own: the history in the state folder, drive d:, $TMPDIR.
+// The user's own places: the history in the state folder (by the XDG rule,
+// platform/user_folders.hpp), drive d:, $TMPDIR.
+WorldPlaces realPlaces();
+// The world at the user's own places.
 World realWorld();
 
 }  // namespace keylark

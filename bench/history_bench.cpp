@@ -18,7 +18,7 @@ namespace {
 void recordOneRun(benchmark::State& state) {
     fakes::TempFolder folder("keylark-history-bench");
     const std::string path = (folder.path / "keylark" / "history.sqlite3").string();
-    const RunRecord run = fakes::sampleRun(static_cast<int>(state.range(0)));
+    const RunToStore run = fakes::sampleRun(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::string problem = recordRun(path, run);
         if (!problem.empty()) state.SkipWithError(problem.c_str());
@@ -36,7 +36,7 @@ void writeOneRun(benchmark::State& state) {
         state.SkipWithError(history.error.c_str());
         return;
     }
-    const RunRecord run = fakes::sampleRun(static_cast<int>(state.range(0)));
+    const RunToStore run = fakes::sampleRun(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(writeRun(*history.database, run));
 }
 BENCHMARK(writeOneRun)->Arg(200)->Unit(benchmark::kMillisecond);

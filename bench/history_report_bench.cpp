@@ -40,10 +40,10 @@ fakes::FixtureRun longHistoryRun(int i) {
         if (k < 15 && missed > 0)
             fixture.confusions.push_back({expected, static_cast<char>(expected == 'z' ? 'a' : expected + 1), missed});
     }
-    RunRow run = fakes::sampleRun(day, 8 + i % 12, i % 60, 240 + i % 600, fixture.run.keystrokes, fixture.run.errors,
-                                  wordsPerMinute);
+    StoredRun run = fakes::sampleRun(day, 8 + i % 12, i % 60, 240 + i % 600, fixture.run.keystrokes, fixture.run.errors,
+                                     wordsPerMinute);
     if (i % 3 == 0) {
-        run.lessonKind = "course";
+        run.lessonKind = lessonKindName(LessonKind::Course);
         run.lessonNumber = 1 + i % 20;
         run.lessonName = "lesson-" + std::to_string(1 + i % 20);
     }

@@ -41,7 +41,7 @@ Answer runCommand(const CommandLine& line, World& world) {
     return answer;
 }
 
-Answer recordDrillRun(const DrillRun& drill, std::optional<RunRecord> record, TerminalEnding ending,
+Answer recordDrillRun(const DrillRun& drill, std::optional<RunToStore> record, TerminalEnding ending,
                       HistoryAccess& history) {
     if (!drill.recordsRun || !record || ending == TerminalEnding::Failed) return {};
     if (ending == TerminalEnding::LostTerminal) record->ending = RunEnding::LostTerminal;

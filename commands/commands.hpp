@@ -25,7 +25,7 @@ Answer runCommand(const CommandLine& line, World& world);
 // one line, on standard error and, for a run ended at the farewell screen,
 // among the lines after the final screen; it changes nothing else: the exit
 // status stays the run's own.
-Answer recordDrillRun(const DrillRun& drill, std::optional<RunRecord> record, TerminalEnding ending,
+Answer recordDrillRun(const DrillRun& drill, std::optional<RunToStore> record, TerminalEnding ending,
                       HistoryAccess& history);
 
 }  // namespace keylark

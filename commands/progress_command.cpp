@@ -28,7 +28,7 @@ Answer printRecords(World& world, ExportFormat format) {
     std::string pending = exportStart(format);
     bool any = false;
     bool written = true;
-    const HistoryRead read = world.history.readEveryRun([&](const RunRow& run) {
+    const HistoryRead read = world.history.readEveryRun([&](const StoredRun& run) {
         pending += exportRecord(format, run, !any);
         any = true;
         if (pending.size() >= (64u << 10)) {

@@ -21,6 +21,6 @@ int runKeylark(Devices& devices, const DrillSettings& settings = drillSettings,
 // knows better when the drill did not return. A run ended by the fatal stop
 // says so; no record is made of a run without a judged key.
 int runKeylark(Devices& devices, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
-               const LessonIdentity& lesson, std::optional<RunRecord>& record);
+               const LessonIdentity& lesson, std::optional<RunToStore>& record);
 
 }  // namespace keylark

@@ -26,7 +26,7 @@ struct LessonIdentity {
 LessonIdentity lessonIdentity(const std::optional<std::string>& lessonPath);
 
 struct RunLog {
-    RunRecord record;  // the lesson, the start, the per-key counts and lines so far
+    RunToStore record;  // the lesson, the start, the per-key counts and lines so far
     bool began = false;  // the drill clock has started
     bool failed = false;  // the run ended in the fatal stop
     std::int64_t startMicros = 0;

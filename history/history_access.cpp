@@ -7,9 +7,11 @@ namespace keylark {
 HistoryAccess historyAt(const std::string& path) {
     HistoryAccess history;
     history.readReport = [path](const std::string& today) { return readProgressReport(path, today); };
-    history.readEveryRun = [path](const std::function<void(const RunRow&)>& each) { return readEveryRun(path, each); };
+    history.readEveryRun = [path](const std::function<void(const StoredRun&)>& each) {
+        return readEveryRun(path, each);
+    };
     history.readRecentKeys = [path] { return readRecentKeys(path); };
-    history.recordRun = [path](const RunRecord& record) { return recordRun(path, record); };
+    history.recordRun = [path](const RunToStore& record) { return recordRun(path, record); };
     return history;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 #include "console/problem_line.hpp"
 #include "history/history_store.hpp"
@@ -27,30 +28,25 @@ Statement query(Database& database, std::string_view sql, std::initializer_list<
     return statement;
 }
 
-// The columns of a run, in RunRow's order.
-constexpr std::string_view runColumns =
-    "id, started_at, ended_at, local_day, started_unix, drill_seconds, ending, lesson_kind, lesson_number,"
-    " lesson_name, lesson_hash, lines, keystrokes, errors, accuracy, words_per_minute";
-
-RunRow runRow(const Statement& row) {
-    RunRow run;
-    run.id = columnInteger(row, 0);
-    run.startedAt = columnText(row, 1);
-    run.endedAt = columnText(row, 2);
-    run.localDay = columnText(row, 3);
-    run.startedUnix = columnInteger(row, 4);
-    run.drillSeconds = columnReal(row, 5);
-    run.ending = columnText(row, 6);
-    run.lessonKind = columnText(row, 7);
-    if (!columnIsNull(row, 8)) run.lessonNumber = columnInteger(row, 8);
-    run.lessonName = columnText(row, 9);
-    run.lessonHash = columnText(row, 10);
-    run.lines = columnInteger(row, 11);
-    run.keystrokes = columnInteger(row, 12);
-    run.errors = columnInteger(row, 13);
-    // Recorded from floats, so the doubles read back are those floats exactly.
-    run.accuracy = static_cast<float>(columnReal(row, 14));
-    run.wordsPerMinute = static_cast<float>(columnReal(row, 15));
+// A run from a select of runColumnList(), its columns in runColumns' order.
+StoredRun runOfRow(const Statement& row) {
+    struct Read {
+        const Statement& row;
+        StoredRun& run;
+        int index;
+        void operator()(std::int64_t StoredRun::*member) const { run.*member = columnInteger(row, index); }
+        void operator()(std::optional<std::int64_t> StoredRun::*member) const {
+            if (!columnIsNull(row, index)) run.*member = columnInteger(row, index);
+        }
+        void operator()(double StoredRun::*member) const { run.*member = columnReal(row, index); }
+        // Recorded from floats, so the doubles read back are those floats
+        // exactly.
+        void operator()(float StoredRun::*member) const { run.*member = static_cast<float>(columnReal(row, index)); }
+        void operator()(std::string StoredRun::*member) const { run.*member = columnText(row, index); }
+    };
+    StoredRun run;
+    int index = 0;
+    for (const RunColumn& column : runColumns) std::visit(Read{row, run, index++}, column.field);
     return run;
 }
 
@@ -58,13 +54,16 @@ RunRow runRow(const Statement& row) {
 // (from a damaged or foreign history) are passed over.
 bool isKey(std::int64_t code) { return code >= firstKeyCode && code <= lastKeyCode; }
 
-// The runs the key counts are taken from: the last keyWindowRuns recorded.
-const std::string recentRuns = "SELECT id FROM runs ORDER BY id DESC LIMIT " + std::to_string(keyWindowRuns);
-
+// The key counts and the confusions are of the runs of keyWindowRuns: the
+// last ?1 recorded.
 void readKeyCounts(Database& database, KeyCounts& keys) {
-    Statement counts = query(database,
-                             "SELECT expected, SUM(asked), SUM(missed) FROM key_counts WHERE run_id IN (" + recentRuns +
-                                 ") GROUP BY expected");
+    // expected, asked, missed
+    Statement counts = query(database, R"(
+        SELECT expected, SUM(asked), SUM(missed)
+        FROM key_counts
+        WHERE run_id IN (SELECT id FROM runs ORDER BY id DESC LIMIT ?1)
+        GROUP BY expected)");
+    sqlite::bindInteger(counts, 1, keyWindowRuns);
     while (sqlite::step(counts)) {
         const std::int64_t code = columnInteger(counts, 0);
         if (!isKey(code)) continue;
@@ -74,10 +73,16 @@ void readKeyCounts(Database& database, KeyCounts& keys) {
 
 // The confusions of the recent runs, the most frequent first; limit 0 for all.
 std::vector<Confusion> readConfusions(Database& database, std::int64_t limit) {
-    Statement rows = query(database,
-                           "SELECT expected, typed, SUM(count) AS total FROM confusions WHERE run_id IN (" +
-                               recentRuns + ") GROUP BY expected, typed ORDER BY total DESC, expected, typed LIMIT ?1");
-    sqlite::bindInteger(rows, 1, limit > 0 ? limit : -1);
+    // expected, typed, count
+    Statement rows = query(database, R"(
+        SELECT expected, typed, SUM(count) AS total
+        FROM confusions
+        WHERE run_id IN (SELECT id FROM runs ORDER BY id DESC LIMIT ?1)
+        GROUP BY expected, typed
+        ORDER BY total DESC, expected, typed
+        LIMIT ?2)");
+    sqlite::bindInteger(rows, 1, keyWindowRuns);
+    sqlite::bindInteger(rows, 2, limit > 0 ? limit : -1);
     std::vector<Confusion> confusions;
     while (sqlite::step(rows)) {
         const std::int64_t expected = columnInteger(rows, 0);
@@ -89,13 +94,14 @@ std::vector<Confusion> readConfusions(Database& database, std::int64_t limit) {
 }
 
 void readTotals(Database& database, ProgressReport& report) {
-    Statement totals = query(database,
-                             "SELECT COUNT(*), TOTAL(drill_seconds),"
-                             " COUNT(*) FILTER (WHERE local_day = ?1),"
-                             " TOTAL(drill_seconds) FILTER (WHERE local_day = ?1),"
-                             " COUNT(*) FILTER (WHERE local_day BETWEEN ?2 AND ?1),"
-                             " TOTAL(drill_seconds) FILTER (WHERE local_day BETWEEN ?2 AND ?1)"
-                             " FROM runs",
+    // runs and drilling time: in all, today (?1), and this week (?2 to ?1)
+    Statement totals = query(database, R"(
+        SELECT COUNT(*), TOTAL(drill_seconds),
+               COUNT(*) FILTER (WHERE local_day = ?1),
+               TOTAL(drill_seconds) FILTER (WHERE local_day = ?1),
+               COUNT(*) FILTER (WHERE local_day BETWEEN ?2 AND ?1),
+               TOTAL(drill_seconds) FILTER (WHERE local_day BETWEEN ?2 AND ?1)
+        FROM runs)",
                              {report.today, shiftedDay(report.today, -6)});
     sqlite::step(totals);
     report.allTotals = {columnInteger(totals, 0), columnReal(totals, 1)};
@@ -103,31 +109,40 @@ void readTotals(Database& database, ProgressReport& report) {
     report.weekTotals = {columnInteger(totals, 4), columnReal(totals, 5)};
 }
 
-// The runs whose speed and accuracy are figures: those that ended a line.
-// Before that the panel shows the start-up screen's 100.00 % and 0.00 wpm.
-constexpr std::string_view measured = "lines > 0";
-const std::string ifMeasured = " FILTER (WHERE " + std::string(measured) + ")";
-
-DayFigure bestFigure(Database& database, const std::string& column) {
-    Statement best = query(database,
-                           "SELECT " + column + ", local_day FROM runs WHERE " + std::string(measured) + " ORDER BY " +
-                               column + " DESC, id LIMIT 1");
+// The best words per minute and the best accuracy of the measured runs,
+// each with its day; the earlier run wins a tie.
+DayFigure bestFigure(Database& database, std::string_view sql) {
+    Statement best = query(database, sql);
     if (!sqlite::step(best)) return {};
     return {static_cast<float>(columnReal(best, 0)), columnText(best, 1)};
 }
 
-// The best run of each course lesson: SQLite takes the other columns of a
-// MAX() group from the row that holds the maximum. Runs without a line ended
-// count among the lesson's runs but never as its best; a lesson with only
-// such runs has no best (its maximum is NULL).
+// value, local_day
+constexpr std::string_view bestWordsPerMinute = R"(
+    SELECT words_per_minute, local_day FROM runs
+    WHERE lines > 0  -- the rule of measured runs (progress/progress_report.hpp)
+    ORDER BY words_per_minute DESC, id LIMIT 1)";
+constexpr std::string_view bestAccuracy = R"(
+    SELECT accuracy, local_day FROM runs
+    WHERE lines > 0  -- the rule of measured runs
+    ORDER BY accuracy DESC, id LIMIT 1)";
+
+// The rule of a lesson's best run (progress/progress_report.hpp): SQLite
+// takes the other columns of a MAX() group from the row that holds the
+// maximum. A lesson with only unmeasured runs has no best (its maximum is
+// NULL).
 void readCourseBests(Database& database, ProgressReport& report) {
-    Statement bests = query(database,
-                            "SELECT lesson_number, lesson_name, COUNT(*),"
-                            " MAX(CASE WHEN " +
-                                std::string(measured) +
-                                " THEN words_per_minute END), accuracy,"
-                                " local_day FROM runs WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL"
-                                " GROUP BY lesson_number ORDER BY lesson_number");
+    // lesson_number, lesson_name, runs, the best words per minute, and the
+    // accuracy and local_day of that same run
+    Statement bests = query(database, R"(
+        SELECT lesson_number, lesson_name, COUNT(*),
+               MAX(CASE WHEN lines > 0 THEN words_per_minute END),  -- measured runs only
+               accuracy, local_day
+        FROM runs
+        WHERE lesson_kind = ?1 AND lesson_number IS NOT NULL
+        GROUP BY lesson_number
+        ORDER BY lesson_number)",
+                            {std::string(lessonKindName(LessonKind::Course))});
     while (sqlite::step(bests)) {
         LessonBest best;
         best.number = columnInteger(bests, 0);
@@ -143,28 +158,26 @@ void readCourseBests(Database& database, ProgressReport& report) {
     }
 }
 
-// A day's figures are those of its runs that ended a line, taken as one:
-// speed weighted by drilling time, accuracy by keystrokes, so that a day of
-// one run shows that run's own figures. A day without such a run has none
-// (NULL), though its runs and time count.
+// The rule of a day's figures (progress/progress_report.hpp): of its
+// measured runs taken as one, speed weighted by drilling time, accuracy by
+// keystrokes; the plain average when those weights are all 0; NULL for a day
+// without a measured run, though its runs and time count.
 void readDays(Database& database, ProgressReport& report) {
-    const std::string seconds = "TOTAL(drill_seconds)" + ifMeasured;
-    const std::string keystrokes = "TOTAL(keystrokes)" + ifMeasured;
-    Statement days = query(database,
-                           "SELECT local_day, COUNT(*), TOTAL(drill_seconds),"
-                           " CASE WHEN " +
-                               seconds +
-                               " > 0"
-                               "  THEN TOTAL(words_per_minute * drill_seconds)" +
-                               ifMeasured + " / " + seconds + "  ELSE AVG(words_per_minute)" + ifMeasured +
-                               " END,"
-                               " CASE WHEN " +
-                               keystrokes +
-                               " > 0"
-                               "  THEN TOTAL(accuracy * keystrokes)" +
-                               ifMeasured + " / " + keystrokes + "  ELSE AVG(accuracy)" + ifMeasured +
-                               " END"
-                               " FROM runs WHERE local_day BETWEEN ?1 AND ?2 GROUP BY local_day ORDER BY local_day",
+    // local_day, runs, drilling time, words per minute, accuracy
+    Statement days = query(database, R"(
+        SELECT local_day, COUNT(*), TOTAL(drill_seconds),
+               CASE WHEN TOTAL(drill_seconds) FILTER (WHERE lines > 0) > 0
+                    THEN TOTAL(words_per_minute * drill_seconds) FILTER (WHERE lines > 0)
+                         / TOTAL(drill_seconds) FILTER (WHERE lines > 0)
+                    ELSE AVG(words_per_minute) FILTER (WHERE lines > 0) END,
+               CASE WHEN TOTAL(keystrokes) FILTER (WHERE lines > 0) > 0
+                    THEN TOTAL(accuracy * keystrokes) FILTER (WHERE lines > 0)
+                         / TOTAL(keystrokes) FILTER (WHERE lines > 0)
+                    ELSE AVG(accuracy) FILTER (WHERE lines > 0) END
+        FROM runs
+        WHERE local_day BETWEEN ?1 AND ?2
+        GROUP BY local_day
+        ORDER BY local_day)",
                            {shiftedDay(report.today, 1 - chartDays), report.today});
     const auto figure = [&](int column) {
         return columnIsNull(days, column) ? std::nullopt : std::optional<double>(columnReal(days, column));
@@ -173,15 +186,14 @@ void readDays(Database& database, ProgressReport& report) {
         report.days.push_back({columnText(days, 0), columnInteger(days, 1), columnReal(days, 2), figure(3), figure(4)});
 }
 
+// The last runs, and the latest measured run (the rule of measured runs).
 void readLastRuns(Database& database, ProgressReport& report) {
-    Statement runs = query(
-        database, "SELECT " + std::string(runColumns) + " FROM runs ORDER BY started_unix DESC, id DESC LIMIT ?1");
+    const std::string select = "SELECT " + runColumnList() + " FROM runs";
+    Statement runs = query(database, select + " ORDER BY started_unix DESC, id DESC LIMIT ?1");
     sqlite::bindInteger(runs, 1, reportedRuns);
-    while (sqlite::step(runs)) report.lastRuns.push_back(runRow(runs));
-    Statement latest = query(database,
-                             "SELECT " + std::string(runColumns) + " FROM runs WHERE " + std::string(measured) +
-                                 " ORDER BY started_unix DESC, id DESC LIMIT 1");
-    if (sqlite::step(latest)) report.latestMeasured = runRow(latest);
+    while (sqlite::step(runs)) report.lastRuns.push_back(runOfRow(runs));
+    Statement latest = query(database, select + " WHERE lines > 0 ORDER BY started_unix DESC, id DESC LIMIT 1");
+    if (sqlite::step(latest)) report.latestMeasured = runOfRow(latest);
 }
 
 // Opens the history at path read-only and reads it with read, in one read
@@ -223,8 +235,8 @@ HistoryReport readProgressReport(const std::string& path, const std::string& tod
         report.today = today;
         readTotals(database, report);
         if (report.allTotals.runs == 0) return HistoryStatus::Empty;
-        report.bestWordsPerMinute = bestFigure(database, "words_per_minute");
-        report.bestAccuracy = bestFigure(database, "accuracy");
+        report.bestWordsPerMinute = bestFigure(database, bestWordsPerMinute);
+        report.bestAccuracy = bestFigure(database, bestAccuracy);
         readCourseBests(database, report);
         readDays(database, report);
         report.keyRuns = std::min<std::int64_t>(report.allTotals.runs, keyWindowRuns);
@@ -235,12 +247,12 @@ HistoryReport readProgressReport(const std::string& path, const std::string& tod
     });
 }
 
-HistoryRead readEveryRun(const std::string& path, const std::function<void(const RunRow&)>& each) {
+HistoryRead readEveryRun(const std::string& path, const std::function<void(const StoredRun&)>& each) {
     return readHistory<HistoryRead>(path, [&](Database& database, HistoryRead&) {
-        Statement runs = query(database, "SELECT " + std::string(runColumns) + " FROM runs ORDER BY id");
+        Statement runs = query(database, "SELECT " + runColumnList() + " FROM runs ORDER BY id");
         HistoryStatus status = HistoryStatus::Empty;
         while (sqlite::step(runs)) {
-            each(runRow(runs));
+            each(runOfRow(runs));
             status = HistoryStatus::Read;
         }
         return status;

@@ -21,7 +21,7 @@ HistoryReport readProgressReport(const std::string& path, const std::string& tod
 // Hands every run of the history at path to each, in the order they were
 // recorded. The status tells whether there were any, or why there could be
 // none; a history damaged halfway stops with Damaged after the runs before.
-HistoryRead readEveryRun(const std::string& path, const std::function<void(const RunRow&)>& each);
+HistoryRead readEveryRun(const std::string& path, const std::function<void(const StoredRun&)>& each);
 
 // The key counts and every confusion of the last keyWindowRuns runs, and how
 // many runs the history holds, for the weak-key lesson.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include "console/problem_line.hpp"
 
@@ -22,40 +23,47 @@ constexpr std::string_view historyFolder = "/keylark";
 constexpr std::string_view historyFileName = "/history.sqlite3";
 
 // The schema, one script per version: migrations[n] takes a history from
-// version n to version n + 1.
+// version n to version n + 1. A script is never changed once released; a
+// new column comes in a new script (ALTER TABLE runs ADD COLUMN), with its
+// entry in runColumns (progress/run_columns.hpp), which a test holds the
+// schema to.
 constexpr std::array<std::string_view, historySchemaVersion> migrations = {
     R"(
+-- One row per run of the drill that judged at least one key.
 CREATE TABLE runs (
-  id               INTEGER PRIMARY KEY,
-  started_at       TEXT    NOT NULL,
-  ended_at         TEXT    NOT NULL,
-  local_day        TEXT    NOT NULL,
-  started_unix     INTEGER NOT NULL,
-  drill_seconds    REAL    NOT NULL,
-  ending           TEXT    NOT NULL,
-  lesson_kind      TEXT    NOT NULL,
-  lesson_number    INTEGER,
-  lesson_name      TEXT    NOT NULL,
-  lesson_hash      TEXT    NOT NULL,
-  lines            INTEGER NOT NULL,
-  keystrokes       INTEGER NOT NULL,
-  errors           INTEGER NOT NULL,
-  accuracy         REAL    NOT NULL,
-  words_per_minute REAL    NOT NULL
+  id               INTEGER PRIMARY KEY,  -- in the order the runs were recorded
+  started_at       TEXT    NOT NULL,     -- local time the drill clock started, ISO 8601 with offset
+  ended_at         TEXT    NOT NULL,     -- local time the run ended, the same form
+  local_day        TEXT    NOT NULL,     -- the local date of started_at, YYYY-MM-DD
+  started_unix     INTEGER NOT NULL,     -- started_at as seconds since the epoch
+  drill_seconds    REAL    NOT NULL,     -- drilling time, pauses taken out
+  ending           TEXT    NOT NULL,     -- endingName: farewell, lost-terminal or signal
+  lesson_kind      TEXT    NOT NULL,     -- lessonKindName: drives, course, file or weak
+  lesson_number    INTEGER,              -- the course lesson's number; NULL for the other kinds
+  lesson_name      TEXT    NOT NULL,     -- course lesson name, absolute file path, keylrk.dta or weak keys
+  lesson_hash      TEXT    NOT NULL,     -- FNV-1a 64 of the lesson file's bytes, 16 hex digits
+  lines            INTEGER NOT NULL,     -- lines (or pieces of them) ended with Enter
+  keystrokes       INTEGER NOT NULL,     -- keys judged, as the panel counted them
+  errors           INTEGER NOT NULL,     -- wrong keys among them
+  accuracy         REAL    NOT NULL,     -- percent, as the panel last showed it (a float)
+  words_per_minute REAL    NOT NULL      -- as last worked out (a float)
 );
 CREATE INDEX runs_by_day ON runs(local_day);
+-- How often each character (its code, 32-126) was asked for in a run, and
+-- how often it was missed; characters never asked for have no row.
 CREATE TABLE key_counts (
   run_id   INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE,
-  expected INTEGER NOT NULL,
-  asked    INTEGER NOT NULL,
-  missed   INTEGER NOT NULL,
+  expected INTEGER NOT NULL,  -- the character code asked for
+  asked    INTEGER NOT NULL,  -- keys judged where it was expected
+  missed   INTEGER NOT NULL,  -- of those, the wrong ones
   PRIMARY KEY (run_id, expected)
 ) WITHOUT ROWID;
+-- What was typed instead of a character, and how often, per run.
 CREATE TABLE confusions (
   run_id   INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE,
-  expected INTEGER NOT NULL,
-  typed    INTEGER NOT NULL,
-  count    INTEGER NOT NULL,
+  expected INTEGER NOT NULL,  -- the character code asked for
+  typed    INTEGER NOT NULL,  -- the character code typed in its place
+  count    INTEGER NOT NULL,  -- how often
   PRIMARY KEY (run_id, expected, typed)
 ) WITHOUT ROWID;
 )",
@@ -181,7 +189,7 @@ HistoryOpen openForReading(const std::string& path, int busyTimeoutMs) {
 HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::string>& home) {
     if (stateHome != nullptr && stateHome[0] == '/')
         return {std::string(stateHome) + std::string(historyFolder) + std::string(historyFileName), ""};
-    if (!home) return {"", "no home folder in the password database"};
+    if (!home) return {"", "no home folder: HOME is not an absolute path and the password database has none"};
     return {*home + "/.local/state" + std::string(historyFolder) + std::string(historyFileName), ""};
 }
 
@@ -194,35 +202,40 @@ HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeo
     }
 }
 
-std::int64_t writeRun(sqlite::Database& database, const RunRecord& record) {
+StoredRunInsert::StoredRunInsert(sqlite::Database& database) : connection(&database) {
+    std::string parameters;
+    for (std::size_t i = 1; i <= runColumns.size(); ++i) parameters += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    statement = sqlite::prepare(database, "INSERT INTO runs (" + runColumnList() + ") VALUES (" + parameters + ")");
+}
+
+std::int64_t StoredRunInsert::operator()(const StoredRun& row) {
+    struct Bind {
+        sqlite::Statement& statement;
+        const StoredRun& row;
+        int index;
+        void operator()(std::int64_t StoredRun::*member) const { sqlite::bindInteger(statement, index, row.*member); }
+        void operator()(std::optional<std::int64_t> StoredRun::*member) const {
+            if (row.*member)
+                sqlite::bindInteger(statement, index, *(row.*member));
+            else
+                sqlite::bindNull(statement, index);
+        }
+        void operator()(double StoredRun::*member) const { sqlite::bindReal(statement, index, row.*member); }
+        void operator()(float StoredRun::*member) const { sqlite::bindReal(statement, index, row.*member); }
+        void operator()(std::string StoredRun::*member) const { sqlite::bindText(statement, index, row.*member); }
+    };
+    int index = 0;
+    for (const RunColumn& column : runColumns) std::visit(Bind{statement, row, ++index}, column.field);
+    // An id of 0 is none yet: SQLite gives the next.
+    if (row.id == 0) sqlite::bindNull(statement, 1);
+    sqlite::step(statement);
+    sqlite::reset(statement);
+    return sqlite::lastInsertId(*connection);
+}
+
+std::int64_t writeRun(sqlite::Database& database, const RunToStore& record) {
     sqlite::Transaction transaction = sqlite::begin(database);
-    sqlite::Statement run = sqlite::prepare(
-        database,
-        "INSERT INTO runs (started_at, ended_at, local_day, started_unix, drill_seconds, ending, lesson_kind,"
-        " lesson_number, lesson_name, lesson_hash, lines, keystrokes, errors, accuracy, words_per_minute)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
-    sqlite::bindText(run, 1, isoTimeText(record.startedAt));
-    sqlite::bindText(run, 2, isoTimeText(record.endedAt));
-    sqlite::bindText(run, 3, localDayText(record.startedAt));
-    sqlite::bindInteger(run, 4, unixSeconds(record.startedAt));
-    sqlite::bindReal(run, 5, record.drillSeconds);
-    sqlite::bindText(run, 6, endingName(record.ending));
-    sqlite::bindText(run, 7, lessonKindName(record.lessonKind));
-    if (record.lessonNumber)
-        sqlite::bindInteger(run, 8, *record.lessonNumber);
-    else
-        sqlite::bindNull(run, 8);
-    sqlite::bindText(run, 9, record.lessonName);
-    sqlite::bindText(run, 10, hashText(record.lessonHash));
-    sqlite::bindInteger(run, 11, record.lines);
-    sqlite::bindInteger(run, 12, record.keystrokes);
-    sqlite::bindInteger(run, 13, record.errors);
-    // Each float widens to a double exactly, so reading it back as a float
-    // gives the panel's value again.
-    sqlite::bindReal(run, 14, record.accuracy);
-    sqlite::bindReal(run, 15, record.wordsPerMinute);
-    sqlite::step(run);
-    std::int64_t runId = sqlite::lastInsertId(database);
+    std::int64_t runId = StoredRunInsert(database)(storedRun(record));
 
     sqlite::Statement key = sqlite::prepare(
         database, "INSERT INTO key_counts (run_id, expected, asked, missed) VALUES (?1, ?2, ?3, ?4)");
@@ -251,7 +264,7 @@ std::int64_t writeRun(sqlite::Database& database, const RunRecord& record) {
     return runId;
 }
 
-std::string recordRun(const std::string& path, const RunRecord& record, int busyTimeoutMs) {
+std::string recordRun(const std::string& path, const RunToStore& record, int busyTimeoutMs) {
     HistoryOpen history = openHistory(path, HistoryMode::ReadWrite, busyTimeoutMs);
     if (!history.ok()) return history.error;
     try {

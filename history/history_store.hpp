@@ -9,6 +9,7 @@
 #include <string>
 
 #include "history/sqlite.hpp"
+#include "progress/run_columns.hpp"
 #include "progress/run_record.hpp"
 
 namespace keylark {
@@ -27,8 +28,9 @@ struct HistoryPath {
 
 // $XDG_STATE_HOME/keylark/history.sqlite3, or ~/.local/state/keylark/ when
 // XDG_STATE_HOME is unset, empty or not an absolute path, from the state
-// folder variable (null when unset) and the home folder of the password
-// database.
+// folder variable (null when unset) and the user's home folder ($HOME, or
+// the password database's when HOME is no absolute path: see
+// platform/user_folders.hpp).
 HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::string>& home);
 
 enum class HistoryMode {
@@ -48,13 +50,23 @@ struct HistoryOpen {
 
 HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs = historyBusyTimeoutMs);
 
+// Inserts rows into the runs table, every column of runColumns bound from a
+// StoredRun; an id of 0 lets SQLite choose the next. Returns the row's id.
+// Throws sqlite::Error.
+struct StoredRunInsert {
+    explicit StoredRunInsert(sqlite::Database& database);
+    std::int64_t operator()(const StoredRun& row);
+    sqlite::Database* connection;
+    sqlite::Statement statement;
+};
+
 // Writes one run with its key counts and confusions in one transaction and
 // returns its id. Throws sqlite::Error; a failure leaves the database as it
 // was.
-std::int64_t writeRun(sqlite::Database& database, const RunRecord& record);
+std::int64_t writeRun(sqlite::Database& database, const RunToStore& record);
 
 // Opens the history at path and writes the run; the reason it was not
 // recorded, or empty when it was.
-std::string recordRun(const std::string& path, const RunRecord& record, int busyTimeoutMs = historyBusyTimeoutMs);
+std::string recordRun(const std::string& path, const RunToStore& record, int busyTimeoutMs = historyBusyTimeoutMs);
 
 }  // namespace keylark

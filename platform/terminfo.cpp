@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "console/key_decoder.hpp"
+
 namespace keylark {
 
 // Terminfo access lives at the end of this file, after <term.h>, whose macros
@@ -214,16 +216,49 @@ std::vector<KeyString> readKeyStrings() {
     // The keypad's corner, centre and edge keys are named by their place,
     // as on a PC keypad: a1 is 7 (Home), c3 is 3 (Page Down). The names
     // from ka2 on are ncurses' extended ones, found in entries that have them.
+    // clang-format off
     static constexpr KeyName keys[] = {
-        {"kf1", 59, 0},    {"kf2", 60, 0},    {"kf3", 61, 0},    {"kf4", 62, 0},    {"kf5", 63, 0},
-        {"kf6", 64, 0},    {"kf7", 65, 0},    {"kf8", 66, 0},    {"kf9", 67, 0},    {"kf10", 68, 0},
-        {"kcuu1", 72, 0},  {"kcud1", 80, 0},  {"kcub1", 75, 0},  {"kcuf1", 77, 0},  {"khome", 71, 0},
-        {"kend", 79, 0},   {"kpp", 73, 0},    {"knp", 81, 0},    {"kich1", 82, 0},  {"kdch1", 83, 0},
-        {"kbeg", 76, 0},   {"kent", 0, 13},   {"ka1", 0, '7'},   {"ka3", 0, '9'},   {"kb2", 0, '5'},
-        {"kc1", 0, '1'},   {"kc3", 0, '3'},   {"ka2", 0, '8'},   {"kb1", 0, '4'},   {"kb3", 0, '6'},
-        {"kc2", 0, '2'},   {"kp5", 0, '5'},   {"kpZRO", 0, '0'}, {"kpDOT", 0, '.'}, {"kpCMA", 0, ','},
-        {"kpADD", 0, '+'}, {"kpSUB", 0, '-'}, {"kpMUL", 0, '*'}, {"kpDIV", 0, '/'},
+        {"kf1",   scanF1,     0},
+        {"kf2",   scanF1 + 1, 0},
+        {"kf3",   scanF1 + 2, 0},
+        {"kf4",   scanF1 + 3, 0},
+        {"kf5",   scanF1 + 4, 0},
+        {"kf6",   scanF1 + 5, 0},
+        {"kf7",   scanF1 + 6, 0},
+        {"kf8",   scanF1 + 7, 0},
+        {"kf9",   scanF1 + 8, 0},
+        {"kf10",  scanF1 + 9, 0},
+        {"kcuu1", scanUp,     0},
+        {"kcud1", scanDown,   0},
+        {"kcub1", scanLeft,   0},
+        {"kcuf1", scanRight,  0},
+        {"khome", scanHome,   0},
+        {"kend",  scanEnd,    0},
+        {"kpp",   scanPageUp, 0},
+        {"knp",   scanPageDown, 0},
+        {"kich1", scanInsert, 0},
+        {"kdch1", scanDelete, 0},
+        {"kbeg",  scanBegin,  0},
+        {"kent",  0, 13},
+        {"ka1",   0, '7'},
+        {"ka3",   0, '9'},
+        {"kb2",   0, '5'},
+        {"kc1",   0, '1'},
+        {"kc3",   0, '3'},
+        {"ka2",   0, '8'},
+        {"kb1",   0, '4'},
+        {"kb3",   0, '6'},
+        {"kc2",   0, '2'},
+        {"kp5",   0, '5'},
+        {"kpZRO", 0, '0'},
+        {"kpDOT", 0, '.'},
+        {"kpCMA", 0, ','},
+        {"kpADD", 0, '+'},
+        {"kpSUB", 0, '-'},
+        {"kpMUL", 0, '*'},
+        {"kpDIV", 0, '/'},
     };
+    // clang-format on
     std::vector<KeyString> strings;
     for (const KeyName& key : keys) {
         std::string bytes = terminfoString(key.name);

@@ -52,10 +52,10 @@ struct HistoryAccess {
     std::string noPlace;
     // The progress report on the local day today ("2024-12-24").
     std::function<HistoryReport(const std::string& today)> readReport;
-    std::function<HistoryRead(const std::function<void(const RunRow&)>& each)> readEveryRun;
+    std::function<HistoryRead(const std::function<void(const StoredRun&)>& each)> readEveryRun;
     std::function<HistoryKeys()> readRecentKeys;
     // Writes one run; the reason it was not recorded, or empty when it was.
-    std::function<std::string(const RunRecord& record)> recordRun;
+    std::function<std::string(const RunToStore& record)> recordRun;
 };
 
 }  // namespace keylark

@@ -42,10 +42,10 @@ void widen(int& column, int wanted, int& room) {
 
 }  // namespace
 
-std::string lessonLabel(const RunRow& run) {
-    if (run.lessonKind == "course")
+std::string lessonLabel(const StoredRun& run) {
+    if (run.lessonKind == lessonKindName(LessonKind::Course))
         return "#" + (run.lessonNumber ? std::to_string(*run.lessonNumber) : std::string("?")) + " " + run.lessonName;
-    if (run.lessonKind == "weak") return "weak keys";
+    if (run.lessonKind == lessonKindName(LessonKind::Weak)) return "weak keys";
     return run.lessonName;
 }
 
@@ -67,7 +67,7 @@ std::vector<std::string> summaryLines(const ProgressReport& report, const Report
                     std::string(8, ' ') + "  " + printableName(report.bestWordsPerMinute.localDay, style));
     lines.push_back(padRight("Best accuracy", labelColumns) + noSpeed + "  " + accuracyText(report.bestAccuracy.value) +
                     "  " + printableName(report.bestAccuracy.localDay, style));
-    const RunRow& latest = *report.latestMeasured;
+    const StoredRun& latest = *report.latestMeasured;
     lines.push_back(padRight("Latest run", labelColumns) + speedText(latest.wordsPerMinute) + "  " +
                     accuracyText(latest.accuracy) + "  " + startedText(latest.startedAt, false, style));
     return lines;
@@ -106,7 +106,7 @@ std::vector<std::string> lastRunsLines(const ProgressReport& report, const Repor
     room = std::max(room, 0);
     int longestKeys = 0;
     int longestErrors = 0;
-    for (const RunRow& run : report.lastRuns) {
+    for (const StoredRun& run : report.lastRuns) {
         longestKeys = std::max(longestKeys, textColumns(std::to_string(run.keystrokes)));
         longestErrors = std::max(longestErrors, textColumns(std::to_string(run.errors)));
     }
@@ -121,8 +121,8 @@ std::vector<std::string> lastRunsLines(const ProgressReport& report, const Repor
     lines.push_back("  " + padRight("Started", startColumns) + "  " + padRight("Lesson", lessonColumns) +
                     padLeft("Time", 9) + (narrow ? "" : padLeft("Keys", keyColumns)) +
                     padLeft(narrow ? "Err" : "Errors", errorColumns) + padLeft("wpm", 8) + padLeft("Accuracy", 9));
-    for (const RunRow& run : report.lastRuns) {
-        const Cut cut = run.lessonKind == "file" ? Cut::Start : Cut::End;
+    for (const StoredRun& run : report.lastRuns) {
+        const Cut cut = run.lessonKind == lessonKindName(LessonKind::File) ? Cut::Start : Cut::End;
         lines.push_back("  " + padRight(startedText(run.startedAt, narrow, style), startColumns) + "  " +
                         padRight(fitText(lessonLabel(run), lessonColumns, style, cut), lessonColumns) +
                         padLeft(durationText(run.drillSeconds, 8), 9) +

@@ -31,6 +31,6 @@ std::vector<std::string> lastRunsLines(const ProgressReport& report, const Repor
 
 // How a run's lesson is named in the report: "lesson 3 top-row", the
 // file's path, "weak keys" or the bundled lesson's name.
-std::string lessonLabel(const RunRow& run);
+std::string lessonLabel(const StoredRun& run);
 
 }  // namespace keylark

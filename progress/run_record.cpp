@@ -7,12 +7,12 @@
 
 namespace keylark {
 
-KeyCount& keyCount(RunRecord& record, char expected) {
+KeyCount& keyCount(RunToStore& record, char expected) {
     assert(isKeyCode(expected));
     return record.keys[static_cast<std::size_t>(expected - firstKeyCode)];
 }
 
-const KeyCount& keyCount(const RunRecord& record, char expected) {
+const KeyCount& keyCount(const RunToStore& record, char expected) {
     assert(isKeyCode(expected));
     return record.keys[static_cast<std::size_t>(expected - firstKeyCode)];
 }

@@ -38,7 +38,9 @@ struct KeyCount {
     friend bool operator==(const KeyCount&, const KeyCount&) = default;
 };
 
-struct RunRecord {
+// A finished run on its way from the drill into the history, in the drill's
+// own types; the history stores it as a StoredRun (run_columns.hpp).
+struct RunToStore {
     LocalTime startedAt;  // local time with its UTC offset, when the drill began
     LocalTime endedAt;  // when the run ended
     double drillSeconds = 0;  // drilling time, pauses taken out
@@ -65,8 +67,8 @@ struct RunRecord {
 constexpr bool isKeyCode(int code) { return code >= firstKeyCode && code <= lastKeyCode; }
 
 // The counts of one character, which must be a key code.
-KeyCount& keyCount(RunRecord& record, char expected);
-const KeyCount& keyCount(const RunRecord& record, char expected);
+KeyCount& keyCount(RunToStore& record, char expected);
+const KeyCount& keyCount(const RunToStore& record, char expected);
 
 // The history's names for the endings and lesson kinds: "farewell",
 // "lost-terminal", "signal", "fatal"; "drives", "course", "file", "weak".

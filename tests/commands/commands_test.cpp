@@ -86,9 +86,9 @@ TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
         TestWorld test((folder.path / "history.sqlite3").string());
         DrillRun drill;
         drill.recordsRun = c.recordsRun;
-        std::optional<RunRecord> record;
+        std::optional<RunToStore> record;
         if (c.made) {
-            record = RunRecord{};
+            record = RunToStore{};
             record->ending = c.drillEnding;
         }
         const Answer answer = recordDrillRun(drill, record, c.ending, test.world.history);
@@ -96,7 +96,7 @@ TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
         EXPECT_TRUE(answer.linesAfterFinalScreen.empty());
         EXPECT_EQ(answer.exitStatus, 0);
         std::vector<std::string> stored;
-        test.world.history.readEveryRun([&](const RunRow& row) { stored.push_back(row.ending); });
+        test.world.history.readEveryRun([&](const StoredRun& row) { stored.push_back(row.ending); });
         EXPECT_EQ(stored, c.stored ? std::vector<std::string>{c.stored} : std::vector<std::string>{});
     }
 }
@@ -109,7 +109,7 @@ TEST(RecordDrillRun, ARunNotRecordedSaysWhy) {
     TempFolder folder;
     folder.write("history.sqlite3", std::string(600, '#'));
     TestWorld damaged((folder.path / "history.sqlite3").string());
-    const Answer refused = recordDrillRun(DrillRun{}, RunRecord{}, TerminalEnding::Returned, damaged.world.history);
+    const Answer refused = recordDrillRun(DrillRun{}, RunToStore{}, TerminalEnding::Returned, damaged.world.history);
     EXPECT_EQ(refused.exitStatus, 0);
     EXPECT_TRUE(refused.standardError.starts_with(
         "keylark: this run was not recorded: " + (folder.path / "history.sqlite3").string() + ": "))
@@ -117,18 +117,18 @@ TEST(RecordDrillRun, ARunNotRecordedSaysWhy) {
     EXPECT_EQ(refused.linesAfterFinalScreen,
               std::vector<std::string>{refused.standardError.substr(0, refused.standardError.size() - 1)});
     for (TerminalEnding ending : {TerminalEnding::Signal, TerminalEnding::LostTerminal}) {
-        const Answer signalled = recordDrillRun(DrillRun{}, RunRecord{}, ending, damaged.world.history);
+        const Answer signalled = recordDrillRun(DrillRun{}, RunToStore{}, ending, damaged.world.history);
         EXPECT_EQ(signalled.standardError, refused.standardError);
         EXPECT_TRUE(signalled.linesAfterFinalScreen.empty());
     }
-    RunRecord fatal;
+    RunToStore fatal;
     fatal.ending = RunEnding::Fatal;
     EXPECT_TRUE(recordDrillRun(DrillRun{}, fatal, TerminalEnding::Returned, damaged.world.history)
                     .linesAfterFinalScreen.empty());
 
     HistoryAccess nowhere;
     nowhere.noPlace = "no home folder in the password database";
-    EXPECT_EQ(recordDrillRun(DrillRun{}, RunRecord{}, TerminalEnding::Returned, nowhere).standardError,
+    EXPECT_EQ(recordDrillRun(DrillRun{}, RunToStore{}, TerminalEnding::Returned, nowhere).standardError,
               "keylark: this run was not recorded: no home folder in the password database\n");
 }
 

@@ -106,16 +106,16 @@ void endByFarewell(PtyTerminal& terminal) {
 }
 
 // The runs of a history, read back as records, oldest first.
-std::vector<RunRecord> recordedRuns(const fs::path& path) {
+std::vector<RunToStore> recordedRuns(const fs::path& path) {
     sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadOnly);
-    std::vector<RunRecord> runs;
+    std::vector<RunToStore> runs;
     std::vector<std::int64_t> ids;
     sqlite::Statement run = sqlite::prepare(
         database,
         "SELECT id, ending, lesson_kind, lesson_name, lesson_hash, lines, keystrokes, errors, accuracy,"
         " words_per_minute, started_at, local_day FROM runs ORDER BY id");
     while (sqlite::step(run)) {
-        RunRecord record;
+        RunToStore record;
         ids.push_back(sqlite::columnInteger(run, 0));
         std::string ending = sqlite::columnText(run, 1);
         for (RunEnding each : {RunEnding::Farewell, RunEnding::LostTerminal, RunEnding::Signal, RunEnding::Fatal})
@@ -181,9 +181,9 @@ TEST(HistoryEndToEnd, AFarewellRunLeavesOneRecordOfThePanelAndTheKeys) {
     EXPECT_EQ(terminal.exitStatus().code, 0);
     EXPECT_EQ(folders.standardError(), "");
 
-    std::vector<RunRecord> runs = recordedRuns(folders.history());
+    std::vector<RunToStore> runs = recordedRuns(folders.history());
     ASSERT_EQ(runs.size(), 1u);
-    const RunRecord& run = runs[0];
+    const RunToStore& run = runs[0];
     // The final panel stands on rows 1 and 2.
     EXPECT_EQ(terminal.rowText(1, 11, 16), formatField(countTemplate, static_cast<float>(run.keystrokes)));
     EXPECT_EQ(terminal.rowText(2, 11, 16), formatField(countTemplate, static_cast<float>(run.errors)));
@@ -220,12 +220,28 @@ TEST(HistoryEndToEnd, NoRecordKeepsTheHistoryAsItWas) {
     EXPECT_FALSE(fs::exists(folders.state.path / "keylark"));
 }
 
+// With no XDG_STATE_HOME the history goes under HOME, whatever the password
+// database says the home is.
+TEST(HistoryEndToEnd, WithoutAStateFolderTheHistoryIsUnderHome) {
+    RunFolders folders;
+    TempFolder home{"keylark-history-home"};
+    PtyOptions options = folders.options();
+    options.environment = {"HOME=" + home.path.string(), "XDG_STATE_HOME"};
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    typeDrill(terminal);
+    endByFarewell(terminal);
+    EXPECT_EQ(terminal.exitStatus().code, 0);
+    EXPECT_EQ(folders.standardError(), "");
+    EXPECT_EQ(recordedRuns(home.path / ".local" / "state" / "keylark" / "history.sqlite3").size(), 1u);
+    EXPECT_FALSE(fs::exists(folders.history()));
+}
+
 // A file named relative to the folder keylark starts in is kept under its
 // whole path, so that the same file is one lesson from wherever it is named.
 TEST(HistoryEndToEnd, AFileNamedRelativelyIsRecordedByItsWholePath) {
     RunFolders folders;
     EXPECT_EQ(drillToFarewell(folders, {"./keylrk.dta"}), 0);
-    std::vector<RunRecord> runs = recordedRuns(folders.history());
+    std::vector<RunToStore> runs = recordedRuns(folders.history());
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].lessonKind, LessonKind::File);
     EXPECT_EQ(runs[0].lessonName, (folders.lessonFolder.path / "keylrk.dta").lexically_normal().string());
@@ -263,7 +279,7 @@ TEST(HistoryEndToEnd, RunsEndedBySignalsOrALostTerminalAreRecorded) {
         if (!row.signal) {
             EXPECT_EQ(terminal.exitStatus().code, row.exitStatus);
         }
-        std::vector<RunRecord> runs = recordedRuns(folders.history());
+        std::vector<RunToStore> runs = recordedRuns(folders.history());
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].ending, row.ending);
         EXPECT_EQ(runs[0].keystrokes, 10);
@@ -286,7 +302,7 @@ TEST(HistoryEndToEnd, ARunEndedByTheFatalStopIsRecorded) {
     for (int row = 1; row <= 25; ++row) shown = shown || terminal.rowText(row).starts_with("File not found");
     EXPECT_TRUE(shown);
     EXPECT_EQ(folders.standardError(), "");
-    std::vector<RunRecord> runs = recordedRuns(folders.history());
+    std::vector<RunToStore> runs = recordedRuns(folders.history());
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].ending, RunEnding::Fatal);
     EXPECT_EQ(runs[0].keystrokes, 10);

@@ -28,8 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A run that began a minute ago, local time, so that it counts for today.
-RunRecord runOfToday() {
-    RunRecord run = fakes::sampleRun();
+RunToStore runOfToday() {
+    RunToStore run = fakes::sampleRun();
     const std::time_t now = std::time(nullptr) - 60;
     std::tm local{};
     localtime_r(&now, &local);
@@ -50,7 +50,7 @@ struct StateFolder {
     fakes::TempFolder folder{"keylark-progress-e2e"};
     std::string history = (folder.path / "keylark" / "history.sqlite3").string();
     std::string variable = "XDG_STATE_HOME=" + folder.path.string();
-    void record(const RunRecord& run) const { ASSERT_EQ(recordRun(history, run), ""); }
+    void record(const RunToStore& run) const { ASSERT_EQ(recordRun(history, run), ""); }
 };
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -73,7 +73,7 @@ std::vector<std::string> csvFields(const std::string& line) {
 
 TEST(ProgressEndToEnd, StatsShowsTheRecordedRunWithoutATerminal) {
     StateFolder state;
-    const RunRecord run = runOfToday();
+    const RunToStore run = runOfToday();
     state.record(run);
 
     const PrintedRun report = runWithoutTerminal(KEYLARK_BINARY, {"--stats"}, {state.variable, "COLUMNS="});
@@ -181,7 +181,7 @@ TEST(ProgressEndToEnd, DamagedHistoryIsOneLineAndStatusOne) {
 // once the drill ends.
 TEST(ProgressEndToEnd, WeakDrillsTheWeakestKeyFromATemporaryLesson) {
     StateFolder state;
-    RunRecord run = runOfToday();
+    RunToStore run = runOfToday();
     for (KeyCount& count : run.keys) count = {50, 0};
     keyCount(run, 'q') = {30, 10};
     run.confusions = {{{'q', 'w'}, 10}};
@@ -228,7 +228,7 @@ TEST(ProgressEndToEnd, WeakDrillsTheWeakestKeyFromATemporaryLesson) {
 // the signal, and its temporary lesson is gone all the same.
 TEST(ProgressEndToEnd, WeakLessonIsRemovedWhenASignalEndsTheDrill) {
     StateFolder state;
-    RunRecord run = runOfToday();
+    RunToStore run = runOfToday();
     keyCount(run, 'q') = {30, 10};
     state.record(run);
     for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {

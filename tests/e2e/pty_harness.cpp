@@ -158,7 +158,10 @@ void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& 
         ::setenv("XDG_STATE_HOME", stateHome_.c_str(), 1);
         for (const std::string& entry : options.environment) {
             auto equals = entry.find('=');
-            if (equals != std::string::npos) ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+            if (equals != std::string::npos)
+                ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+            else
+                ::unsetenv(entry.c_str());
         }
         if (options.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
         // Crash tests end children by SIGSEGV and SIGABRT: no core files.

@@ -49,7 +49,7 @@ struct PtyOptions {
     bool stdinFromDevNull = false;  // standard input not a terminal
     bool stdoutToDevNull = false;  // standard output not a terminal
     bool ignoreHangup = false;  // started with SIGHUP ignored, as by nohup
-    std::vector<std::string> environment;  // more NAME=value entries for the program
+    std::vector<std::string> environment;  // more NAME=value entries for the program; a NAME alone unsets it
     std::vector<std::string> arguments;  // the program's arguments after its name
     std::string stderrPath;  // standard error to this file; empty: the terminal
     // XDG_STATE_HOME of the program, where keylark keeps its history; empty:

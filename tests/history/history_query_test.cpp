@@ -9,6 +9,8 @@
 #include "fakes/history_fixture.hpp"
 #include "fakes/temp_folder.hpp"
 #include "history/history_query.hpp"
+#include "history/history_store.hpp"
+#include "progress/report.hpp"
 
 namespace keylark {
 namespace {
@@ -31,7 +33,7 @@ TEST_F(HistoryQuery, ReportOfTheSampleHistory) {
     PracticeTotals today, week, all;
     float bestSpeed = 0;
     for (const FixtureRun& fixture : sample) {
-        const RunRow& run = fixture.run;
+        const StoredRun& run = fixture.run;
         all = {all.runs + 1, all.drillSeconds + run.drillSeconds};
         if (run.localDay >= "2024-12-18") week = {week.runs + 1, week.drillSeconds + run.drillSeconds};
         if (run.localDay == "2024-12-24") today = {today.runs + 1, today.drillSeconds + run.drillSeconds};
@@ -55,8 +57,8 @@ TEST_F(HistoryQuery, ReportOfTheSampleHistory) {
     ASSERT_EQ(report.days.size(), 18u);
     EXPECT_EQ(report.days.front().localDay, "2024-11-25");
     const PracticeDay& last = report.days.back();
-    const RunRow& first = sample[20].run;
-    const RunRow& second = sample[21].run;
+    const StoredRun& first = sample[20].run;
+    const StoredRun& second = sample[21].run;
     EXPECT_EQ(last.runs, 2);
     ASSERT_TRUE(last.wordsPerMinute && last.accuracy);
     EXPECT_DOUBLE_EQ(
@@ -94,7 +96,7 @@ TEST_F(HistoryQuery, ReportOfTheSampleHistory) {
 // and on the keyboard, but gives no best, latest, lesson's best or day's
 // figure: here a 100 % run on each day would otherwise win every one.
 TEST_F(HistoryQuery, RunsThatEndedNoLineGiveNoFigures) {
-    const auto course = [](RunRow run, std::int64_t number, std::int64_t lines) {
+    const auto course = [](StoredRun run, std::int64_t number, std::int64_t lines) {
         run.lessonKind = "course";
         run.lessonNumber = number;
         run.lessonName = "lesson-" + std::to_string(number);
@@ -114,7 +116,7 @@ TEST_F(HistoryQuery, RunsThatEndedNoLineGiveNoFigures) {
     const HistoryReport read = readProgressReport(path.string(), fakes::sampleToday);
     ASSERT_EQ(read.status, HistoryStatus::Read) << read.error;
     const ProgressReport& report = read.report;
-    const RunRow& measured = runs[0].run;
+    const StoredRun& measured = runs[0].run;
 
     EXPECT_EQ(report.allTotals.runs, 3);
     EXPECT_DOUBLE_EQ(report.allTotals.drillSeconds, 660);
@@ -187,13 +189,13 @@ TEST_F(HistoryQuery, KeysOfTheLastHundredRuns) {
 TEST_F(HistoryQuery, EveryRunInTheOrderRecorded) {
     const std::vector<FixtureRun> sample = fakes::sampleHistory();
     fakes::writeHistory(path, sample);
-    std::vector<RunRow> runs;
-    const HistoryRead read = readEveryRun(path.string(), [&](const RunRow& run) { runs.push_back(run); });
+    std::vector<StoredRun> runs;
+    const HistoryRead read = readEveryRun(path.string(), [&](const StoredRun& run) { runs.push_back(run); });
     ASSERT_EQ(read.status, HistoryStatus::Read) << read.error;
     ASSERT_EQ(runs.size(), sample.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
-        const RunRow& expected = sample[i].run;
+        const StoredRun& expected = sample[i].run;
         EXPECT_EQ(runs[i].id, static_cast<std::int64_t>(i + 1));
         EXPECT_EQ(runs[i].startedAt, expected.startedAt);
         EXPECT_EQ(runs[i].endedAt, expected.endedAt);
@@ -220,6 +222,44 @@ struct FaultCase {
 void walHistory(const std::filesystem::path& path) {
     fakes::writeHistory(path, {FixtureRun{fakes::sampleRun(0, 9, 0, 60, 100, 2, 20), {}, {}}});
     fakes::runSql(path, "PRAGMA journal_mode = WAL");
+}
+
+// Each ending and each kind of lesson recorded, stored, read back under the
+// history's own names, and labelled as the report labels it.
+TEST_F(HistoryQuery, EndingsAndLessonKindsReadBackUnderTheirNames) {
+    struct Case {
+        const char* name;
+        RunEnding ending;
+        LessonKind kind;
+        std::optional<int> number;
+        const char* lessonName;
+        const char* storedEnding;
+        const char* storedKind;
+        const char* label;
+    } cases[] = {
+        {"Farewell", RunEnding::Farewell, LessonKind::Drives, std::nullopt, "keylrk.dta", "farewell", "drives",
+         "keylrk.dta"},
+        {"LostTerminal", RunEnding::LostTerminal, LessonKind::Course, 3, "home-row-s-l", "lost-terminal", "course",
+         "#3 home-row-s-l"},
+        {"Signal", RunEnding::Signal, LessonKind::File, std::nullopt, "/home/me/notes.txt", "signal", "file",
+         "/home/me/notes.txt"},
+        {"Weak", RunEnding::Farewell, LessonKind::Weak, std::nullopt, "weak keys", "farewell", "weak", "weak keys"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunToStore run;
+        run.ending = c.ending;
+        run.lessonKind = c.kind;
+        run.lessonNumber = c.number;
+        run.lessonName = c.lessonName;
+        ASSERT_EQ(recordRun(path.string(), run), "");
+        std::optional<StoredRun> back;
+        readEveryRun(path.string(), [&](const StoredRun& row) { back = row; });
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->ending, c.storedEnding);
+        EXPECT_EQ(back->lessonKind, c.storedKind);
+        EXPECT_EQ(lessonLabel(*back), c.label);
+    }
 }
 
 TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
@@ -271,7 +311,7 @@ TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
         const HistoryKeys keys = readRecentKeys(at.string());
         EXPECT_EQ(keys.status, c.status);
         int runs = 0;
-        const HistoryRead every = readEveryRun(at.string(), [&](const RunRow&) { ++runs; });
+        const HistoryRead every = readEveryRun(at.string(), [&](const StoredRun&) { ++runs; });
         EXPECT_EQ(every.status, c.status);
         EXPECT_NE(every.error.find(c.error), std::string::npos) << every.error;
         EXPECT_EQ(runs, c.status == HistoryStatus::Read ? 1 : 0);

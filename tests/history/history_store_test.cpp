@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "fakes/sample_run.hpp"
@@ -122,21 +123,37 @@ TEST(HistoryStore, FirstOpenMakesTheFoldersAndTheSchema) {
     while (sqlite::step(objects)) names.push_back(sqlite::columnText(objects, 0));
     EXPECT_EQ(names,
               (std::vector<std::string>{"table confusions", "table key_counts", "table runs", "index runs_by_day"}));
-    sqlite::Statement columns = sqlite::prepare(database, "SELECT name || ' ' || type FROM pragma_table_info('runs')");
-    std::vector<std::string> runColumns;
-    while (sqlite::step(columns)) runColumns.push_back(sqlite::columnText(columns, 0));
-    EXPECT_EQ(
-        runColumns,
-        (std::vector<std::string>{"id INTEGER", "started_at TEXT", "ended_at TEXT", "local_day TEXT",
-                                  "started_unix INTEGER", "drill_seconds REAL", "ending TEXT", "lesson_kind TEXT",
-                                  "lesson_number INTEGER", "lesson_name TEXT", "lesson_hash TEXT", "lines INTEGER",
-                                  "keystrokes INTEGER", "errors INTEGER", "accuracy REAL", "words_per_minute REAL"}));
+}
+
+// The schema the history makes holds the columns of runColumns, in their
+// order, each of the type its field is kept in and NOT NULL unless the field
+// is optional (or the id, which SQLite gives).
+TEST(HistoryStore, TheSchemaAgreesWithTheListOfRunColumns) {
+    TempFolder folder;
+    sqlite::Database database = openForTest(folder.path / "history.sqlite3");
+    struct Declared {
+        std::string operator()(std::int64_t StoredRun::*) const { return "INTEGER NOT NULL"; }
+        std::string operator()(std::optional<std::int64_t> StoredRun::*) const { return "INTEGER"; }
+        std::string operator()(double StoredRun::*) const { return "REAL NOT NULL"; }
+        std::string operator()(float StoredRun::*) const { return "REAL NOT NULL"; }
+        std::string operator()(std::string StoredRun::*) const { return "TEXT NOT NULL"; }
+    };
+    std::vector<std::string> listed;
+    for (const RunColumn& column : runColumns)
+        listed.push_back(std::string(column.name) + " " +
+                         (column.name == "id" ? "INTEGER PRIMARY KEY" : std::visit(Declared{}, column.field)));
+    sqlite::Statement columns = sqlite::prepare(database, R"(
+        SELECT name || ' ' || type || CASE WHEN pk THEN ' PRIMARY KEY' WHEN "notnull" THEN ' NOT NULL' ELSE '' END
+        FROM pragma_table_info('runs') ORDER BY cid)");
+    std::vector<std::string> made;
+    while (sqlite::step(columns)) made.push_back(sqlite::columnText(columns, 0));
+    EXPECT_EQ(made, listed);
 }
 
 TEST(HistoryStore, WrittenRunReadsBackFieldByField) {
     TempFolder folder;
     fs::path path = folder.path / "history.sqlite3";
-    RunRecord run = sampleRun();
+    RunToStore run = sampleRun();
     ASSERT_EQ(recordRun(path.string(), run), "");
 
     sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadOnly);
@@ -163,7 +180,7 @@ TEST(HistoryStore, WrittenRunReadsBackFieldByField) {
     EXPECT_EQ(static_cast<float>(sqlite::columnReal(row, 15)), run.wordsPerMinute);
     EXPECT_FALSE(sqlite::step(row));
 
-    RunRecord back;
+    RunToStore back;
     sqlite::Statement keys = sqlite::prepare(database, "SELECT run_id, expected, asked, missed FROM key_counts");
     while (sqlite::step(keys)) {
         EXPECT_EQ(sqlite::columnInteger(keys, 0), 1);
@@ -182,7 +199,7 @@ TEST(HistoryStore, WrittenRunReadsBackFieldByField) {
 TEST(HistoryStore, KeysNeverAskedForLeaveNoRowsAndNoLessonNumberIsNull) {
     TempFolder folder;
     fs::path path = folder.path / "history.sqlite3";
-    RunRecord run;
+    RunToStore run;
     run.lessonName = "keylrk.dta";
     keyCount(run, 'f') = {3, 1};
     run.confusions[{'f', 'g'}] = 1;

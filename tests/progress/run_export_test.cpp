@@ -100,7 +100,7 @@ std::vector<std::vector<std::string>> readCsv(const std::string& text) {
 }
 
 TEST(RunExport, CsvReadsBackToTheSameRuns) {
-    std::vector<RunRow> runs;
+    std::vector<StoredRun> runs;
     for (const auto& fixture : fakes::sampleHistory()) runs.push_back(fixture.run);
     runs[0].lessonName = "my \"best\", text\nfile.txt";
     runs[1].wordsPerMinute = 12345.678f;
@@ -129,7 +129,7 @@ TEST(RunExport, CsvReadsBackToTheSameRuns) {
 }
 
 TEST(RunExport, JsonArrayOfOneObjectPerLine) {
-    RunRow run = fakes::sampleRun(0, 9, 5, 754.25, 1234, 12, 48.2f);
+    StoredRun run = fakes::sampleRun(0, 9, 5, 754.25, 1234, 12, 48.2f);
     run.id = 7;
     EXPECT_EQ(exportStart(ExportFormat::Json) + exportEnd(ExportFormat::Json, false), "[]\n");
     const std::string json = exportStart(ExportFormat::Json) + exportRecord(ExportFormat::Json, run, true) +
