@@ -396,7 +396,7 @@ TerminalRun runProgramOnTerminal(const std::function<int(Devices&)>& program) {
     session.keyStrings = readKeyStrings();
     if (session.encoder.capabilities.cursorAddress.front().empty()) {
         const char* term = std::getenv("TERM");
-        return reportFailure("the terminal type \"" + std::string(term ? term : "") + "\" cannot move the cursor");
+        return reportFailure("the terminal type " + quotedNameAlways(term ? term : "") + " cannot move the cursor");
     }
     termios saved{};
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return reportFailure("cannot read the terminal settings");

@@ -65,7 +65,8 @@ void checkSound(const CommandLine& line) {
     check(!line.seed || line.weakKeys, "--seed goes with --weak");
     check(!(line.lessonFile && line.courseLesson), "FILE or --lesson, not both");
     const bool printsAndEnds = line.action == CommandAction::List || line.action == CommandAction::Stats;
-    if (printsAndEnds) check(!line.lessonFile && !line.courseLesson && !line.weakKeys, "nothing to drill beside --list or --stats");
+    if (printsAndEnds)
+        check(!line.lessonFile && !line.courseLesson && !line.weakKeys, "nothing to drill beside --list or --stats");
     if (line.weakKeys) check(!line.lessonFile && !line.courseLesson, "--weak drills a lesson of its own");
 }
 
