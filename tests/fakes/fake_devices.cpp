@@ -93,7 +93,7 @@ FakeDevices::FakeDevices() {
         if (!file.readError.empty()) return {0, file.readError};
         std::size_t offset = std::min(open->second.offset, file.content.size());
         std::size_t count = std::min(capacity, file.content.size() - offset);
-        std::memcpy(buffer, file.content.data() + offset, count);
+        std::copy_n(file.content.data() + offset, count, buffer);
         open->second.offset = offset + count;
         bytesRead += count;
         return {count, ""};

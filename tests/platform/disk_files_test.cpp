@@ -34,7 +34,7 @@ struct ReadBack {
     int reads = 0;
 };
 
-ReadBack readOpened(FilesDevice& files, FileOpenResult opened, std::size_t capacity = 4096) {
+ReadBack readOpened(FilesDevice& files, const FileOpenResult& opened, std::size_t capacity = 4096) {
     ReadBack back;
     if (!opened.ok()) {
         back.error = opened.error;
@@ -270,8 +270,8 @@ TEST(FilePlatform, HolesOfASparseFileArePassedOver) {
     DrillState state;
     findLessonFiles(console, state.lesson);
     openLessonFile(console, state.lesson);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 3; ++i) lines.push_back(nextLessonLine(console, state.lesson));
+    std::vector<std::string> lines(3);
+    for (std::string& line : lines) line = nextLessonLine(console, state.lesson);
     EXPECT_EQ(lines, (std::vector<std::string>{"first line", "second line", "first line"}));
     // Too long to be hashed whole: its first and last half mebibyte, holes
     // as their zeros, and its size.
@@ -295,8 +295,8 @@ TEST(FilePlatform, LessonFoundAndDrilledFromDisk) {
     findLessonFiles(console, state.lesson);
     EXPECT_EQ(state.lesson.paths[0], "d:keylrk.dta  ");
     openLessonFile(console, state.lesson);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 3; ++i) lines.push_back(nextLessonLine(console, state.lesson));
+    std::vector<std::string> lines(3);
+    for (std::string& line : lines) line = nextLessonLine(console, state.lesson);
     EXPECT_EQ(lines, (std::vector<std::string>{"fff jjj", "ddd kkk", "fff jjj"}));
     closeLessonFile(console, state.lesson);
     EXPECT_TRUE(console.openFiles.empty());
