@@ -20,8 +20,10 @@ namespace {
 constexpr std::array endingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr std::array externalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // The ending signals whose handler only restores the terminal and notes
-// them: a run ended from outside is finished by the program's own flow.
-constexpr std::array notedEndings = {SIGTERM, SIGHUP};
+// them: a run ended from outside, whichever of them ends it, is finished by
+// the program's own flow (recorded, its temporary lesson removed). Only the
+// crashes end the process at once.
+constexpr std::array notedEndings = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // Signals the program goes on after: a new window size, a suspension sent
 // from outside (Ctrl-Z itself is only a key in raw mode), the return from
 // one. Their handlers only note them; the program's own thread acts on them.
@@ -84,7 +86,7 @@ void wakeProgram() {
 }
 
 // Puts the terminal back at once, as nothing may be left to chance, and
-// notes a terminate or hang-up for the program's flow, which then ends the
+// notes a signal from outside for the program's flow, which then ends the
 // run: nothing else may be done here.
 void restoreAndNote(int signalNumber) {
     int savedErrno = errno;
