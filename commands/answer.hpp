@@ -46,8 +46,10 @@ struct DrillRun {
     std::optional<std::string> lessonPath;
     LessonIdentity lesson;
     bool recordsRun = true;
-    // The weak-key lesson's file, kept until the run is over.
+    // The weak-key lesson's file, kept until the run is over, and the keys
+    // it drills (for the lines after the final screen).
     TemporaryLesson madeLesson;
+    std::string drilledKeys;
     // For a lesson of the course: the progress through the course before
     // this run and the rule that judges it, for the lines after the final
     // screen.

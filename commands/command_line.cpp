@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/problem_line.hpp"
+#include "progress/weak_lesson.hpp"
 
 #ifndef KEYLARK_VERSION
 #error "KEYLARK_VERSION is set by the build from the project version"
@@ -49,14 +50,55 @@ void takePassRule(CommandLine& line, const char* value) {
     line.passRule = parse.rule;
 }
 
-// --list and --stats each print and end, so only one of them may be asked
-// for (--help and --version answer before anything that follows them).
+// The option that asks for an action.
+std::string actionOption(CommandAction action) {
+    switch (action) {
+    case CommandAction::List: return "--list";
+    case CommandAction::Stats: return "--stats";
+    case CommandAction::Review: return "--review";
+    case CommandAction::Help: return "--help";
+    case CommandAction::Version: return "--version";
+    case CommandAction::Drill: break;
+    }
+    return {};
+}
+
+// --list, --stats and --review each print and end, so only one of them may
+// be asked for (--help and --version answer before anything that follows
+// them).
 void takeAction(CommandLine& line, CommandAction action) {
     if (line.action != CommandAction::Drill && line.action != action) {
-        line.error = "give --list or --stats, not both";
+        // Named in the order of the option table.
+        const CommandAction first = std::min(line.action, action);
+        const CommandAction second = std::max(line.action, action);
+        line.error = "give " + actionOption(first) + " or " + actionOption(second) + ", not both";
         return;
     }
     line.action = action;
+}
+
+// The keys of --keys: printable characters, no blank among them.
+void takeKeys(CommandLine& line, const char* value) {
+    const std::optional<std::string> keys = keyList(value);
+    if (!keys) {
+        line.error = "option '--keys' takes the keys to drill, printable and without blanks (such as qz), not " +
+            quotedNameAlways(value);
+        return;
+    }
+    line.namedKeys = *keys;
+}
+
+// The RUN of --review: a whole number from 1 up, as the export numbers the
+// runs.
+void takeReviewRun(CommandLine& line, std::string_view text) {
+    std::int64_t run = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), run);
+    if (text.empty() || problem != std::errc() || end != text.data() + text.size() || run < 1) {
+        line.error = "--review takes a run's number (1, 2, ... as keylark --stats --format=csv numbers them), not " +
+            quotedNameAlways(text);
+        return;
+    }
+    line.reviewRun = run;
 }
 
 constexpr OptionRow optionTable[] = {
@@ -73,10 +115,13 @@ constexpr OptionRow optionTable[] = {
      [](CommandLine& line, const char*) { line.noRecord = true; }},
     {"stats", 0, nullptr, "print a report of your progress and exit",
      [](CommandLine& line, const char*) { takeAction(line, CommandAction::Stats); }},
+    {"review", 0, nullptr, "show a run line by line as typed, its slips marked (RUN: the last)",
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Review); }},
     {"format", 0, "FORMAT", "with --stats: every run as csv or json instead", takeFormat, "csv json"},
     {"weak", 0, nullptr, "drill your weakest keys, found in your history",
      [](CommandLine& line, const char*) { line.weakKeys = true; }},
-    {"seed", 0, "N", "with --weak: other words (the same N, the same lesson)", takeSeed},
+    {"keys", 0, "LIST", "drill the keys you name, such as --keys=qz", takeKeys},
+    {"seed", 0, "N", "with --weak or --keys: other words (the same N, the same lesson)", takeSeed},
     {"help", 'h', nullptr, "show this help and exit",
      [](CommandLine& line, const char*) { line.action = CommandAction::Help; }},
     {"version", 'V', nullptr, "show the version and exit",
@@ -155,9 +200,13 @@ std::string optionError(int answer, int optionAnswer, char* const* argv) {
 }
 
 // The arguments left after the options: at most one FILE, and not beside
-// --lesson; nothing at all beside --list or --stats.
+// --lesson; the RUN of --review; nothing at all beside --list or --stats.
 void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
     if (operands.empty()) return;
+    if (line.action == CommandAction::Review && operands.size() == 1) {
+        takeReviewRun(line, operands.front());
+        return;
+    }
     if (operands.size() > 1 || line.action == CommandAction::List || line.action == CommandAction::Stats) {
         line.error = "unexpected argument " + quotedNameAlways(operands.back());
         return;
@@ -175,8 +224,23 @@ void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
 
 // What is wrong with options that do not go together, or empty.
 std::string mismatchedOptions(const CommandLine& line) {
-    if (line.statsFormat && line.action != CommandAction::Stats) return "--format goes with --stats";
-    if (line.seed && !line.weakKeys) return "--seed goes with --weak";
+    if (line.statsFormat && line.action == CommandAction::Review && *line.statsFormat != ExportFormat::Json)
+        return "--review --format takes json only";
+    if (line.statsFormat && line.action != CommandAction::Stats && line.action != CommandAction::Review)
+        return "--format goes with --stats or --review";
+    if (line.seed && !line.weakKeys && !line.namedKeys) return "--seed goes with --weak or --keys";
+    if (line.namedKeys) {
+        if (line.weakKeys) return "give --keys or --weak, not both";
+        if (line.nextLesson) return "give --keys or --next, not both";
+        if (line.courseLesson) return "give --keys or --lesson, not both";
+        if (line.lessonFile) return "--keys drills a lesson of its own: give no FILE";
+        if (line.action != CommandAction::Drill) return "give " + actionOption(line.action) + " or --keys, not both";
+    }
+    if (line.action == CommandAction::Review) {
+        if (line.courseLesson) return "give --review or --lesson, not both";
+        if (line.nextLesson) return "give --review or --next, not both";
+        if (line.weakKeys) return "give --review or --weak, not both";
+    }
     if (line.action == CommandAction::Stats && line.courseLesson) return "give --stats or --lesson, not both";
     if (line.action == CommandAction::List && line.courseLesson) return "give --list or --lesson, not both";
     if (line.nextLesson) {
@@ -247,6 +311,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
 std::string usageText() {
     std::string text =
         "Usage: keylark [OPTION]... [FILE]\n"
+        "  or:  keylark --review [RUN]\n"
         "A line-at-a-time touch-typing drill for the text terminal.\n"
         "Drills FILE, or a lesson of the bundled course with --next or --lesson; with\n"
         "none of them, the lesson keylrk.dta found on the lesson drives a: to h:.\n"
@@ -270,6 +335,8 @@ std::string usageText() {
         "  keylark -l alpha        drill the lesson whose name starts with alpha\n"
         "  keylark --stats         see how you are doing: speed, accuracy, weak keys\n"
         "  keylark --weak          drill the keys you miss most often\n"
+        "  keylark --keys=qz       drill the keys q and z\n"
+        "  keylark --review        see the last run line by line, every slip marked\n"
         "\n"
         "Keys: Enter ends a line, F1 pauses the clock, ESC ends the drill.\n";
     return text;

@@ -26,8 +26,14 @@ LearningPath learningPath(const CommandLine& line, World& world) {
     return path;
 }
 
-Answer weakLessonDrill(const CommandLine& line, World& world) {
-    WeakLessonPlan plan = planWeakLesson(world, line.seed);
+// The drill of a lesson made for this run: of the weakest keys, or of the
+// keys named with --keys.
+Answer madeLessonDrill(const CommandLine& line, World& world) {
+    const LearningPath path = learningPath(line, world);
+    const std::string courseKeys = courseKeysTaught(world.files, world.bundledFolder, path);
+    const LessonWords words = lessonWords(world);
+    WeakLessonPlan plan = line.namedKeys ? planNamedKeysLesson(world, *line.namedKeys, words, courseKeys, line.seed)
+                                         : planWeakLesson(world, words, courseKeys, line.seed);
     if (plan.lesson.path().empty()) {
         Answer answer;
         answer.standardOutput = std::move(plan.standardOutput);
@@ -35,9 +41,14 @@ Answer weakLessonDrill(const CommandLine& line, World& world) {
         answer.exitStatus = plan.exitStatus;
         return answer;
     }
-    Answer answer = planLaunch(line, world.files, world.bundledFolder,
-                               MadeLesson{plan.lesson.path(), weakLessonIdentity});
-    if (answer.drill) answer.drill->madeLesson = std::move(plan.lesson);
+    const LessonIdentity identity = line.namedKeys
+        ? LessonIdentity{LessonKind::Weak, std::nullopt, "keys " + *line.namedKeys}
+        : weakLessonIdentity;
+    Answer answer = planLaunch(line, world.files, world.bundledFolder, MadeLesson{plan.lesson.path(), identity});
+    if (answer.drill) {
+        answer.drill->madeLesson = std::move(plan.lesson);
+        answer.drill->drilledKeys = std::move(plan.keys);
+    }
     return answer;
 }
 
@@ -49,8 +60,8 @@ Answer runCommand(const CommandLine& line, World& world) {
         if (line.statsFormat) return printStats(world, line.statsFormat);
         return printStats(world, readCoursePath(world.files, world.bundledFolder, learningPath(line, world)));
     }
-    Answer answer = line.ok() && line.weakKeys
-        ? weakLessonDrill(line, world)
+    Answer answer = line.ok() && (line.weakKeys || line.namedKeys)
+        ? madeLessonDrill(line, world)
         : planLaunch(line, world.files, world.bundledFolder, std::nullopt, learningPath(line, world));
     answer = withOwnText(std::move(answer), world);
     if (answer.drill && answer.drill->lesson.kind == LessonKind::File) {

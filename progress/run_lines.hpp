@@ -14,8 +14,8 @@ namespace keylark {
 
 // Fills the record's per-key counts and confusions from the lines drilled,
 // each aligned with the keys typed for it, and returns what the alignment
-// found. Only the characters 32-126 have counts and confusions. The panel's figures (keystrokes, errors, accuracy, words per
-// minute) are the drill's own and stay as they are.
+// found. Only the characters 32-126 have counts and confusions. The panel's figures (keystrokes, errors, accuracy,
+// words per minute) are the drill's own and stay as they are.
 AlignedCounts recordRunLines(RunToStore& record, const std::vector<LineRecord>& lines);
 
 }  // namespace keylark
