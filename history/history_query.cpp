@@ -256,7 +256,7 @@ HistoryReport readProgressReport(const std::string& path, const std::string& tod
         readDays(database, report);
         report.keyRuns = std::min<std::int64_t>(report.allTotals.runs, keyWindowRuns);
         readKeyCounts(database, report.keys);
-        report.confusions = readConfusions(database, reportedConfusions);
+        report.confusions = readConfusions(database, 0);
         readLastRuns(database, report);
         return HistoryStatus::Read;
     });
