@@ -1,0 +1,122 @@
+// What the learner really got wrong, end to end: the real binary in a
+// pseudo-terminal with a temporary XDG_STATE_HOME drills a line typed with
+// one extra key. The panel counts the drill's errors, as ever; the lines
+// after the final screen, --review and the history's confusions tell of one
+// extra key. --keys makes the same lesson for the same seed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/number_text.hpp"
+#include "e2e/printed_run.hpp"
+#include "e2e/pty_harness.hpp"
+#include "fakes/temp_folder.hpp"
+
+namespace keylark::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::TempFolder;
+
+const std::string beginText = "Hit \u25C4\u2500\u2518 to Begin";
+const std::string slipLine = "fff jjj fff jjj fff jjj fff jjj";
+
+std::string trimmed(const std::string& row) {
+    std::size_t first = row.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return row.substr(first, row.find_last_not_of(' ') - first + 1);
+}
+
+struct ReviewRun {
+    TempFolder state{"keylark-review-state"};
+    TempFolder drive{"keylark-review-drive"};
+    PtyOptions options(const std::vector<std::string>& arguments) const {
+        PtyOptions options;
+        options.workingDirectory = drive.path.string();
+        options.stateHome = state.path.string();
+        options.arguments = arguments;
+        return options;
+    }
+    PrintedRun printed(const std::vector<std::string>& arguments) const {
+        return runWithoutTerminal(KEYLARK_BINARY, arguments, {"XDG_STATE_HOME=" + state.path.string()});
+    }
+};
+
+TEST(ReviewEndToEnd, OneExtraKeyIsOneSlip) {
+    ReviewRun run;
+    run.drive.write("slip.txt", slipLine + "\r\n");
+    const std::string lesson = (run.drive.path / "slip.txt").string();
+    {
+        PtyTerminal terminal(KEYLARK_BINARY, run.options({lesson}));
+        ASSERT_TRUE(terminal.waitForText(13, 33, beginText)) << terminal.rowText(13);
+        terminal.send("\r");
+        ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) { return trimmed(t.rowText(14)) == slipLine; }))
+            << terminal.rowText(14);
+        // An extra j at position 8, then the rest of the line right.
+        terminal.send("fff jjjj" + slipLine.substr(7));
+        ASSERT_TRUE(terminal.waitForText(22, 11, formatField(countTemplate, 32.0f))) << terminal.rowText(22);
+        // The drill judges each key at its own place: 13 errors.
+        EXPECT_TRUE(terminal.waitForText(23, 11, formatField(countTemplate, 13.0f))) << terminal.rowText(23);
+        terminal.send("\r");
+        ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) {
+            return t.rowText(16).find_first_not_of(" _") == std::string::npos;
+        })) << terminal.rowText(16);
+        terminal.send("\x1b");
+        ASSERT_TRUE(terminal.waitForText(19, 62, "HIT")) << terminal.rowText(19);
+        terminal.send("\r");
+        ASSERT_TRUE(terminal.waitForExit());
+        EXPECT_EQ(terminal.rowText(2, 11, 16), formatField(countTemplate, 13.0f));
+        std::string below;
+        for (int row = 3; row <= 5; ++row) below += trimmed(terminal.rowText(row)) + "\n";
+        EXPECT_EQ(below,
+                  "1 slip: an extra j (the drill counted 13 errors). See: keylark --review\n"
+                  "Recorded. Your progress: keylark --stats\n\n");
+    }
+    const PrintedRun review = run.printed({"--review"});
+    EXPECT_EQ(review.status, 0) << review.standardError;
+    EXPECT_NE(review.standardOutput.find("an extra j"), std::string::npos) << review.standardOutput;
+    EXPECT_NE(review.standardOutput.find(slipLine), std::string::npos) << review.standardOutput;
+    const PrintedRun stats = run.printed({"--stats"});
+    EXPECT_EQ(stats.status, 0) << stats.standardError;
+    EXPECT_EQ(stats.standardOutput.find("for space"), std::string::npos) << stats.standardOutput;
+    EXPECT_NE(stats.standardOutput.find("No wrong keys"), std::string::npos) << stats.standardOutput;
+    const PrintedRun json = run.printed({"--stats", "--format=json"});
+    EXPECT_NE(json.standardOutput.find("\"slips_extra\":1"), std::string::npos) << json.standardOutput;
+    const PrintedRun missing = run.printed({"--review", "2"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.standardOutput, "");
+}
+
+// The lesson of named keys: q and z make most of its letters, and the same
+// seed makes the same lines.
+TEST(ReviewEndToEnd, NamedKeysMakeTheSameLinesForTheSameSeed) {
+    const auto firstLine = [](const std::vector<std::string>& arguments) {
+        ReviewRun run;
+        PtyTerminal terminal(KEYLARK_BINARY, run.options(arguments));
+        if (!terminal.waitForText(13, 33, beginText)) return "no begin prompt: " + terminal.rowText(13);
+        terminal.send("\r");
+        terminal.waitUntil([](const PtyTerminal& t) { return !trimmed(t.rowText(14)).empty(); });
+        const std::string shown = trimmed(terminal.rowText(14));
+        terminal.send("\x1b");
+        terminal.waitForText(19, 62, "HIT");
+        terminal.send("\r");
+        terminal.waitForExit();
+        return shown;
+    };
+    const std::string first = firstLine({"--keys=qz", "--seed", "1"});
+    EXPECT_EQ(firstLine({"--keys=qz", "--seed", "1"}), first);
+    std::size_t letters = 0;
+    std::size_t named = 0;
+    for (char c : first) {
+        if (c == ' ') continue;
+        ++letters;
+        named += c == 'q' || c == 'z';
+    }
+    ASSERT_GT(letters, 0u) << first;
+    EXPECT_GE(named * 10, letters * 6) << first;
+}
+
+}  // namespace
+}  // namespace keylark::e2e
