@@ -89,9 +89,9 @@ std::string bestRunText(const LessonBest* best, const ReportStyle& style) {
 std::vector<std::string> courseProgressLines(const ProgressReport& report, const ReportStyle& style, int columns) {
     const CourseProgress& course = *report.course;
     // Lesson number, mark and name, runs, the best speed, its accuracy and
-    // day, and "next".
+    // day, and "next"; down to the narrowest report the name gives way.
     const int fixed = 2 + 4 + 3 + 6 + 11 + 10 + 12 + 6;
-    const int nameColumns = std::clamp(columns - fixed, 8, widestLessonName);
+    const int nameColumns = std::clamp(columns - fixed, narrowestLessonName, widestLessonName);
     std::vector<std::string> lines{heading("Course lessons, the best run of each", style)};
     lines.push_back("  " + padRight("Lesson", 7 + nameColumns) + padLeft("Runs", 6) + padLeft("Speed", 11) +
                     padLeft("Accuracy", 10) + "  Day");
@@ -110,10 +110,14 @@ std::vector<std::string> courseProgressLines(const ProgressReport& report, const
     }
     lines.emplace_back("");
     std::string summary = std::to_string(course.passedCount) + " of " + std::to_string(course.marks.size()) + " passed";
-    if (const LessonMark* next = course.nextLesson())
-        summary += "; next: lesson " + std::to_string(next->number) + ", " + printableName(next->name, style) +
-            " (keylark --next)";
-    else
+    if (const LessonMark* next = course.nextLesson()) {
+        // Where the name does not fit, the command to go on still does.
+        const std::string named = summary + "; next: lesson " + std::to_string(next->number) + ", " +
+            printableName(next->name, style) + " (keylark --next)";
+        summary = textColumns(named) <= columns
+            ? named
+            : summary + "; next: lesson " + std::to_string(next->number) + " (keylark --next)";
+    } else
         summary += "; every lesson passed: keylark --weak drills your weakest keys";
     lines.push_back(fitText(summary, columns, style));
     return lines;

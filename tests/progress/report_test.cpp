@@ -218,6 +218,31 @@ TEST(Report, FiguresOnlyOfRunsThatEndedALine) {
         << "the latest run that ended a line";
 }
 
+// The course section keeps within the width down to the narrowest report,
+// the line of the next lesson with its best run and "next" too: the names
+// give way to the figures, and the summary keeps the command to go on.
+TEST(Report, CourseSectionFitsItsWidth) {
+    ProgressReport report;
+    const std::vector<PathLesson> lessons = {{1, "home-row-f-j", 40}, {2, "capitals-right-hand", 40}};
+    const std::vector<LessonRun> runs = {{1, 10, 100.0f, 41.25f, 1}, {2, 10, 93.37f, 990.0f, 1}};
+    report.course = courseProgress(lessons, runs, PassRule{});
+    for (const LessonRun& run : runs)
+        report.courseBests.push_back({run.lessonNumber, lessons[static_cast<std::size_t>(run.lessonNumber - 1)].name, 1,
+                                      true, run.wordsPerMinute, run.accuracy, "2024-12-24"});
+    for (int width : {narrowestReport, 61, 62, 66, 67, 80}) {
+        for (bool utf8 : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " utf8 " << utf8);
+            const auto lines = courseLines(report, ReportStyle{width, false, utf8}, width);
+            ASSERT_EQ(lines.size(), 6u);
+            for (const std::string& line : lines) EXPECT_LE(textColumns(line), width) << line;
+            EXPECT_TRUE(lines[3].ends_with(" 990.00 wpm   93.37 %  2024-12-24  next")) << lines[3];
+            EXPECT_EQ(lines[5],
+                      width < 67 ? "1 of 2 passed; next: lesson 2 (keylark --next)"
+                                 : "1 of 2 passed; next: lesson 2, capitals-right-hand (keylark --next)");
+        }
+    }
+}
+
 TEST(Report, WithoutPracticeInTheLastMonth) {
     ProgressReport report;
     report.today = "2024-12-24";
