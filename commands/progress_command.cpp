@@ -22,20 +22,26 @@ std::optional<std::string> smallFileText(Console& console, const std::string& pa
     return text;
 }
 
+// The runs the commands read: those of the usual layout, until a layout can
+// be chosen.
+LayoutFilter reportedLayout() { return std::string(defaultLayout); }
+
 // Every run as records, written as they are read, so that a long history
 // never sits whole in memory.
 Answer printRecords(World& world, ExportFormat format) {
     std::string pending = exportStart(format);
     bool any = false;
     bool written = true;
-    const HistoryRead read = world.history.readEveryRun([&](const StoredRun& run) {
-        pending += exportRecord(format, run, !any);
-        any = true;
-        if (pending.size() >= (64u << 10)) {
-            written = world.standardOutput.write(pending) && written;
-            pending.clear();
-        }
-    });
+    const HistoryRead read = world.history.readEveryRun(
+        [&](const StoredRun& run) {
+            pending += exportRecord(format, run, !any);
+            any = true;
+            if (pending.size() >= (64u << 10)) {
+                written = world.standardOutput.write(pending) && written;
+                pending.clear();
+            }
+        },
+        reportedLayout());
     if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
     pending += exportEnd(format, any);
     return printing("", world.standardOutput.write(pending) && written ? 0 : 1);
@@ -74,7 +80,7 @@ Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFo
     if (format) {
         answer = printRecords(world, *format);
     } else {
-        const HistoryReport read = world.history.readReport(world.today);
+        const HistoryReport read = world.history.readReport(world.today, reportedLayout());
         if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
         const std::string text = read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n"
                                                                      : reportText(read.report, style);
@@ -114,7 +120,7 @@ std::vector<std::string> weakLessonWords(World& world) {
 
 WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed) {
     WeakLessonPlan plan;
-    const HistoryKeys history = world.history.readRecentKeys();
+    const HistoryKeys history = world.history.readRecentKeys(reportedLayout());
     if (history.status == HistoryStatus::Damaged) {
         plan.standardError = problemLine(history.error);
         plan.exitStatus = 1;

@@ -35,7 +35,7 @@ CREATE TABLE runs (
   local_day        TEXT    NOT NULL,     -- the local date of started_at, YYYY-MM-DD
   started_unix     INTEGER NOT NULL,     -- started_at as seconds since the epoch
   drill_seconds    REAL    NOT NULL,     -- drilling time, pauses taken out
-  ending           TEXT    NOT NULL,     -- endingName: farewell, lost-terminal or signal
+  ending           TEXT    NOT NULL,     -- endingName: farewell, lost-terminal or signal (version 2: or fatal)
   lesson_kind      TEXT    NOT NULL,     -- lessonKindName: drives, course, file or weak
   lesson_number    INTEGER,              -- the course lesson's number; NULL for the other kinds
   lesson_name      TEXT    NOT NULL,     -- course lesson name, absolute file path, keylrk.dta or weak keys
@@ -65,7 +65,44 @@ CREATE TABLE confusions (
   PRIMARY KEY (run_id, expected, typed)
 ) WITHOUT ROWID;
 )",
+    R"(
+-- Version 2: the keyboard layout of a run, the true counts of its keys beside
+-- the panel's single-precision figures, the slips its lines' alignment found,
+-- and every line drilled. The runs from before keep what they held: layout
+-- 'us', and NULL (not known) in the rest.
+ALTER TABLE runs ADD COLUMN layout TEXT NOT NULL DEFAULT 'us';  -- as xkb names it: us, us(dvorak)
+ALTER TABLE runs ADD COLUMN keys_typed INTEGER;         -- the true count of keys judged; NULL: use keystrokes
+ALTER TABLE runs ADD COLUMN errors_judged INTEGER;      -- the true count of wrong keys; NULL: use errors
+ALTER TABLE runs ADD COLUMN lesson_lines INTEGER;       -- how many lines the lesson holds; NULL when not known
+ALTER TABLE runs ADD COLUMN slips_substituted INTEGER;  -- the aligned slips by kind; NULL without lines of record
+ALTER TABLE runs ADD COLUMN slips_extra INTEGER;
+ALTER TABLE runs ADD COLUMN slips_missed INTEGER;
+ALTER TABLE runs ADD COLUMN slips_swapped INTEGER;
+ALTER TABLE runs ADD COLUMN lines_ended_early INTEGER;  -- lines ended by Enter before they were typed through
+-- One row per line drilled, in the order drilled.
+CREATE TABLE run_lines (
+  run_id      INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE,
+  line_number INTEGER NOT NULL,  -- 1, 2, ... in the order drilled
+  asked       TEXT    NOT NULL,  -- the line as the lesson asked it
+  typed       BLOB    NOT NULL,  -- the keys typed with their times (progress/line_record's encoding)
+  ended_early INTEGER NOT NULL,  -- 1 when Enter came before the line was typed through
+  PRIMARY KEY (run_id, line_number)
+) WITHOUT ROWID;
+)",
 };
+
+// A history of version 1 read as version 2 without a byte of it changed:
+// temporary views in the connection's own temporary database, which names
+// look in before the file's, give its runs the second version's columns with
+// their defaults, and an empty table stands for the lines.
+constexpr std::string_view versionOneAsTwo = R"(
+CREATE TEMP VIEW runs AS
+  SELECT *, 'us' AS layout, NULL AS keys_typed, NULL AS errors_judged, NULL AS lesson_lines,
+         NULL AS slips_substituted, NULL AS slips_extra, NULL AS slips_missed, NULL AS slips_swapped,
+         NULL AS lines_ended_early
+  FROM main.runs;
+CREATE TEMP TABLE run_lines (run_id INTEGER, line_number INTEGER, asked TEXT, typed BLOB, ended_early INTEGER);
+)";
 
 // A failure to open, in the form "PATH: reason".
 HistoryOpen failedOpen(const std::string& path, const std::string& reason) {
@@ -177,12 +214,15 @@ HistoryOpen openForReading(const std::string& path, int busyTimeoutMs) {
     SchemaState state = schemaState(database);
     if (!state.problem.empty()) return failedOpen(path, state.problem);
     if (state.version == 0) return missingHistory();
-    if (state.version < historySchemaVersion)
-        return failedOpen(path, "an older history; the next recorded run brings it up to date");
+    // The next recorded run brings an older history up to date; until then
+    // it is read as it is.
+    if (state.version == 1) sqlite::execute(database, versionOneAsTwo);
     return openedHistory(std::move(database));
 }
 
 }  // namespace
+
+std::string_view historyMigration(int fromVersion) { return migrations.at(static_cast<std::size_t>(fromVersion)); }
 
 HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::string>& home) {
     if (stateHome != nullptr && stateHome[0] == '/')
@@ -257,6 +297,19 @@ std::int64_t writeRun(sqlite::Database& database, const RunToStore& record) {
         sqlite::bindInteger(confusion, 4, count);
         sqlite::step(confusion);
         sqlite::reset(confusion);
+    }
+
+    sqlite::Statement line = sqlite::prepare(
+        database, "INSERT INTO run_lines (run_id, line_number, asked, typed, ended_early) VALUES (?1, ?2, ?3, ?4, ?5)");
+    std::int64_t lineNumber = 0;
+    for (const StoredLine& each : record.lineRecords) {
+        sqlite::bindInteger(line, 1, runId);
+        sqlite::bindInteger(line, 2, ++lineNumber);
+        sqlite::bindText(line, 3, each.asked);
+        sqlite::bindBlob(line, 4, each.typedKeys);
+        sqlite::bindInteger(line, 5, each.endedEarly ? 1 : 0);
+        sqlite::step(line);
+        sqlite::reset(line);
     }
     sqlite::commit(transaction);
     return runId;

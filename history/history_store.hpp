@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "history/sqlite.hpp"
 #include "progress/run_columns.hpp"
@@ -16,8 +17,12 @@ namespace keylark {
 
 // The schema this program writes and reads, and how long a connection waits
 // for another keylark's lock: two runs ending at the same moment both land.
-inline constexpr int historySchemaVersion = 1;
+inline constexpr int historySchemaVersion = 2;
 inline constexpr int historyBusyTimeoutMs = 3'000;
+
+// The script that takes a history from version fromVersion to the next
+// (0 makes the first schema); for the tests of the migrations.
+std::string_view historyMigration(int fromVersion);
 
 // Where the history lives, or why no place could be found.
 struct HistoryPath {
@@ -40,7 +45,8 @@ enum class HistoryMode {
 
 // An open history, or why it could not be opened. A read-only open of a
 // path with no history yet (no file, or a file without any schema) is
-// missing rather than failed.
+// missing rather than failed; one of an older version is read as the
+// current one, its new columns not known (a write brings it up to date).
 struct HistoryOpen {
     std::optional<sqlite::Database> database;
     bool missing = false;
@@ -60,7 +66,7 @@ struct StoredRunInsert {
     sqlite::Statement statement;
 };
 
-// Writes one run with its key counts and confusions in one transaction and
+// Writes one run with its key counts, confusions and lines in one transaction and
 // returns its id. Throws sqlite::Error; a failure leaves the database as it
 // was.
 std::int64_t writeRun(sqlite::Database& database, const RunToStore& record);

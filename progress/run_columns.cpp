@@ -28,6 +28,19 @@ StoredRun storedRun(const RunToStore& record) {
     row.errors = record.errors;
     row.accuracy = record.accuracy;
     row.wordsPerMinute = record.wordsPerMinute;
+    row.layout = record.layout;
+    row.keysTyped = record.keysTyped;
+    row.errorsJudged = record.errorsJudged;
+    row.lessonLines = record.lessonLines;
+    // The slips come of the lines' alignment: without lines of record they
+    // are not known.
+    if (!record.lineRecords.empty()) {
+        row.slipsSubstituted = record.slips.substituted;
+        row.slipsExtra = record.slips.extra;
+        row.slipsMissed = record.slips.missed;
+        row.slipsSwapped = record.slips.swapped;
+        row.linesEndedEarly = record.linesEndedEarly;
+    }
     return row;
 }
 

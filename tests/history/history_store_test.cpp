@@ -111,7 +111,7 @@ TEST(HistoryStore, FirstOpenMakesTheFoldersAndTheSchema) {
 
     EXPECT_EQ(modeOf(folder.path / "state"), fs::perms::owner_all);
     EXPECT_EQ(modeOf(folder.path / "state" / "keylark"), fs::perms::owner_all);
-    EXPECT_EQ(sqlite::queryInteger(database, "PRAGMA user_version"), 1);
+    EXPECT_EQ(sqlite::queryInteger(database, "PRAGMA user_version"), 2);
     EXPECT_EQ(sqlite::queryText(database, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(sqlite::queryInteger(database, "PRAGMA foreign_keys"), 1);
 
@@ -122,7 +122,8 @@ TEST(HistoryStore, FirstOpenMakesTheFoldersAndTheSchema) {
     std::vector<std::string> names;
     while (sqlite::step(objects)) names.push_back(sqlite::columnText(objects, 0));
     EXPECT_EQ(names,
-              (std::vector<std::string>{"table confusions", "table key_counts", "table runs", "index runs_by_day"}));
+              (std::vector<std::string>{"table confusions", "table key_counts", "table run_lines", "table runs",
+                                        "index runs_by_day"}));
 }
 
 // The schema the history makes holds the columns of runColumns, in their
@@ -274,9 +275,9 @@ TEST(HistoryStore, RefusesFilesThatAreNotItsHistory) {
          [](const fs::path& path) {
              openForTest(path);
              sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadWrite);
-             sqlite::execute(database, "PRAGMA user_version = 2");
+             sqlite::execute(database, "PRAGMA user_version = 3");
          },
-         "written by a newer keylark (history version 2)"},
+         "written by a newer keylark (history version 3)"},
         {"AnotherProgramsDatabase",
          [](const fs::path& path) {
              sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadWriteCreate);
