@@ -69,7 +69,9 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
     const std::string_view term = surroundings.term != nullptr ? surroundings.term : "";
     const bool capable = surroundings.terminal && !term.empty() && term != "dumb";
     const bool noColor = surroundings.noColor != nullptr && surroundings.noColor[0] != '\0';
-    style.color = capable && !noColor;
+    // Colour only where the terminal type shows eight colours or more
+    // (vt100 shows none); a world that cannot tell goes by the type alone.
+    style.color = capable && !noColor && (!surroundings.terminalColors || surroundings.terminalColors() >= 8);
     style.utf8 = capable && surroundings.utf8Locale;
     return style;
 }

@@ -1,6 +1,7 @@
 #include "history/history_query.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -54,6 +55,16 @@ StoredRun runOfRow(const Statement& row) {
     return run;
 }
 
+// A sum of counts, which SQLite adds up as TOTAL() in floating point so
+// that no history, however damaged, overflows it: as a whole number, held
+// within the range of one.
+std::int64_t countOf(const Statement& row, int index) {
+    const double total = columnReal(row, index);
+    if (!(total > -9.2e18)) return total < 0 ? std::numeric_limits<std::int64_t>::min() : 0;
+    if (total > 9.2e18) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(total);
+}
+
 // Whether a character code from the history is one the counts cover; others
 // (from a damaged or foreign history) are passed over.
 bool isKey(std::int64_t code) { return code >= firstKeyCode && code <= lastKeyCode; }
@@ -63,7 +74,7 @@ bool isKey(std::int64_t code) { return code >= firstKeyCode && code <= lastKeyCo
 void readKeyCounts(Database& database, const LayoutFilter& layout, KeyCounts& keys) {
     // expected, asked, missed
     Statement counts = query(database, R"(
-        SELECT expected, SUM(asked), SUM(missed)
+        SELECT expected, TOTAL(asked), TOTAL(missed)
         FROM key_counts
         WHERE run_id IN (SELECT id FROM runs WHERE (?9 IS NULL OR layout = ?9)
                          ORDER BY id DESC LIMIT ?1)
@@ -73,7 +84,7 @@ void readKeyCounts(Database& database, const LayoutFilter& layout, KeyCounts& ke
     while (sqlite::step(counts)) {
         const std::int64_t code = columnInteger(counts, 0);
         if (!isKey(code)) continue;
-        keys[static_cast<std::size_t>(code - firstKeyCode)] = {columnInteger(counts, 1), columnInteger(counts, 2)};
+        keys[static_cast<std::size_t>(code - firstKeyCode)] = {countOf(counts, 1), countOf(counts, 2)};
     }
 }
 
@@ -81,7 +92,7 @@ void readKeyCounts(Database& database, const LayoutFilter& layout, KeyCounts& ke
 std::vector<Confusion> readConfusions(Database& database, const LayoutFilter& layout, std::int64_t limit) {
     // expected, typed, count
     Statement rows = query(database, R"(
-        SELECT expected, typed, SUM(count) AS total
+        SELECT expected, typed, TOTAL(count) AS total
         FROM confusions
         WHERE run_id IN (SELECT id FROM runs WHERE (?9 IS NULL OR layout = ?9)
                          ORDER BY id DESC LIMIT ?1)
@@ -96,7 +107,7 @@ std::vector<Confusion> readConfusions(Database& database, const LayoutFilter& la
         const std::int64_t expected = columnInteger(rows, 0);
         const std::int64_t typed = columnInteger(rows, 1);
         if (!isKey(expected) || !isKey(typed)) continue;
-        confusions.push_back({static_cast<char>(expected), static_cast<char>(typed), columnInteger(rows, 2)});
+        confusions.push_back({static_cast<char>(expected), static_cast<char>(typed), countOf(rows, 2)});
     }
     return confusions;
 }
@@ -128,15 +139,15 @@ DayFigure bestFigure(Database& database, const LayoutFilter& layout, std::string
 
 // value, local_day
 constexpr std::string_view bestWordsPerMinute = R"(
-    SELECT words_per_minute, local_day FROM runs
+    SELECT CAST(words_per_minute AS REAL) AS figure, local_day FROM runs
     WHERE lines > 0  -- the rule of measured runs (progress/progress_report.hpp)
       AND (?9 IS NULL OR layout = ?9)
-    ORDER BY words_per_minute DESC, id LIMIT 1)";
+    ORDER BY figure DESC, id LIMIT 1)";
 constexpr std::string_view bestAccuracy = R"(
-    SELECT accuracy, local_day FROM runs
+    SELECT CAST(accuracy AS REAL) AS figure, local_day FROM runs
     WHERE lines > 0  -- the rule of measured runs
       AND (?9 IS NULL OR layout = ?9)
-    ORDER BY accuracy DESC, id LIMIT 1)";
+    ORDER BY figure DESC, id LIMIT 1)";
 
 // The rule of a lesson's best run (progress/progress_report.hpp): SQLite
 // takes the other columns of a MAX() group from the row that holds the
@@ -147,7 +158,7 @@ void readCourseBests(Database& database, const LayoutFilter& layout, ProgressRep
     // accuracy and local_day of that same run
     Statement bests = query(database, R"(
         SELECT lesson_number, lesson_name, COUNT(*),
-               MAX(CASE WHEN lines > 0 THEN words_per_minute END),  -- measured runs only
+               MAX(CASE WHEN lines > 0 THEN CAST(words_per_minute AS REAL) END),  -- measured runs only
                accuracy, local_day
         FROM runs
         WHERE lesson_kind = ?1 AND lesson_number IS NOT NULL AND (?9 IS NULL OR layout = ?9)
@@ -201,10 +212,11 @@ void readDays(Database& database, const LayoutFilter& layout, ProgressReport& re
 // The last runs, and the latest measured run (the rule of measured runs).
 void readLastRuns(Database& database, const LayoutFilter& layout, ProgressReport& report) {
     const std::string select = "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9)";
-    Statement runs = query(database, select + " ORDER BY started_unix DESC, id DESC LIMIT ?1", layout);
+    Statement runs = query(database, select + " ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT ?1", layout);
     sqlite::bindInteger(runs, 1, reportedRuns);
     while (sqlite::step(runs)) report.lastRuns.push_back(runOfRow(runs));
-    Statement latest = query(database, select + " AND lines > 0 ORDER BY started_unix DESC, id DESC LIMIT 1", layout);
+    Statement latest = query(
+        database, select + " AND lines > 0 ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT 1", layout);
     if (sqlite::step(latest)) report.latestMeasured = runOfRow(latest);
 }
 
@@ -289,8 +301,9 @@ HistoryRunLines readRunLines(const std::string& path, std::optional<std::int64_t
                              const LayoutFilter& layout) {
     return readHistory<HistoryRunLines>(path, [&](Database& database, HistoryRunLines& read) {
         const std::string select = "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9)";
-        Statement run = runNumber ? query(database, select + " AND id = ?1", layout)
-                                  : query(database, select + " ORDER BY started_unix DESC, id DESC LIMIT 1", layout);
+        Statement run = runNumber
+            ? query(database, select + " AND id = ?1", layout)
+            : query(database, select + " ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT 1", layout);
         if (runNumber) sqlite::bindInteger(run, 1, *runNumber);
         if (!sqlite::step(run)) return HistoryStatus::Empty;
         read.run = runOfRow(run);

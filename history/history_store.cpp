@@ -153,7 +153,9 @@ SchemaState schemaState(sqlite::Database& database) {
     bool holdsTables = sqlite::columnInteger(query, 1) > 0;
     if (state.version > historySchemaVersion)
         state.problem = "written by a newer keylark (history version " + std::to_string(state.version) + ")";
-    else if (state.version < 0 || (state.version == 0 && holdsTables))
+    else if (state.version < 0)
+        state.problem = "not a keylark history (history version " + std::to_string(state.version) + ")";
+    else if (state.version == 0 && holdsTables)
         state.problem = "not a keylark history (it holds other tables)";
     return state;
 }

@@ -14,10 +14,25 @@ constexpr int labelColumns = 16;
 constexpr int narrowestLessonName = 6;
 constexpr int widestLessonName = 40;
 
-std::string totalsLine(std::string_view label, const PracticeTotals& totals) {
-    return padRight(label, labelColumns) + padLeft(std::to_string(totals.runs), 6) + "  " +
+// Runs are counted in a column of six, or as wide as the longest count
+// needs up to widestRunCount; a count longer still is shown in exponent form.
+constexpr int runColumns = 6;
+constexpr int widestRunCount = 10;
+
+int runCountColumns(std::int64_t longest) {
+    return std::clamp(textColumns(std::to_string(longest)) + 1, runColumns, widestRunCount);
+}
+
+std::string runCountText(std::int64_t runs, int columns) { return padLeft(countText(runs, columns - 1), columns); }
+
+std::string totalsLine(std::string_view label, const PracticeTotals& totals, int countColumns) {
+    return padRight(label, labelColumns) + runCountText(totals.runs, countColumns) + "  " +
         padLeft(durationText(totals.drillSeconds, 10), 10);
 }
+
+// A local day from the history as it reads, cut to the ten columns of
+// "2024-12-24" should a damaged history hold something else.
+std::string dayText(const std::string& localDay, const ReportStyle& style) { return fitText(localDay, 10, style); }
 
 std::string speedText(float wordsPerMinute) { return padLeft(decimalText(wordsPerMinute, 2, 7), 7) + " wpm"; }
 std::string accuracyText(float accuracy) { return padLeft(decimalText(accuracy, 2, 6), 6) + " %"; }
@@ -52,10 +67,12 @@ std::string lessonLabel(const StoredRun& run) {
 std::vector<std::string> summaryLines(const ProgressReport& report, const ReportStyle& style) {
     std::vector<std::string> lines{heading("keylark progress report, " + printableName(report.today, style), style),
                                    ""};
-    lines.push_back(padRight("", labelColumns) + padLeft("Runs", 6) + "  " + padLeft("Practice", 10));
-    lines.push_back(totalsLine("Today", report.todayTotals));
-    lines.push_back(totalsLine("Last 7 days", report.weekTotals));
-    lines.push_back(totalsLine("All", report.allTotals));
+    const int countColumns = runCountColumns(
+        std::max({report.todayTotals.runs, report.weekTotals.runs, report.allTotals.runs}));
+    lines.push_back(padRight("", labelColumns) + padLeft("Runs", countColumns) + "  " + padLeft("Practice", 10));
+    lines.push_back(totalsLine("Today", report.todayTotals, countColumns));
+    lines.push_back(totalsLine("Last 7 days", report.weekTotals, countColumns));
+    lines.push_back(totalsLine("All", report.allTotals, countColumns));
     lines.push_back("");
     // The best and latest figures are of the runs that ended a line.
     if (!report.latestMeasured) {
@@ -64,9 +81,9 @@ std::vector<std::string> summaryLines(const ProgressReport& report, const Report
     }
     const std::string noSpeed(11, ' ');
     lines.push_back(padRight("Best speed", labelColumns) + speedText(report.bestWordsPerMinute.value) + "  " +
-                    std::string(8, ' ') + "  " + printableName(report.bestWordsPerMinute.localDay, style));
+                    std::string(8, ' ') + "  " + dayText(report.bestWordsPerMinute.localDay, style));
     lines.push_back(padRight("Best accuracy", labelColumns) + noSpeed + "  " + accuracyText(report.bestAccuracy.value) +
-                    "  " + printableName(report.bestAccuracy.localDay, style));
+                    "  " + dayText(report.bestAccuracy.localDay, style));
     const StoredRun& latest = *report.latestMeasured;
     lines.push_back(padRight("Latest run", labelColumns) + speedText(latest.wordsPerMinute) + "  " +
                     accuracyText(latest.accuracy) + "  " + startedText(latest.startedAt, false, style));
@@ -76,19 +93,29 @@ std::vector<std::string> summaryLines(const ProgressReport& report, const Report
 std::vector<std::string> courseLines(const ProgressReport& report, const ReportStyle& style, int columns) {
     if (report.courseBests.empty()) return {};
     // Lesson number and name, runs, the best speed, its accuracy and day.
-    const int fixed = 2 + 4 + 1 + 6 + 11 + 10 + 12;
+    // The numbers take four columns, or up to six for a number of a damaged
+    // history (in exponent form when longer); the counts of runs as many as
+    // they need; both from the name's room.
+    std::int64_t mostRuns = 0;
+    int numberColumns = 4;
+    for (const LessonBest& best : report.courseBests) {
+        mostRuns = std::max(mostRuns, best.runs);
+        numberColumns = std::max(numberColumns, textColumns(countText(best.number, 6)));
+    }
+    const int countColumns = runCountColumns(mostRuns);
+    const int fixed = 2 + numberColumns + 1 + countColumns + 11 + 10 + 12;
     const int nameColumns = std::clamp(columns - fixed, 8, widestLessonName);
     std::vector<std::string> lines{heading("Course lessons, the best run of each", style)};
-    lines.push_back("  " + padRight("Lesson", 5 + nameColumns) + padLeft("Runs", 6) + padLeft("Speed", 11) +
-                    padLeft("Accuracy", 10) + "  Day");
+    lines.push_back("  " + padRight("Lesson", numberColumns + 1 + nameColumns) + padLeft("Runs", countColumns) +
+                    padLeft("Speed", 11) + padLeft("Accuracy", 10) + "  Day");
     for (const LessonBest& best : report.courseBests) {
         // A lesson whose runs all ended before their first line has no best.
-        const std::string figures = best.measured ? speedText(best.wordsPerMinute) + "  " +
-                accuracyText(best.accuracy) + "  " + printableName(best.localDay, style)
-                                                  : padLeft("-", 7) + padLeft("-", 12);
-        lines.push_back("  " + padLeft(decimalText(double(best.number), 0, 4), 4) + " " +
+        const std::string figures = best.measured
+            ? speedText(best.wordsPerMinute) + "  " + accuracyText(best.accuracy) + "  " + dayText(best.localDay, style)
+            : padLeft("-", 7) + padLeft("-", 12);
+        lines.push_back("  " + padLeft(countText(best.number, 6), numberColumns) + " " +
                         padRight(fitText(best.name, nameColumns, style), nameColumns) +
-                        padLeft(std::to_string(best.runs), 6) + figures);
+                        runCountText(best.runs, countColumns) + figures);
     }
     return lines;
 }
@@ -107,8 +134,8 @@ std::vector<std::string> lastRunsLines(const ProgressReport& report, const Repor
     int longestKeys = 0;
     int longestErrors = 0;
     for (const StoredRun& run : report.lastRuns) {
-        longestKeys = std::max(longestKeys, textColumns(std::to_string(run.keystrokes)));
-        longestErrors = std::max(longestErrors, textColumns(std::to_string(run.errors)));
+        longestKeys = std::max(longestKeys, textColumns(std::to_string(keysOf(run))));
+        longestErrors = std::max(longestErrors, textColumns(std::to_string(errorsOf(run))));
     }
     if (!narrow) widen(keyColumns, longestKeys + 1, room);
     widen(errorColumns, longestErrors + 1, room);
@@ -126,8 +153,8 @@ std::vector<std::string> lastRunsLines(const ProgressReport& report, const Repor
         lines.push_back("  " + padRight(startedText(run.startedAt, narrow, style), startColumns) + "  " +
                         padRight(fitText(lessonLabel(run), lessonColumns, style, cut), lessonColumns) +
                         padLeft(durationText(run.drillSeconds, 8), 9) +
-                        (narrow ? "" : padLeft(countText(run.keystrokes, keyColumns - 1), keyColumns)) +
-                        padLeft(countText(run.errors, errorColumns - 1), errorColumns) +
+                        (narrow ? "" : padLeft(countText(keysOf(run), keyColumns - 1), keyColumns)) +
+                        padLeft(countText(errorsOf(run), errorColumns - 1), errorColumns) +
                         padLeft(decimalText(run.wordsPerMinute, 2, 7), 8) +
                         padLeft(decimalText(run.accuracy, 2, 6) + " %", 9));
     }

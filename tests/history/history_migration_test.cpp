@@ -35,9 +35,10 @@ std::string versionOneColumns() {
 void writeVersionOne(const fs::path& path, const fs::path& scratch) {
     fakes::writeHistory(scratch, fakes::sampleHistory());
     fakes::runSql(path, std::string(historyMigration(0)) + "PRAGMA user_version = 1;");
-    fakes::runSql(path, "ATTACH '" + scratch.string() + "' AS sample; INSERT INTO runs SELECT " + versionOneColumns() +
-                            " FROM sample.runs; INSERT INTO key_counts SELECT * FROM sample.key_counts;"
-                            " INSERT INTO confusions SELECT * FROM sample.confusions; DETACH sample;");
+    fakes::runSql(path,
+                  "ATTACH '" + scratch.string() + "' AS sample; INSERT INTO runs SELECT " + versionOneColumns() +
+                      " FROM sample.runs; INSERT INTO key_counts SELECT * FROM sample.key_counts;"
+                      " INSERT INTO confusions SELECT * FROM sample.confusions; DETACH sample;");
 }
 
 std::int64_t userVersion(const fs::path& path) {

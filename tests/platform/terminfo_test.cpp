@@ -42,6 +42,18 @@ TEST(Terminfo, UnknownTerminalTypeIsReported) {
     EXPECT_EQ(error, "unknown terminal type \"keylark-no-such-terminal\"");
 }
 
+TEST(Terminfo, ColorsOfATerminalType) {
+    struct ColorCase {
+        const char* term;
+        int colors;
+    };
+    for (const ColorCase& row : {ColorCase{"xterm-256color", 256}, ColorCase{"linux", 8}, ColorCase{"vt100", 0},
+                                 ColorCase{"keylark-no-such-terminal", 0}, ColorCase{"", 0}}) {
+        SCOPED_TRACE(row.term);
+        EXPECT_EQ(terminfoColors(row.term), row.colors);
+    }
+}
+
 TEST(Terminfo, KeyStringsCarryPcScanCodesAndKeypadCharacters) {
     struct KeyCase {
         const char* term;
