@@ -31,6 +31,8 @@ endmacro()
 
 keylark_require_module(TINFO tinfo libncurses-dev "keylark")
 keylark_require_module(SQLITE3 sqlite3 libsqlite3-dev "keylark's history of runs")
+keylark_require_module(XKBCOMMON xkbcommon libxkbcommon-dev "keylark's keyboard layouts")
+keylark_require_module(XKBREGISTRY xkbregistry libxkbregistry-dev "keylark's list of keyboard layouts")
 if(KEYLARK_SOUND)
   keylark_require_module(ALSA alsa libasound2-dev "keylark's sound (KEYLARK_SOUND=OFF builds without it)")
 endif()

@@ -15,7 +15,8 @@ set(allowed_drill console progress drill)
 set(allowed_commands console progress drill commands)
 set(allowed_history console progress history)
 set(allowed_platform console platform)
-set(layers console progress drill commands history platform)
+set(allowed_layouts console progress layouts)
+set(layers console progress drill commands history platform layouts)
 
 # The forbidden includes under root, as "file:line: folder/ may not include
 # header" entries, in out.

@@ -17,17 +17,6 @@ namespace keylark {
 
 namespace {
 
-// One option: its names, whether it takes a value, its line of --help and
-// what it does to the command line. A value arrives only for an option that
-// takes one; a row that finds it wrong sets the command line's error.
-struct OptionRow {
-    const char* longName;
-    char shortName;  // 0: the long name only
-    const char* valueName;  // nullptr: the option takes no value
-    const char* help;
-    void (*apply)(CommandLine& line, const char* value);
-};
-
 void takeFormat(CommandLine& line, const char* value) {
     const std::string_view format = value;
     if (format == "csv")
@@ -62,7 +51,7 @@ constexpr OptionRow optionTable[] = {
      [](CommandLine& line, const char*) { line.noRecord = true; }},
     {"stats", 0, nullptr, "print a report of your progress and exit",
      [](CommandLine& line, const char*) { line.action = CommandAction::Stats; }},
-    {"format", 0, "FORMAT", "with --stats: every run as csv or json instead", takeFormat},
+    {"format", 0, "FORMAT", "with --stats: every run as csv or json instead", takeFormat, "csv json"},
     {"weak", 0, nullptr, "drill your weakest keys, found in your history",
      [](CommandLine& line, const char*) { line.weakKeys = true; }},
     {"seed", 0, "N", "with --weak: other words (the same N, the same lesson)", takeSeed},
@@ -96,6 +85,7 @@ std::string shortOptions() {
 
 std::vector<option> longOptions() {
     std::vector<option> options;
+    options.reserve(optionCount + 1);
     for (int i = 0; i < optionCount; ++i)
         options.push_back({optionTable[i].longName, optionTable[i].valueName ? required_argument : no_argument, nullptr,
                            longNameBase + i});
@@ -171,11 +161,14 @@ std::string mismatchedOptions(const CommandLine& line) {
 
 }  // namespace
 
+std::span<const OptionRow> commandLineOptions() { return optionTable; }
+
 CommandLine parseCommandLine(std::span<const std::string> arguments) {
     // getopt_long wants writable strings, so it works on copies.
     std::vector<std::string> texts{std::string(programName)};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(texts.size() + 1);
     for (std::string& text : texts) argv.push_back(text.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(texts.size());

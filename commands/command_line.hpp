@@ -47,6 +47,26 @@ struct CommandLine {
     bool ok() const { return error.empty(); }
 };
 
+// One option: its names, whether it takes a value, its line of --help and
+// what it does to the command line. A value arrives only for an option that
+// takes one; a row that finds it wrong sets the command line's error. The
+// table of these rows is the one list of the options: --help and the shell's
+// completion are made from it, and a test holds the manual and the README to
+// it.
+struct OptionRow {
+    const char* longName;
+    char shortName;  // 0: the long name only
+    const char* valueName;  // nullptr: the option takes no value
+    const char* help;
+    void (*apply)(CommandLine& line, const char* value);
+    // The values the shell's completion offers, separated by blanks; nullptr:
+    // any value (the lessons of the course for --lesson).
+    const char* choices = nullptr;
+};
+
+// The options, in the order --help lists them.
+std::span<const OptionRow> commandLineOptions();
+
 // Reads the arguments after the program name. Options and FILE may come in
 // any order; "--" ends the options, so a FILE may begin with "-". Can be
 // called any number of times in one process.

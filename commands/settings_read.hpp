@@ -15,7 +15,7 @@
 namespace keylark {
 
 // A settings file larger than this is no settings file: it is not read.
-inline constexpr std::size_t largestSettingsFile = 64 * 1024;
+inline constexpr std::size_t largestSettingsFile = std::size_t{64} * 1024;
 
 // The settings file's path under a config folder; none without a folder.
 std::optional<std::string> settingsPathIn(const std::optional<std::string>& configFolder);

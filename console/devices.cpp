@@ -38,6 +38,7 @@ void forEachFilesMember(Files& files, Visit&& visit) {
     visit(files.openFile, "files.openFile");
     visit(files.openPath, "files.openPath");
     visit(files.readFile, "files.readFile");
+    visit(files.seekFile, "files.seekFile");
     visit(files.closeFile, "files.closeFile");
     visit(files.fileIdentity, "files.fileIdentity");
 }

@@ -76,13 +76,16 @@ struct FileReadResult {
 };
 
 // What tells one state of a file from another: the same file (device and
-// inode) of the same size, last changed at the same moment. A file that is
-// written to changes its modification time.
+// inode) of the same size, modified and changed at the same moments. The
+// modification time can be put back by anyone who writes the file; the
+// change time (of its data or of its inode) moves with every write and with
+// every setting of the times, and no one can put it back.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modifiedNanos = 0;
+    std::int64_t changedNanos = 0;
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
@@ -154,6 +157,9 @@ struct FilesDevice {
     // opening never blocks.
     std::function<FileOpenResult(std::string_view path)> openPath;
     std::function<FileReadResult(int handle, char* buffer, std::size_t capacity)> readFile;
+    // Moves the place of the next read to offset bytes from the start of the
+    // file; false when the file cannot be positioned.
+    std::function<bool(int handle, std::uint64_t offset)> seekFile;
     std::function<void(int handle)> closeFile;
     // The identity of an open file as it is now; none when the file system
     // cannot tell.

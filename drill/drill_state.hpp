@@ -25,10 +25,9 @@ inline constexpr PanelWidths startingPanelWidths{6, 6, 6, 6};
 
 inline constexpr std::size_t longestLessonLine = 255;
 
-// How the lines of a file end, as decided for it in a given state. A file
-// without carriage returns is read through to learn so; the decision is kept
-// while the file stays as it was, so that the reopen at its end need not read
-// it through again.
+// How the lines of a file end, as decided for it in a given state. The
+// decision is kept while the file stays as it was, so that the reopen at its
+// end need not look again.
 struct LineEndDecision {
     FileIdentity file;
     bool lineFeedEnds = false;

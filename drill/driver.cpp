@@ -20,13 +20,16 @@ namespace {
     writeText(console.screen, "", true);
     writeText(console.screen, "", true);
     beginPrompt(console, state);
+    // The lesson is named for the history before the drill clock starts, so
+    // that its reading is no part of the drilling time; it reads little even
+    // of a file of gigabytes.
+    state.runLog.record.lessonHash = lessonFileHash(console, state.lesson);
     state.drillStarted = true;
     drawInstruction(console, state);
     startDrillClock(console, state);
     logDrillStart(state.runLog, console.devices.clock.localTime(), console.devices.clock.monotonicMicros());
     showStart(console, state);
     openLessonFile(console, state.lesson);
-    state.runLog.record.lessonHash = lessonFileHash(console, state.lesson);
     for (;;) drillLine(console, state, nextLessonLine(console, state.lesson));
 }
 

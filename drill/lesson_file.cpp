@@ -15,12 +15,13 @@ constexpr char driveLetters[] = "abcdefgh";
 
 // Reads once more from the file into the free end of the buffer; a read of
 // nothing means the data has ended. A failed read is a fatal error.
-void readMore(Console& console, LessonReader& reader) {
+FileReadResult readMore(Console& console, LessonReader& reader) {
     FileReadResult read = console.devices.files.readFile(reader.handle, reader.buffer.data() + reader.end,
                                                          reader.buffer.size() - reader.end);
     if (!read.ok()) throw FatalError(read.error);
     if (read.count == 0) reader.endOfData = true;
     reader.end += read.count;
+    return read;
 }
 
 // Closes the file if one is open and forgets everything read from it but the
@@ -40,13 +41,35 @@ std::optional<bool> carriageReturnFirst(const char* first, const char* last) {
     return *found == '\r';
 }
 
+// The look into the first lineEndProbeBytes of a file for its line ends.
+struct LineEndProbe {
+    std::uint64_t looked = 0;  // bytes of the file passed, holes included
+    std::optional<bool> carriageReturn;  // found a carriage return, or a Ctrl-Z first
+    bool decided(const LessonReader& reader) const {
+        return carriageReturn || reader.endOfData || looked >= lineEndProbeBytes;
+    }
+};
+
+// Reads once more into the buffer and looks at what came, as far as it lies
+// within the first lineEndProbeBytes of the file.
+void probeMore(Console& console, LessonReader& reader, LineEndProbe& probe) {
+    std::size_t from = reader.end;
+    FileReadResult read = readMore(console, reader);
+    probe.looked += read.zerosSkipped;
+    std::uint64_t left = probe.looked < lineEndProbeBytes ? lineEndProbeBytes - probe.looked : 0;
+    std::size_t within = static_cast<std::size_t>(std::min<std::uint64_t>(read.count, left));
+    probe.carriageReturn = carriageReturnFirst(reader.buffer.data() + from, reader.buffer.data() + from + within);
+    probe.looked += read.count;
+}
+
 // Opens a file and decides how its lines end: a file without any carriage
-// return before its Ctrl-Z or its end is a Unix text file, whose lines end at
-// the line feed. A file unchanged since the reader last decided keeps that
-// decision. Otherwise the first buffer usually decides and stays as read;
-// when the file is longer than the buffer and it has not decided, the rest
-// is scanned and the file opened again at its first byte. open opens the file
-// through the console, by a name on a drive or by a host path.
+// return before its Ctrl-Z, its end or its first lineEndProbeBytes is a Unix
+// text file, whose lines end at the line feed. The bound keeps the opening
+// of a file of gigabytes as quick as that of a small one. A file unchanged
+// since the reader last decided keeps that decision. Otherwise the first
+// buffer usually decides and stays as read; when it does not, the file is
+// looked at on to the bound and opened again at its first byte. open opens
+// the file through the console, by a name on a drive or by a host path.
 using LessonOpener = std::function<FileOpenResult()>;
 FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOpener& open) {
     FileOpenResult opened = open();
@@ -59,30 +82,25 @@ FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOp
         return opened;
     }
     reader.lineEnds.reset();
-    auto decide = [&](bool lineFeedEnds) {
-        reader.lineFeedEnds = lineFeedEnds;
-        if (identity) reader.lineEnds = LineEndDecision{*identity, lineFeedEnds};
+    LineEndProbe probe;
+    auto decide = [&] {
+        reader.lineFeedEnds = !probe.carriageReturn.value_or(false);
+        if (identity) reader.lineEnds = LineEndDecision{*identity, reader.lineFeedEnds};
     };
-    std::optional<bool> crFirst;
-    while (!crFirst && !reader.endOfData && reader.end < reader.buffer.size()) {
-        std::size_t scanned = reader.end;
-        readMore(console, reader);
-        crFirst = carriageReturnFirst(reader.buffer.data() + scanned, reader.buffer.data() + reader.end);
-    }
-    if (crFirst || reader.endOfData) {
-        decide(!crFirst.value_or(false));
+    while (!probe.decided(reader) && reader.end < reader.buffer.size()) probeMore(console, reader, probe);
+    if (probe.decided(reader)) {
+        decide();
         return opened;
     }
-    while (!crFirst && !reader.endOfData) {
+    while (!probe.decided(reader)) {
         reader.end = 0;
-        readMore(console, reader);
-        crFirst = carriageReturnFirst(reader.buffer.data(), reader.buffer.data() + reader.end);
+        probeMore(console, reader, probe);
     }
     closeReader(console, reader);
     opened = open();
     if (!opened.ok()) return opened;
     reader.handle = opened.handle;
-    decide(!crFirst.value_or(false));
+    decide();
     return opened;
 }
 
@@ -169,6 +187,67 @@ bool isLessonOnDrive(Console& console, char drive, std::string_view name) {
     }
     closeReader(console, probe);
     return found;
+}
+
+// FNV-1a 64 over the bytes of a file as reads give them, holes as the zeros
+// they stand for, up to limit bytes; the hash after the first markAt bytes
+// is kept on the way.
+struct LessonHash {
+    std::uint64_t hash = fnvOffsetBasis;
+    std::uint64_t taken = 0;
+    std::uint64_t limit = 0;
+    std::uint64_t markAt = 0;  // 0: no mark
+    std::uint64_t marked = fnvOffsetBasis;
+};
+
+// Takes count bytes into the hash, zeros when bytes is null, up to the limit.
+void takeBytes(LessonHash& lesson, const char* bytes, std::uint64_t count) {
+    while (count > 0 && lesson.taken < lesson.limit) {
+        std::uint64_t step = std::min(count, lesson.limit - lesson.taken);
+        if (lesson.taken < lesson.markAt) step = std::min(step, lesson.markAt - lesson.taken);
+        if (bytes) {
+            lesson.hash = fnv1a64(std::string_view(bytes, static_cast<std::size_t>(step)), lesson.hash);
+            bytes += step;
+        } else {
+            lesson.hash = fnv1a64Zeros(step, lesson.hash);
+        }
+        lesson.taken += step;
+        count -= step;
+        if (lesson.taken == lesson.markAt) lesson.marked = lesson.hash;
+    }
+}
+
+enum class HashEnd { DataEnded, Limit, ReadFailed };
+
+// Hashes what the reads of an open file give from where it stands until the
+// limit is reached, the data ends or a read fails.
+HashEnd hashReads(Console& console, int handle, LessonHash& lesson) {
+    std::array<char, 4096> buffer;
+    while (lesson.taken < lesson.limit) {
+        FileReadResult read = console.devices.files.readFile(handle, buffer.data(), buffer.size());
+        if (!read.ok()) return HashEnd::ReadFailed;
+        takeBytes(lesson, nullptr, read.zerosSkipped);
+        if (read.count == 0) break;
+        takeBytes(lesson, buffer.data(), read.count);
+    }
+    return lesson.taken < lesson.limit ? HashEnd::DataEnded : HashEnd::Limit;
+}
+
+// The hash of a file too long to be hashed whole, from the hash of its first
+// part: on over its last part, then its size. A file whose size the file
+// system cannot tell, or that cannot be positioned, keeps the first part's.
+std::uint64_t hashOfEnds(Console& console, int handle, std::uint64_t firstPart) {
+    std::optional<FileIdentity> identity = console.devices.files.fileIdentity(handle);
+    if (!identity || identity->size < 2 * lessonHashPartBytes ||
+        !console.devices.files.seekFile(handle, identity->size - lessonHashPartBytes))
+        return firstPart;
+    LessonHash last;
+    last.hash = firstPart;
+    last.limit = lessonHashPartBytes;
+    if (hashReads(console, handle, last) == HashEnd::ReadFailed) return last.hash;
+    char size[8];
+    for (int i = 0; i < 8; ++i) size[i] = static_cast<char>(identity->size >> (8 * i) & 0xff);
+    return fnv1a64(std::string_view(size, sizeof size), last.hash);
 }
 
 // Writes the report for the names found on no drive and ends the program if
@@ -264,17 +343,13 @@ std::string nextLessonLine(Console& console, LessonSource& source) {
 void closeLessonFile(Console& console, LessonSource& source) { closeReader(console, source.reader); }
 
 std::uint64_t lessonFileHash(Console& console, const LessonSource& source) {
-    std::uint64_t hash = fnvOffsetBasis;
     FileOpenResult opened = lessonOpener(console, source)();
-    if (!opened.ok()) return hash;
-    std::array<char, 4096> buffer;
-    for (;;) {
-        FileReadResult read = console.devices.files.readFile(opened.handle, buffer.data(), buffer.size());
-        if (!read.ok()) break;
-        hash = fnv1a64Zeros(read.zerosSkipped, hash);
-        if (read.count == 0) break;
-        hash = fnv1a64(std::string_view(buffer.data(), read.count), hash);
-    }
+    if (!opened.ok()) return fnvOffsetBasis;
+    LessonHash whole;
+    whole.limit = 2 * lessonHashPartBytes + 1;
+    whole.markAt = lessonHashPartBytes;
+    HashEnd end = hashReads(console, opened.handle, whole);
+    std::uint64_t hash = end == HashEnd::Limit ? hashOfEnds(console, opened.handle, whole.marked) : whole.hash;
     closeConsoleFile(console, opened.handle);
     return hash;
 }

@@ -1,6 +1,7 @@
 #include "platform/terminal_encoder.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/cp437.hpp"
 
@@ -258,7 +259,7 @@ TerminalDevice encoderTerminal(TerminalEncoder& encoder, std::function<void()> s
     terminal.placeCursor = [&encoder](bool visible, int row, int column) {
         placeTerminalCursor(encoder, visible, row, column);
     };
-    terminal.flush = [&encoder, send] {
+    terminal.flush = [&encoder, send = std::move(send)] {
         finishFrame(encoder);
         send();
     };

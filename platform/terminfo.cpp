@@ -1,6 +1,7 @@
 #include "platform/terminfo.hpp"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -191,7 +192,7 @@ TerminalCapabilities readCapabilities(int terminalRows, int terminalColumns, boo
 
     std::string cup = terminfoString("cup");
     c.cursorAddressFormat = cup;
-    c.cursorAddress.reserve(areaRows * areaColumns);
+    c.cursorAddress.reserve(static_cast<std::size_t>(areaRows) * areaColumns);
     for (int row = 1; row <= areaRows; ++row)
         for (int column = 1; column <= areaColumns; ++column)
             c.cursorAddress.push_back(withParameters(cup, {row - 1, column - 1}));
@@ -301,7 +302,7 @@ bool setupTerminfo(const char* term, int fd, int& errorCode) {
 
 std::string terminfoString(const char* name) {
     const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1) return {};
     return value;
 }
 

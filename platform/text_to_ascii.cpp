@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace keylark {
@@ -38,7 +39,7 @@ public:
     }
     AsciiConverter(const AsciiConverter&) = delete;
     AsciiConverter& operator=(const AsciiConverter&) = delete;
-    bool ok() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
+    bool ok() const { return reinterpret_cast<std::intptr_t>(converter_) != -1; }
 
     // One character's form, or none when iconv refuses it.
     std::optional<std::string> convert(std::string_view character) {

@@ -57,7 +57,8 @@ std::int64_t unixSeconds(const LocalTime& time) {
     sys_days day = year_month_day{year{time.year}, month{static_cast<unsigned>(time.month)},
                                   std::chrono::day{static_cast<unsigned>(time.day)}};
     std::int64_t days = day.time_since_epoch().count();
-    return days * 86'400 + time.hour * 3'600 + time.minute * 60 + time.second - time.utcOffsetSeconds;
+    return days * 86'400 + std::int64_t{time.hour} * 3'600 + std::int64_t{time.minute} * 60 + time.second -
+        time.utcOffsetSeconds;
 }
 
 namespace {

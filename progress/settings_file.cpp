@@ -35,7 +35,7 @@ std::string namesText() {
 // Takes one setting's value into the choices; the fault as a phrase after
 // the setting's name, or empty.
 std::string takeValue(SettingChoices& choices, SettingName setting, std::string_view value) {
-    const std::string expected = "takes " + std::string(rowOf(setting).values) + ", not " + quoted(value);
+    std::string expected = "takes " + std::string(rowOf(setting).values) + ", not " + quoted(value);
     switch (setting) {
     case SettingName::Layout:
         if (!isLayoutName(value)) return expected;

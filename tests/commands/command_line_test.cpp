@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,21 @@ TEST(CommandLine, Texts) {
                              "\n      --weak            drill your weakest", "\n      --seed=N          with --weak",
                              "\n  -h, --help            show", "\n  -V, --version         show"})
         EXPECT_NE(usage.find(line), std::string::npos) << line;
+}
+
+// The choices the shell's completion offers for an option are values the
+// option takes.
+TEST(CommandLine, EveryChoiceOfAnOptionIsAValueItTakes) {
+    for (const OptionRow& row : commandLineOptions()) {
+        if (!row.choices) continue;
+        std::istringstream choices(row.choices);
+        for (std::string choice; choices >> choice;) {
+            SCOPED_TRACE(std::string("--") + row.longName + "=" + choice);
+            CommandLine line;
+            row.apply(line, choice.c_str());
+            EXPECT_TRUE(line.ok()) << line.error;
+        }
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ TEST(DevicesRecord, AConsoleRefusesARecordWithAMemberMissing) {
         {"clock.localTime", [](Devices& p) { p.clock.localTime = nullptr; }},
         {"tone.available", [](Devices& p) { p.tone.available = nullptr; }},
         {"files.closeFile", [](Devices& p) { p.files.closeFile = nullptr; }},
+        {"files.seekFile", [](Devices& p) { p.files.seekFile = nullptr; }},
     };
     for (const MissingCase& row : cases) {
         SCOPED_TRACE(row.name);

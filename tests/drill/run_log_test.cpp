@@ -173,6 +173,44 @@ TEST(RunRecordOfDrill, DrillingTimeLeavesOutPausesAndTheFarewellScreen) {
     EXPECT_EQ(keyCount(*run.record, 'b'), (KeyCount{1, 0}));
 }
 
+// A lesson of 16 MiB of Unix text on a disk that reads a mebibyte a second:
+// the first line shows after little of the file is read, and the drilling
+// time runs from the start of the drill clock just before it, not from the
+// Enter that began the drill, whatever naming the lesson for the history
+// takes.
+TEST(RunRecordOfDrill, ABigLessonIsReadLittleAndOnlyDrillingIsTimed) {
+    std::string lesson;
+    for (int i = 0; lesson.size() < (16u << 20); ++i) lesson += "fff jjj " + std::to_string(i) + "\n";
+    RecordedRun run(lesson);
+    Devices& devices = run.fake.devices();
+    devices.files.readFile = [&run, read = devices.files.readFile](int handle, char* buffer, std::size_t capacity) {
+        FileReadResult result = read(handle, buffer, capacity);
+        run.fake.advance(static_cast<std::int64_t>(result.count));
+        return result;
+    };
+    std::int64_t firstLineAt = -1;
+    std::uint64_t readByThen = 0;
+    devices.terminal.flush = [&run, &firstLineAt, &readByThen, flush = devices.terminal.flush] {
+        flush();
+        if (firstLineAt >= 0 || rowText(run.fake.terminal, 14).find("fff jjj 0") == std::string::npos) return;
+        firstLineAt = run.fake.now();
+        readByThen = run.fake.bytesRead;
+    };
+    run.fake.type("f", 60'000'000);
+    run.fake.type(escKey);
+    const std::int64_t escAt = run.fake.lastScriptedMicros();
+    run.fake.type("\r");
+    run.status = run.run();
+    ASSERT_GE(firstLineAt, 0);
+    EXPECT_LT(readByThen, 2u << 20);
+    ASSERT_TRUE(run.record);
+    // The clock starts before the first look at the line ends of the file
+    // (64 KiB and a buffer more: 70 ms here), and drilling ends as the ESC
+    // is taken.
+    EXPECT_NEAR(run.record->drillSeconds, static_cast<double>(escAt - firstLineAt) / 1e6 + 0.070,
+                0.01 + escapeWaitSeconds);
+}
+
 TEST(RunRecordOfDrill, RunsThatLeaveNoRecord) {
     struct NoRecordCase {
         const char* name;

@@ -81,7 +81,8 @@ void typeDrill(PtyTerminal& terminal) {
     terminal.send("\r");
     int keystrokes = 0;
     for (std::size_t i = 0; i < typedLines.size(); ++i) {
-        const auto& [line, keys] = typedLines[i];
+        const std::string& line = typedLines[i].first;
+        const std::string& keys = typedLines[i].second;
         ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal& t) {
             return t.rowText(14).find(line) != std::string::npos;
         })) << terminal.rowText(14);

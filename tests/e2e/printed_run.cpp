@@ -36,6 +36,7 @@ PrintedRun runWithoutTerminal(const std::string& binaryPath, const std::vector<s
         if (!replaced) entries.emplace_back(text);
     }
     std::vector<char*> envp;
+    envp.reserve(entries.size() + 1);
     for (std::string& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
     PrintedRun run;

@@ -478,7 +478,7 @@ TEST(ToneOutput, WrongKeyBeepsOnTheDeviceOrElseRingsTheBell) {
 
         EXPECT_EQ(terminal.bells(), device.recording ? 0 : 1);
         if (device.recording) {
-            std::vector<std::int16_t> samples = fakes::readSamples(recording, 10 * 48'000);
+            std::vector<std::int16_t> samples = fakes::readSamples(recording, std::size_t{10} * 48'000);
             EXPECT_NEAR(fakes::measuredHz(samples, 48'000), 800, 1.0);
             // 128 ticks are 0.2197 s; the bounds only allow for the device's
             // buffer and a busy machine.

@@ -56,7 +56,7 @@ StoredRun sampleRun(int offset, int hour, int minute, double drillSeconds, std::
     char time[32];
     std::snprintf(time, sizeof time, "T%02d:%02d:00+01:00", hour, minute);
     run.startedAt = run.localDay + time;
-    run.startedUnix = *dayNumber(run.localDay) * 86400 + hour * 3600 + minute * 60 - 3600;
+    run.startedUnix = *dayNumber(run.localDay) * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 - 3600;
     const int endMinute = hour * 60 + minute + static_cast<int>(drillSeconds / 60) + 1;
     std::snprintf(time, sizeof time, "T%02d:%02d:00+01:00", endMinute / 60 % 24, endMinute % 60);
     run.endedAt = run.localDay + time;
@@ -133,7 +133,8 @@ std::vector<FixtureRun> sampleHistory() {
         FixtureRun fixture;
         for (const Character& character : characters) {
             const auto asked = static_cast<std::int64_t>(std::llround(keysInRun * character.weight / 100));
-            const auto missed = static_cast<std::int64_t>(std::llround(asked * errorRate * character.difficulty));
+            const auto missed = static_cast<std::int64_t>(
+                std::llround(static_cast<double>(asked) * errorRate * character.difficulty));
             fixture.keys.push_back({character.expected, asked, missed});
             if (missed > 0) fixture.confusions.push_back({character.expected, character.typedInstead, missed});
             fixture.run.keystrokes += asked;

@@ -24,14 +24,15 @@ constexpr char ctrlZ = 26;
 
 // The lines of a lesson file worked out on their own, in one pass over the
 // bytes: the file ends at its first Ctrl-Z; NULs are passed over; a file
-// without any carriage return ends its lines at the line feed; otherwise a
+// without a carriage return in its first lineEndProbeBytes ends its lines at
+// the line feed; otherwise a
 // carriage return ends the line unless the character taken just before it
 // is a line feed (also when that line feed completed a line of 255), and a
 // line feed right after a line-ending carriage return belongs to that line
 // end. A line is complete at 255 characters, and empty lines are dropped.
 std::vector<std::string> expectedLines(std::string_view file) {
     file = file.substr(0, file.find(ctrlZ));
-    const bool lineFeedEnds = file.find('\r') == std::string_view::npos;
+    const bool lineFeedEnds = file.substr(0, lineEndProbeBytes).find('\r') == std::string_view::npos;
     std::vector<std::string> lines;
     std::string line;
     bool afterLineEnd = false;
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = input.text(input.size);
     const std::vector<std::string> expected = expectedLines(file);
     const std::string_view beforeCtrlZ = std::string_view(file).substr(0, file.find(ctrlZ));
-    const bool lineFeedEnds = beforeCtrlZ.find('\r') == std::string_view::npos;
+    const bool lineFeedEnds = beforeCtrlZ.substr(0, lineEndProbeBytes).find('\r') == std::string_view::npos;
 
     fakes::FakeDevices fake;
     fake.drives['a']["keylrk.dta"].content = file;

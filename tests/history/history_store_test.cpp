@@ -140,6 +140,7 @@ TEST(HistoryStore, TheSchemaAgreesWithTheListOfRunColumns) {
         std::string operator()(std::string StoredRun::*) const { return "TEXT NOT NULL"; }
     };
     std::vector<std::string> listed;
+    listed.reserve(std::size(runColumns));
     for (const RunColumn& column : runColumns)
         listed.push_back(std::string(column.name) + " " +
                          (column.name == "id" ? "INTEGER PRIMARY KEY" : std::visit(Declared{}, column.field)));

@@ -101,7 +101,7 @@ TEST(SoundOutput, PlaysTheToneThroughAlsa) {
     stopSoundOutput(sound);
     const double secondsSounded = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::vector<std::int16_t> samples = readSamples(raw, 100 * 48'000);
+    std::vector<std::int16_t> samples = readSamples(raw, std::size_t{100} * 48'000);
     ASSERT_GE(samples.size(), 4800u);
     EXPECT_NEAR(measuredHz(samples, 48'000), 800, 1.0);
     // The null device takes samples as fast as they come; the output keeps to
