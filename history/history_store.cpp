@@ -1,7 +1,10 @@
 #include "history/history_store.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -193,8 +196,55 @@ void useWriteAheadLog(sqlite::Database& database, int busyTimeoutMs) {
     }
 }
 
+// The folder that holds path.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Waits up to waitMs for the writer's turn at the history in folder; false
+// when another writer held it all that time.
+bool takeTurn(WriterTurn& turn, const std::string& folder, int waitMs) {
+    turn.folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (turn.folder < 0) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    auto pause = std::chrono::milliseconds(1);
+    while (::flock(turn.folder, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) {
+            // No advisory locks here: SQLite's lock alone keeps order.
+            ::close(turn.folder);
+            turn.folder = -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(8));
+    }
+    return true;
+}
+
+// Makes the history's file, readable and writable by its owner alone
+// whatever the umask (it names every lesson and when it was practised);
+// SQLite gives its write-ahead log and shared memory the same mode. Whether
+// this call made it; an existing file is left as it is, and a file that
+// cannot be made is left to SQLite's open to report.
+bool createHistoryFile(const std::string& path) {
+    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0) return false;
+    ::fchmod(file, 0600);
+    ::close(file);
+    return true;
+}
+
+// The history's file and SQLite's files beside it, removed after a first
+// open or write failed: a refused first run leaves nothing behind.
+void removeHistoryFiles(const std::string& path) {
+    for (const char* suffix : {"-wal", "-shm", ""}) ::unlink((path + suffix).c_str());
+}
+
 HistoryOpen openForWriting(const std::string& path, int busyTimeoutMs) {
-    if (std::string problem = makeParentFolders(path); !problem.empty()) return failedOpen(path, problem);
     sqlite::Database database = sqlite::open(path, sqlite::OpenMode::ReadWriteCreate);
     sqlite::setBusyTimeout(database, busyTimeoutMs);
     // The first reads tell a database from anything else, and a history
@@ -233,13 +283,48 @@ HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::stri
     return {*home + "/.local/state" + std::string(historyFolder) + std::string(historyFileName), ""};
 }
 
-HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs) {
-    try {
-        return mode == HistoryMode::ReadOnly ? openForReading(path, busyTimeoutMs)
-                                             : openForWriting(path, busyTimeoutMs);
-    } catch (const sqlite::Error& error) {
-        return failedOpen(path, error.what());
+WriterTurn::WriterTurn(WriterTurn&& other) noexcept : folder(std::exchange(other.folder, -1)) {}
+
+WriterTurn& WriterTurn::operator=(WriterTurn&& other) noexcept {
+    if (this != &other) {
+        if (folder >= 0) ::close(folder);
+        folder = std::exchange(other.folder, -1);
     }
+    return *this;
+}
+
+// Closing the folder lets the lock go.
+WriterTurn::~WriterTurn() {
+    if (folder >= 0) ::close(folder);
+}
+
+HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs) {
+    if (mode == HistoryMode::ReadOnly) {
+        try {
+            return openForReading(path, busyTimeoutMs);
+        } catch (const sqlite::Error& error) {
+            return failedOpen(path, error.what());
+        }
+    }
+    if (std::string problem = makeParentFolders(path); !problem.empty()) return failedOpen(path, problem);
+    WriterTurn turn;
+    if (!takeTurn(turn, folderOf(path), busyTimeoutMs)) return failedOpen(path, "database is locked");
+    const bool created = createHistoryFile(path);
+    HistoryOpen opened;
+    try {
+        opened = openForWriting(path, busyTimeoutMs);
+    } catch (const sqlite::Error& error) {
+        opened = failedOpen(path, error.what());
+    }
+    if (!opened.ok()) {
+        // Still this writer's turn, and the connection closed: nobody else
+        // can have used a file it made.
+        if (created) removeHistoryFiles(path);
+        return opened;
+    }
+    opened.turn = std::move(turn);
+    opened.created = created;
+    return opened;
 }
 
 StoredRunInsert::StoredRunInsert(sqlite::Database& database) : connection(&database) {
@@ -323,6 +408,8 @@ std::string recordRun(const std::string& path, const RunToStore& record, int bus
     try {
         writeRun(*history.database, record);
     } catch (const sqlite::Error& error) {
+        history.database.reset();
+        if (history.created) removeHistoryFiles(path);
         return path + ": " + error.what();
     }
     return {};

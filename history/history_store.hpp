@@ -15,10 +15,11 @@
 
 namespace keylark {
 
-// The schema this program writes and reads, and how long a connection waits
-// for another keylark's lock: two runs ending at the same moment both land.
+// The schema this program writes and reads, and how long a writer waits for
+// its turn and a connection for another keylark's lock: a hundred runs
+// ending at the same moment all land, one after another.
 inline constexpr int historySchemaVersion = 2;
-inline constexpr int historyBusyTimeoutMs = 3'000;
+inline constexpr int historyBusyTimeoutMs = 30'000;
 
 // The script that takes a history from version fromVersion to the next
 // (0 makes the first schema); for the tests of the migrations.
@@ -39,7 +40,7 @@ struct HistoryPath {
 HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::string>& home);
 
 enum class HistoryMode {
-    ReadWrite,  // makes the folder (0700) and the file when missing, migrates
+    ReadWrite,  // takes the writer's turn, makes the folder (0700) and the file (0600) when missing, migrates
     ReadOnly,  // never creates, migrates or writes anything
 };
 
@@ -47,8 +48,27 @@ enum class HistoryMode {
 // path with no history yet (no file, or a file without any schema) is
 // missing rather than failed; one of an older version is read as the
 // current one, its new columns not known (a write brings it up to date).
+// A writer's turn at the history: an advisory lock (flock) on the folder
+// that holds it, taken before the file is made, opened or migrated and held
+// until the run is written. Writers that find it taken try again every few
+// milliseconds for up to the busy timeout; each holds it for the few
+// milliseconds of its writing only, so that a hundred runs ending at once
+// all have their turn, where SQLite's own lock, whose waiters sleep ever
+// longer, kept losing to newcomers. A folder where the lock cannot be had
+// at all (a file system without flock) gives a turn of none, and SQLite's
+// lock alone keeps the writers apart.
+struct WriterTurn {
+    WriterTurn() = default;
+    WriterTurn(WriterTurn&& other) noexcept;
+    WriterTurn& operator=(WriterTurn&& other) noexcept;
+    ~WriterTurn();
+    int folder = -1;  // the folder held, or -1
+};
+
 struct HistoryOpen {
+    WriterTurn turn;  // for writing: held until the HistoryOpen goes
     std::optional<sqlite::Database> database;
+    bool created = false;  // for writing: the file was made by this open
     bool missing = false;
     std::string error;  // "PATH: reason"
     bool ok() const { return database.has_value(); }

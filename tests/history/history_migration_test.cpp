@@ -76,9 +76,10 @@ TEST_F(HistoryMigration, VersionOneIsReadAsItIsThenMigratedWithEveryRunUnchanged
     EXPECT_TRUE(fakes::fileBytes(path) == before) << "reading an older history changes nothing";
     EXPECT_EQ(userVersion(path), 1);
 
-    HistoryOpen opened = openHistory(path.string(), HistoryMode::ReadWrite);
-    ASSERT_TRUE(opened.ok()) << opened.error;
-    opened.database.reset();
+    {
+        HistoryOpen opened = openHistory(path.string(), HistoryMode::ReadWrite);
+        ASSERT_TRUE(opened.ok()) << opened.error;
+    }
     EXPECT_EQ(userVersion(path), 2);
     EXPECT_EQ(statsText(path, std::nullopt), report);
     EXPECT_EQ(statsText(path, ExportFormat::Csv), csv);
