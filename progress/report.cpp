@@ -47,6 +47,21 @@ std::string startedText(const std::string& startedAt, bool shortForm, const Repo
 
 std::string heading(std::string_view text, const ReportStyle& style) { return painted(text, "1", style); }
 
+// A sentence of the report's own (ASCII, of words shorter than a line) over
+// as many lines of at most columns as it needs, broken between words.
+std::vector<std::string> wrappedLines(std::string_view text, int columns) {
+    std::vector<std::string> lines{""};
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+        if (!lines.back().empty() && textColumns(lines.back()) + 1 + textColumns(word) > columns) lines.emplace_back();
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += word;
+    }
+    return lines;
+}
+
 // Widens a table's column to wanted, as far as room allows, and takes what
 // it took from room.
 void widen(int& column, int wanted, int& room) {
@@ -76,7 +91,7 @@ std::vector<std::string> summaryLines(const ProgressReport& report, const Report
     lines.push_back("");
     // The best and latest figures are of the runs that ended a line.
     if (!report.latestMeasured) {
-        lines.emplace_back(noFiguresText);
+        for (std::string& line : wrappedLines(noFiguresText, reportColumns(style))) lines.push_back(std::move(line));
         return lines;
     }
     const std::string noSpeed(11, ' ');

@@ -245,6 +245,11 @@ TEST(Report, FiguresOnlyOfRunsThatEndedALine) {
     report.courseBests = {unmeasured};
     const auto none = summaryLines(report, ReportStyle{});
     EXPECT_EQ(none.back(), noFiguresText);
+    // On a narrow report the sentence goes over two lines.
+    const auto narrow = summaryLines(report, ReportStyle{60, false, false});
+    ASSERT_GE(narrow.size(), 2u);
+    EXPECT_LE(narrow[narrow.size() - 2].size(), 60u);
+    EXPECT_EQ(narrow[narrow.size() - 2] + " " + narrow.back(), noFiguresText);
     EXPECT_EQ(
         std::count_if(none.begin(), none.end(), [](const std::string& line) { return line.find('%') != line.npos; }),
         0);
