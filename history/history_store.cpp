@@ -298,7 +298,7 @@ WriterTurn::~WriterTurn() {
     if (folder >= 0) ::close(folder);
 }
 
-HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs) {
+HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs, int turnWaitMs) {
     if (mode == HistoryMode::ReadOnly) {
         try {
             return openForReading(path, busyTimeoutMs);
@@ -308,7 +308,7 @@ HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeo
     }
     if (std::string problem = makeParentFolders(path); !problem.empty()) return failedOpen(path, problem);
     WriterTurn turn;
-    if (!takeTurn(turn, folderOf(path), busyTimeoutMs)) return failedOpen(path, "database is locked");
+    if (!takeTurn(turn, folderOf(path), turnWaitMs)) return failedOpen(path, "database is locked");
     const bool created = createHistoryFile(path);
     HistoryOpen opened;
     try {
@@ -402,8 +402,8 @@ std::int64_t writeRun(sqlite::Database& database, const RunToStore& record) {
     return runId;
 }
 
-std::string recordRun(const std::string& path, const RunToStore& record, int busyTimeoutMs) {
-    HistoryOpen history = openHistory(path, HistoryMode::ReadWrite, busyTimeoutMs);
+std::string recordRun(const std::string& path, const RunToStore& record, int busyTimeoutMs, int turnWaitMs) {
+    HistoryOpen history = openHistory(path, HistoryMode::ReadWrite, busyTimeoutMs, turnWaitMs);
     if (!history.ok()) return history.error;
     try {
         writeRun(*history.database, record);

@@ -15,11 +15,13 @@
 
 namespace keylark {
 
-// The schema this program writes and reads, and how long a writer waits for
-// its turn and a connection for another keylark's lock: a hundred runs
+// The schema this program writes and reads; how long a connection waits for
+// a lock SQLite holds (another program's, or a reader's moment), and how
+// long a writer waits for its turn after other keylarks': a hundred runs
 // ending at the same moment all land, one after another.
 inline constexpr int historySchemaVersion = 2;
-inline constexpr int historyBusyTimeoutMs = 30'000;
+inline constexpr int historyBusyTimeoutMs = 3'000;
+inline constexpr int historyTurnWaitMs = 30'000;
 
 // The script that takes a history from version fromVersion to the next
 // (0 makes the first schema); for the tests of the migrations.
@@ -51,7 +53,7 @@ enum class HistoryMode {
 // A writer's turn at the history: an advisory lock (flock) on the folder
 // that holds it, taken before the file is made, opened or migrated and held
 // until the run is written. Writers that find it taken try again every few
-// milliseconds for up to the busy timeout; each holds it for the few
+// milliseconds for up to historyTurnWaitMs; each holds it for the few
 // milliseconds of its writing only, so that a hundred runs ending at once
 // all have their turn, where SQLite's own lock, whose waiters sleep ever
 // longer, kept losing to newcomers. A folder where the lock cannot be had
@@ -74,7 +76,8 @@ struct HistoryOpen {
     bool ok() const { return database.has_value(); }
 };
 
-HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs = historyBusyTimeoutMs);
+HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs = historyBusyTimeoutMs,
+                        int turnWaitMs = historyTurnWaitMs);
 
 // Inserts rows into the runs table, every column of runColumns bound from a
 // StoredRun; an id of 0 lets SQLite choose the next. Returns the row's id.
@@ -93,6 +96,7 @@ std::int64_t writeRun(sqlite::Database& database, const RunToStore& record);
 
 // Opens the history at path and writes the run; the reason it was not
 // recorded, or empty when it was.
-std::string recordRun(const std::string& path, const RunToStore& record, int busyTimeoutMs = historyBusyTimeoutMs);
+std::string recordRun(const std::string& path, const RunToStore& record, int busyTimeoutMs = historyBusyTimeoutMs,
+                      int turnWaitMs = historyTurnWaitMs);
 
 }  // namespace keylark

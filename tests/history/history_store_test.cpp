@@ -449,7 +449,7 @@ TEST(HistoryFaults, TurnHeldPastTheWait) {
     std::string before = fileBytes(path);
     int held = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    EXPECT_EQ(recordRun(path.string(), sampleRun(), 100), path.string() + ": database is locked");
+    EXPECT_EQ(recordRun(path.string(), sampleRun(), historyBusyTimeoutMs, 100), path.string() + ": database is locked");
     ::close(held);
     expectIntact(path, 1);
 }
