@@ -24,9 +24,10 @@ build-run: deps-run
 	cmake --preset run
 	cmake --build --preset run
 
-# Starts keylark in this terminal with the bundled lesson (drive d:).
+# Starts keylark in this terminal at the lesson of the course where you
+# stand (lesson 1 at first): keylark --next.
 run: build-run
-	./build-run/bin/keylark
+	./build-run/bin/keylark --next
 
 # The inner loop: the normal build (build/) and its unit tests, the tests
 # labelled unit (ctest -L unit); a few seconds on a built tree.

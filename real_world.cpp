@@ -9,6 +9,7 @@
 #include "platform/disk_files.hpp"
 #include "platform/terminal_session.hpp"
 #include "platform/terminfo.hpp"
+#include "platform/text_to_ascii.hpp"
 #include "platform/user_folders.hpp"
 
 namespace keylark {
@@ -47,11 +48,17 @@ World worldAt(const WorldPlaces& places) {
                 localToday(),
                 places.bundledFolder,
                 places.wordList,
-                places.temporaryFolder};
+                places.temporaryFolder,
+                {}};
     world.host.folderEntries = folderEntries;
     world.host.absolutePath = absolutePath;
     world.host.writeNewFile = writeNewFile;
     world.host.removeFile = removeFile;
+    world.textToAscii = [](std::string_view bytes, std::string& problem) {
+        AsciiConversion conversion = textToAscii(bytes);
+        problem = conversion.error;
+        return conversion.form;
+    };
     return world;
 }
 

@@ -24,7 +24,7 @@ void takeFormat(CommandLine& line, const char* value) {
     else if (format == "json")
         line.statsFormat = ExportFormat::Json;
     else
-        line.error = "option '--format' takes csv or json, not '" + std::string(format) + "'";
+        line.error = "option '--format' takes csv or json, not " + quotedNameAlways(format);
 }
 
 // A seed is a whole number that fits in 64 bits, written in decimal digits.
@@ -33,24 +33,46 @@ void takeSeed(CommandLine& line, const char* value) {
     std::uint64_t seed = 0;
     const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), seed);
     if (text.empty() || text.front() == '+' || problem != std::errc() || end != text.data() + text.size()) {
-        line.error = "option '--seed' takes a whole number from 0 to 18446744073709551615, not '" + std::string(text) +
-            "'";
+        line.error = "option '--seed' takes a whole number from 0 to 18446744073709551615, not " +
+            quotedNameAlways(text);
         return;
     }
     line.seed = seed;
 }
 
+void takePassRule(CommandLine& line, const char* value) {
+    const PassRuleParse parse = parsePassRule(value);
+    if (!parse.ok()) {
+        line.error = "option '--pass' " + parse.error;
+        return;
+    }
+    line.passRule = parse.rule;
+}
+
+// --list and --stats each print and end, so only one of them may be asked
+// for (--help and --version answer before anything that follows them).
+void takeAction(CommandLine& line, CommandAction action) {
+    if (line.action != CommandAction::Drill && line.action != action) {
+        line.error = "give --list or --stats, not both";
+        return;
+    }
+    line.action = action;
+}
+
 constexpr OptionRow optionTable[] = {
+    {"next", 'n', nullptr, "drill the first lesson of the course not yet passed",
+     [](CommandLine& line, const char*) { line.nextLesson = true; }},
+    {"pass", 0, "ACCURACY[,LINES]", "what passes a lesson (default 95,10)", takePassRule},
     {"lesson", 'l', "N", "drill course lesson N (a number or the start of a name)",
      [](CommandLine& line, const char* value) { line.courseLesson = value; }},
     {"list", 0, nullptr, "list the lessons of the course and exit",
-     [](CommandLine& line, const char*) { line.action = CommandAction::List; }},
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::List); }},
     {"no-beep", 0, nullptr, "no beep on a wrong key (the wrong key still blinks)",
      [](CommandLine& line, const char*) { line.noBeep = true; }},
     {"no-record", 0, nullptr, "keep this run out of the history of runs",
      [](CommandLine& line, const char*) { line.noRecord = true; }},
     {"stats", 0, nullptr, "print a report of your progress and exit",
-     [](CommandLine& line, const char*) { line.action = CommandAction::Stats; }},
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Stats); }},
     {"format", 0, "FORMAT", "with --stats: every run as csv or json instead", takeFormat, "csv json"},
     {"weak", 0, nullptr, "drill your weakest keys, found in your history",
      [](CommandLine& line, const char*) { line.weakKeys = true; }},
@@ -119,15 +141,16 @@ std::string unknownLongOption(std::string_view text) {
         candidates += (matches++ ? ", --" : "--") + std::string(row.longName);
     }
     if (matches > 1 && !name.empty())
-        return "ambiguous option '--" + std::string(name) + "' (could be " + candidates + ")";
-    return "unknown option '--" + std::string(name) + "'";
+        return "ambiguous option " + quotedNameAlways("--" + std::string(name)) + " (could be " + candidates + ")";
+    return "unknown option " + quotedNameAlways("--" + std::string(name));
 }
 
 // The error for a '?' or ':' answer of getopt_long.
 std::string optionError(int answer, int optionAnswer, char* const* argv) {
     if (answer == ':') return "option '" + typedName(optionAnswer) + "' needs a value";
     if (optionAnswer >= longNameBase) return "option '" + typedName(optionAnswer) + "' takes no value";
-    if (optionAnswer != 0) return "unknown option '-" + std::string(1, static_cast<char>(optionAnswer)) + "'";
+    if (optionAnswer != 0)
+        return "unknown option " + quotedNameAlways("-" + std::string(1, static_cast<char>(optionAnswer)));
     return unknownLongOption(argv[optind - 1]);
 }
 
@@ -136,7 +159,11 @@ std::string optionError(int answer, int optionAnswer, char* const* argv) {
 void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
     if (operands.empty()) return;
     if (operands.size() > 1 || line.action == CommandAction::List || line.action == CommandAction::Stats) {
-        line.error = "unexpected argument '" + std::string(operands.back()) + "'";
+        line.error = "unexpected argument " + quotedNameAlways(operands.back());
+        return;
+    }
+    if (line.nextLesson) {
+        line.error = "--next drills the course: give no FILE";
         return;
     }
     if (line.courseLesson) {
@@ -152,6 +179,12 @@ std::string mismatchedOptions(const CommandLine& line) {
     if (line.seed && !line.weakKeys) return "--seed goes with --weak";
     if (line.action == CommandAction::Stats && line.courseLesson) return "give --stats or --lesson, not both";
     if (line.action == CommandAction::List && line.courseLesson) return "give --list or --lesson, not both";
+    if (line.nextLesson) {
+        if (line.courseLesson) return "give --next or --lesson, not both";
+        if (line.weakKeys) return "give --next or --weak, not both";
+        if (line.action == CommandAction::Stats) return "give --stats or --next, not both";
+        if (line.action == CommandAction::List) return "give --list or --next, not both";
+    }
     if (!line.weakKeys) return {};
     if (line.action == CommandAction::Stats) return "give --stats or --weak, not both";
     if (line.action == CommandAction::List) return "give --list or --weak, not both";
@@ -215,8 +248,8 @@ std::string usageText() {
     std::string text =
         "Usage: keylark [OPTION]... [FILE]\n"
         "A line-at-a-time touch-typing drill for the text terminal.\n"
-        "Drills FILE, or a lesson of the bundled course with --lesson; with neither,\n"
-        "the lesson keylrk.dta found on the lesson drives a: to h:.\n"
+        "Drills FILE, or a lesson of the bundled course with --next or --lesson; with\n"
+        "none of them, the lesson keylrk.dta found on the lesson drives a: to h:.\n"
         "\n"
         "Options:\n";
     for (const OptionRow& row : optionTable) {
@@ -230,6 +263,7 @@ std::string usageText() {
         "\n"
         "Examples:\n"
         "  keylark                 the lesson keylrk.dta, as found on the drives\n"
+        "  keylark --next          go on with the course where you stand\n"
         "  keylark notes.txt       drill your own text file\n"
         "  keylark --list          show the lessons of the course\n"
         "  keylark --lesson=3      drill lesson 3 of the course\n"

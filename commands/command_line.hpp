@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "progress/learning_path.hpp"
 #include "progress/run_export.hpp"
 
 namespace keylark {
@@ -30,6 +31,11 @@ struct CommandLine {
     // The lesson of the bundled course asked for with --lesson: a number or
     // the start of a lesson's name.
     std::optional<std::string> courseLesson;
+    // --next: the lesson of the course where the learner stands, the first
+    // one the history shows not passed.
+    bool nextLesson = false;
+    // --pass: what passes a lesson of the course, over the settings file's.
+    std::optional<PassRule> passRule;
     bool noBeep = false;
     // --no-record: this run is kept out of the history.
     bool noRecord = false;

@@ -1,6 +1,8 @@
 #include "commands/commands.hpp"
 
+#include "commands/course_path.hpp"
 #include "commands/launch.hpp"
+#include "commands/own_text.hpp"
 #include "commands/progress_command.hpp"
 #include "console/problem_line.hpp"
 
@@ -12,10 +14,25 @@ namespace {
 // for what it drills.
 const LessonIdentity weakLessonIdentity{LessonKind::Weak, std::nullopt, "weak keys"};
 
+// The learning path of a command line in a world: the pass rule in effect
+// and the history's runs of the course.
+LearningPath learningPath(const CommandLine& line, World& world) {
+    LearningPath path;
+    // The settings file joins here once it is read: until then its choices
+    // are none.
+    path.rule = passRuleInEffect(line, SettingChoices{});
+    if (world.history.noPlace.empty()) path.readRuns = world.history.readCourseRuns;
+    path.utf8 = reportStyleFor(world.output).utf8;
+    return path;
+}
+
 Answer weakLessonDrill(const CommandLine& line, World& world) {
     WeakLessonPlan plan = planWeakLesson(world, line.seed);
     if (plan.lesson.path().empty()) {
-        Answer answer{std::move(plan.standardOutput), std::move(plan.standardError), plan.exitStatus, std::nullopt};
+        Answer answer;
+        answer.standardOutput = std::move(plan.standardOutput);
+        answer.standardError = std::move(plan.standardError);
+        answer.exitStatus = plan.exitStatus;
         return answer;
     }
     Answer answer = planLaunch(line, world.files, world.bundledFolder,
@@ -28,9 +45,14 @@ Answer weakLessonDrill(const CommandLine& line, World& world) {
 
 Answer runCommand(const CommandLine& line, World& world) {
     // The progress report needs neither the terminal nor the lessons.
-    if (line.ok() && line.action == CommandAction::Stats) return printStats(world, line.statsFormat);
-    Answer answer = line.ok() && line.weakKeys ? weakLessonDrill(line, world)
-                                               : planLaunch(line, world.files, world.bundledFolder);
+    if (line.ok() && line.action == CommandAction::Stats) {
+        if (line.statsFormat) return printStats(world, line.statsFormat);
+        return printStats(world, readCoursePath(world.files, world.bundledFolder, learningPath(line, world)));
+    }
+    Answer answer = line.ok() && line.weakKeys
+        ? weakLessonDrill(line, world)
+        : planLaunch(line, world.files, world.bundledFolder, std::nullopt, learningPath(line, world));
+    answer = withOwnText(std::move(answer), world);
     if (answer.drill && answer.drill->lesson.kind == LessonKind::File) {
         const std::string absolute = world.host.absolutePath(answer.drill->lesson.name);
         if (!absolute.empty()) answer.drill->lesson.name = absolute;
@@ -43,9 +65,13 @@ Answer recordDrillRun(const DrillRun& drill, std::optional<RunToStore> record, T
     if (!drill.recordsRun || !record || ending == TerminalEnding::Failed) return {};
     if (ending == TerminalEnding::LostTerminal) record->ending = RunEnding::LostTerminal;
     if (ending == TerminalEnding::Signal) record->ending = RunEnding::Signal;
+    if (drill.lessonHash) record->lessonHash = *drill.lessonHash;
     const std::string problem = history.noPlace.empty() ? history.recordRun(*record) : history.noPlace;
     Answer answer;
-    if (!problem.empty()) answer.standardError = problemLine("this run was not recorded: " + problem);
+    if (!problem.empty()) answer.standardError = problemLine(std::string(notRecordedWords) + problem);
+    // Only the farewell screen leaves a final panel to write under.
+    if (record->ending == RunEnding::Farewell)
+        answer.linesAfterFinalScreen = linesAfterRun(drill, record, ending, answer);
     return answer;
 }
 

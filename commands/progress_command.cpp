@@ -76,13 +76,15 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
     return style;
 }
 
-Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format) {
+Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format,
+                  const CoursePath* course) {
     if (!world.history.noPlace.empty()) return noPlace(world);
     Answer answer;
     if (format) {
         answer = printRecords(world, *format);
     } else {
-        const HistoryReport read = world.history.readReport(world.today, reportedLayout());
+        HistoryReport read = world.history.readReport(world.today, reportedLayout());
+        if (course && course->courseProblem.empty()) read.report.course = course->progress;
         if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
         const std::string text = read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n"
                                                                      : reportText(read.report, style);
@@ -98,6 +100,10 @@ Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFo
 
 Answer printStats(World& world, std::optional<ExportFormat> format) {
     return printStats(world, reportStyleFor(world.output), format);
+}
+
+Answer printStats(World& world, const CoursePath& course) {
+    return printStats(world, reportStyleFor(world.output), std::nullopt, &course);
 }
 
 std::vector<std::string> weakLessonWords(World& world) {
@@ -146,7 +152,8 @@ WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& word
     const std::string path = world.host.writeNewFile(world.temporaryFolder + "/keylark-weak-XXXXXX.dta", 4, lesson,
                                                      problem);
     if (path.empty()) {
-        plan.standardError = problemLine("cannot write the weak-key lesson in " + world.temporaryFolder, problem);
+        plan.standardError = problemLine("cannot write the weak-key lesson in " + quotedName(world.temporaryFolder),
+                                         problem);
         plan.exitStatus = 1;
         return plan;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/answer.hpp"
+#include "commands/launch.hpp"
 #include "commands/world.hpp"
 #include "progress/report_text.hpp"
 #include "progress/run_export.hpp"
@@ -28,9 +29,14 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings);
 // or missing history is one friendly line (or, as records, none) and status
 // 0; a history that cannot be read, or a report that cannot be written, is
 // one line on standard error and status 1.
-Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format);
+// The report lists every lesson of the course with its pass mark when the
+// course could be read.
+Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format,
+                  const CoursePath* course = nullptr);
 // The same in the style the world's standard output calls for.
 Answer printStats(World& world, std::optional<ExportFormat> format);
+// The report in that style, with the course.
+Answer printStats(World& world, const CoursePath& course);
 
 // The words a weak-key lesson is made of: those of the world's word list,
 // else those of the sentences (sentenceWords) of the bundled course's lesson

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/ascii_form.hpp"
 #include "console/devices.hpp"
 #include "progress/history_reads.hpp"
 
@@ -72,6 +73,9 @@ struct World {
     // its lesson file is written in.
     std::string wordList = "/usr/share/dict/words";
     std::string temporaryFolder = "/tmp";
+    // The ASCII form of a text through the platform's converter; the reason
+    // in problem (such as "no C.UTF-8 locale") when it could make none.
+    std::function<AsciiForm(std::string_view bytes, std::string& problem)> textToAscii;
 };
 
 }  // namespace keylark

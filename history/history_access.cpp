@@ -16,6 +16,7 @@ HistoryAccess historyAt(const std::string& path) {
     history.readRunLines = [path](std::optional<std::int64_t> runNumber, const LayoutFilter& layout) {
         return readRunLines(path, runNumber, layout);
     };
+    history.readCourseRuns = [path](const std::string& layout) { return readCourseRuns(path, layout); };
     history.recordRun = [path](const RunToStore& record) { return recordRun(path, record); };
     return history;
 }

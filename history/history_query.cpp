@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "console/problem_line.hpp"
 #include "history/history_store.hpp"
 #include "history/sqlite.hpp"
 #include "progress/calendar.hpp"
@@ -240,15 +241,33 @@ Outcome readHistory(const std::string& path, Read read) {
         if (sqlite::queryInteger(*history.database,
                                  "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"
                                  " AND name IN ('runs', 'key_counts', 'confusions')") != 3) {
-            outcome.error = path + ": tables of the history are missing";
+            outcome.error = quotedName(path) + ": tables of the history are missing";
             return outcome;
         }
         outcome.status = read(*history.database, outcome);
         outcome.error.clear();
     } catch (const sqlite::Error& error) {
-        outcome.error = path + ": " + error.what();
+        outcome.error = quotedName(path) + ": " + error.what();
     }
     return outcome;
+}
+
+// The course lessons' runs as the learning path takes them. Runs of one
+// lesson that drilled the same lines pass alike, so only the best accuracy
+// and speed of each such group are read: a few hundred rows for a history
+// of any length.
+void readCourseRunGroups(Database& database, const LayoutFilter& layout, std::vector<CourseRunGroup>& groups) {
+    // A text where a figure belongs (a hand-edited history) counts as 0,
+    // never above every number.
+    Statement rows = query(database, R"(
+SELECT lesson_number, lesson_name, lines, COUNT(*), MAX(CAST(accuracy AS REAL)), MAX(CAST(words_per_minute AS REAL))
+  FROM runs
+ WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL AND (?9 IS NULL OR layout = ?9)
+ GROUP BY lesson_number, lesson_name, lines)",
+                           layout);
+    while (sqlite::step(rows))
+        groups.push_back({columnInteger(rows, 0), columnText(rows, 1), columnInteger(rows, 2), columnInteger(rows, 3),
+                          static_cast<float>(columnReal(rows, 4)), static_cast<float>(columnReal(rows, 5))});
 }
 
 }  // namespace
@@ -315,6 +334,13 @@ HistoryRunLines readRunLines(const std::string& path, std::optional<std::int64_t
         while (sqlite::step(lines))
             read.lines.push_back({columnText(lines, 0), sqlite::columnBlob(lines, 1), columnInteger(lines, 2) != 0});
         return HistoryStatus::Read;
+    });
+}
+
+CourseRunsRead readCourseRuns(const std::string& path, const std::string& layout) {
+    return readHistory<CourseRunsRead>(path, [&](Database& database, CourseRunsRead& read) {
+        readCourseRunGroups(database, layout, read.groups);
+        return read.groups.empty() ? HistoryStatus::Empty : HistoryStatus::Read;
     });
 }
 

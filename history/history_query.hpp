@@ -39,4 +39,9 @@ HistoryKeys readRecentKeys(const std::string& path, const LayoutFilter& layout =
 HistoryRunLines readRunLines(const std::string& path, std::optional<std::int64_t> runNumber = std::nullopt,
                              const LayoutFilter& layout = std::nullopt);
 
+// The runs of the course lessons, drilled on the keyboard layout given,
+// grouped by lesson number, name and lines drilled, for the learning path.
+// The history keeps no layout yet: every run is one of "us".
+CourseRunsRead readCourseRuns(const std::string& path, const std::string& layout = "us");
+
 }  // namespace keylark

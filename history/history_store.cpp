@@ -16,6 +16,8 @@
 #include <utility>
 #include <variant>
 
+#include "console/problem_line.hpp"
+
 namespace keylark {
 
 namespace {
@@ -107,10 +109,21 @@ CREATE TEMP VIEW runs AS
 CREATE TEMP TABLE run_lines (run_id INTEGER, line_number INTEGER, asked TEXT, typed BLOB, ended_early INTEGER);
 )";
 
+// The index the learning path reads the course lessons' runs by, covering
+// every column it reads so that SQLite never visits the rows. It is no step
+// of the migrations (it comes after them, layout and all): every writer makes
+// it when it is missing, so a history
+// of any version gains it with its next run, and a reader does without it
+// (only slower) until then.
+constexpr std::string_view lessonRunsIndex = R"(
+CREATE INDEX IF NOT EXISTS runs_by_lesson
+    ON runs(lesson_kind, lesson_number, lesson_name, lines, accuracy, words_per_minute, layout);
+)";
+
 // A failure to open, in the form "PATH: reason".
 HistoryOpen failedOpen(const std::string& path, const std::string& reason) {
     HistoryOpen result;
-    result.error = path + ": " + reason;
+    result.error = quotedName(path) + ": " + reason;
     return result;
 }
 
@@ -133,7 +146,7 @@ std::string makeParentFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         std::string folder = path.substr(0, slash);
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return "cannot make the folder " + folder + ": " + std::strerror(errno);
+            return "cannot make the folder " + quotedName(folder) + ": " + std::strerror(errno);
     }
     return {};
 }
@@ -254,6 +267,7 @@ HistoryOpen openForWriting(const std::string& path, int busyTimeoutMs) {
     useWriteAheadLog(database, busyTimeoutMs);
     if (state.version != historySchemaVersion)
         if (std::string problem = migrate(database); !problem.empty()) return failedOpen(path, problem);
+    sqlite::execute(database, lessonRunsIndex);
     sqlite::execute(database, "PRAGMA foreign_keys = ON");
     return openedHistory(std::move(database));
 }
@@ -410,7 +424,7 @@ std::string recordRun(const std::string& path, const RunToStore& record, int bus
     } catch (const sqlite::Error& error) {
         history.database.reset();
         if (history.created) removeHistoryFiles(path);
-        return path + ": " + error.what();
+        return quotedName(path) + ": " + error.what();
     }
     return {};
 }

@@ -60,6 +60,27 @@ struct HistoryRunLines {
     std::vector<StoredLine> lines;
 };
 
+// The runs of one course lesson that drilled the same number of lines, taken
+// together: what the learning path needs of them (progress/learning_path.hpp)
+// and nothing more. Runs of the same lines count alike for a pass, so the
+// best accuracy among them passes whenever any of them does.
+struct CourseRunGroup {
+    std::int64_t lessonNumber = 0;
+    std::string lessonName;
+    std::int64_t lines = 0;  // lines ended with Enter
+    std::int64_t runs = 0;
+    float bestAccuracy = 0;
+    float bestWordsPerMinute = 0;
+};
+
+// The course lessons' runs, one group for each lesson number, name and
+// count of lines drilled, in no particular order.
+struct CourseRunsRead {
+    HistoryStatus status = HistoryStatus::Empty;
+    std::string error;
+    std::vector<CourseRunGroup> groups;
+};
+
 // The user's history, as procedures over its one file. noPlace says why
 // the history has no place (no home folder); the procedures are then never
 // called.
@@ -73,6 +94,8 @@ struct HistoryAccess {
     // The run of that number (its id, as the export numbers the runs), or
     // the last run (the latest started, as the report lists them) when none.
     std::function<HistoryRunLines(std::optional<std::int64_t> runNumber, const LayoutFilter& layout)> readRunLines;
+    // The runs of the course lessons drilled on a keyboard layout ("us").
+    std::function<CourseRunsRead(const std::string& layout)> readCourseRuns;
     // Writes one run; the reason it was not recorded, or empty when it was.
     std::function<std::string(const RunToStore& record)> recordRun;
 };

@@ -85,7 +85,7 @@ MarkIndex markIndex(const std::vector<LessonMark>& marks) {
 }
 
 void addRun(LessonMark& mark, const LessonRun& run, const PassRule& rule) {
-    ++mark.runs;
+    mark.runs += run.runs;
     if (run.lines <= 0) return;
     mark.bestAccuracy = mark.measured ? std::max(mark.bestAccuracy, run.accuracy) : run.accuracy;
     mark.bestWordsPerMinute = mark.measured ? std::max(mark.bestWordsPerMinute, run.wordsPerMinute)
@@ -245,8 +245,9 @@ void countRun(CourseProgress& progress, const LessonRun& run, const PassRule& ru
 }
 
 std::vector<std::string> afterRunLines(const FinishedRun& run, const PassRule& rule, const CourseProgress& progress) {
-    if (run.lessonKind == LessonKind::Drives || run.recording == RunRecording::Off) return {};
+    if (run.recording == RunRecording::Off) return {};
     if (run.recording == RunRecording::Failed) return failureLines(run.recordError);
+    if (run.lessonKind == LessonKind::Drives) return {};
     if (run.lessonKind == LessonKind::Course) return courseLines(run, rule, progress);
     return {"Recorded. Your progress: keylark --stats"};
 }

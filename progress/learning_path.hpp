@@ -73,12 +73,15 @@ struct PathLesson {
     std::int64_t lineCount = 0;
 };
 
-// One recorded run of a course lesson, as the history gives it.
+// One recorded run of a course lesson, as the history gives it, or runs of
+// the same lesson and lines taken together with the best accuracy and the
+// best speed among them.
 struct LessonRun {
     std::int64_t lessonNumber = 0;
     std::int64_t lines = 0;  // lines ended with Enter
     float accuracy = 0;  // percent, as the panel last showed it
     float wordsPerMinute = 0;
+    std::int64_t runs = 1;  // how many runs this stands for
 };
 
 // What the runs of one lesson make of it. The best accuracy and the best

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "progress/learning_path.hpp"
 #include "progress/run_columns.hpp"
 #include "progress/run_record.hpp"
 
@@ -96,6 +97,9 @@ struct ProgressReport {
     DayFigure bestWordsPerMinute;
     DayFigure bestAccuracy;
     std::vector<LessonBest> courseBests;  // by lesson number
+    // The progress through the bundled course, when it could be read: every
+    // lesson of it is listed then, each with its pass mark.
+    std::optional<CourseProgress> course;
     std::vector<PracticeDay> days;  // within the chart's days, oldest first
     std::int64_t keyRuns = 0;  // the runs the key counts cover
     KeyCounts keys{};

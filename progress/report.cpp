@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "progress/finger_analysis.hpp"
 #include "progress/report_chart.hpp"
 #include "progress/report_keyboard.hpp"
 
@@ -105,7 +106,55 @@ std::vector<std::string> summaryLines(const ProgressReport& report, const Report
     return lines;
 }
 
+namespace {
+
+// The best run of a lesson as the course section shows it: its speed, its
+// accuracy and its day, or dashes for a lesson without one.
+std::string bestRunText(const LessonBest* best, const ReportStyle& style) {
+    if (!best || !best->measured) return padLeft("-", 7) + padLeft("-", 12);
+    return speedText(best->wordsPerMinute) + "  " + accuracyText(best->accuracy) + "  " +
+        dayText(best->localDay, style);
+}
+
+// Every lesson of the course with its pass mark and best run, the count
+// passed and the lesson that comes next.
+std::vector<std::string> courseProgressLines(const ProgressReport& report, const ReportStyle& style, int columns) {
+    const CourseProgress& course = *report.course;
+    // Lesson number, mark and name, runs, the best speed, its accuracy and
+    // day, and "next".
+    const int fixed = 2 + 4 + 3 + 6 + 11 + 10 + 12 + 6;
+    const int nameColumns = std::clamp(columns - fixed, 8, widestLessonName);
+    std::vector<std::string> lines{heading("Course lessons, the best run of each", style)};
+    lines.push_back("  " + padRight("Lesson", 7 + nameColumns) + padLeft("Runs", 6) + padLeft("Speed", 11) +
+                    padLeft("Accuracy", 10) + "  Day");
+    const std::string passMark = style.utf8 ? "\u2713" : "*";
+    for (std::size_t i = 0; i < course.marks.size(); ++i) {
+        const LessonMark& mark = course.marks[i];
+        auto best = std::find_if(report.courseBests.begin(), report.courseBests.end(), [&](const LessonBest& each) {
+            return each.number == mark.number && each.name == mark.name;
+        });
+        std::string line = "  " + padLeft(decimalText(double(mark.number), 0, 4), 4) + " " +
+            (mark.passed ? passMark : " ") + " " + padRight(fitText(mark.name, nameColumns, style), nameColumns) +
+            padLeft(std::to_string(mark.runs), 6) +
+            bestRunText(best == report.courseBests.end() ? nullptr : &*best, style);
+        if (course.next == i) line += "  next";
+        lines.push_back(line);
+    }
+    lines.emplace_back("");
+    std::string summary = std::to_string(course.passedCount) + " of " + std::to_string(course.marks.size()) + " passed";
+    if (const LessonMark* next = course.nextLesson())
+        summary += "; next: lesson " + std::to_string(next->number) + ", " + printableName(next->name, style) +
+            " (keylark --next)";
+    else
+        summary += "; every lesson passed: keylark --weak drills your weakest keys";
+    lines.push_back(fitText(summary, columns, style));
+    return lines;
+}
+
+}  // namespace
+
 std::vector<std::string> courseLines(const ProgressReport& report, const ReportStyle& style, int columns) {
+    if (report.course && !report.course->marks.empty()) return courseProgressLines(report, style, columns);
     if (report.courseBests.empty()) return {};
     // Lesson number and name, runs, the best speed, its accuracy and day.
     // The numbers take four columns, or up to six for a number of a damaged
@@ -123,15 +172,10 @@ std::vector<std::string> courseLines(const ProgressReport& report, const ReportS
     std::vector<std::string> lines{heading("Course lessons, the best run of each", style)};
     lines.push_back("  " + padRight("Lesson", numberColumns + 1 + nameColumns) + padLeft("Runs", countColumns) +
                     padLeft("Speed", 11) + padLeft("Accuracy", 10) + "  Day");
-    for (const LessonBest& best : report.courseBests) {
-        // A lesson whose runs all ended before their first line has no best.
-        const std::string figures = best.measured
-            ? speedText(best.wordsPerMinute) + "  " + accuracyText(best.accuracy) + "  " + dayText(best.localDay, style)
-            : padLeft("-", 7) + padLeft("-", 12);
+    for (const LessonBest& best : report.courseBests)
         lines.push_back("  " + padLeft(countText(best.number, 6), numberColumns) + " " +
                         padRight(fitText(best.name, nameColumns, style), nameColumns) +
-                        runCountText(best.runs, countColumns) + figures);
-    }
+                        runCountText(best.runs, countColumns) + bestRunText(&best, style));
     return lines;
 }
 
@@ -187,7 +231,10 @@ std::string reportText(const ProgressReport& report, const ReportStyle& style) {
         sections.push_back(chartLines(wordsPerMinuteChart(report), style, columns));
         sections.push_back(chartLines(accuracyChart(report), style, columns));
     }
-    sections.push_back(keyboardLines(report, style, columns));
+    const KeyboardLayout layout = usKeyboardLayout();
+    sections.push_back(keyboardLines(report, style, columns, layout));
+    sections.push_back(
+        fingerLines(fingerAnalysis(layout, report.keys, report.confusions), keyRunsText(report), style, columns));
     sections.push_back(lastRunsLines(report, style, columns));
 
     std::string text;

@@ -35,10 +35,10 @@ StoredRun storedRun(const RunToStore& record) {
     // The slips come of the lines' alignment: without lines of record they
     // are not known.
     if (!record.lineRecords.empty()) {
-        row.slipsSubstituted = record.slips.substituted;
-        row.slipsExtra = record.slips.extra;
-        row.slipsMissed = record.slips.missed;
-        row.slipsSwapped = record.slips.swapped;
+        row.slipsSubstituted = record.slips.substitutions;
+        row.slipsExtra = record.slips.extraKeys;
+        row.slipsMissed = record.slips.missedKeys;
+        row.slipsSwapped = record.slips.swaps;
         row.linesEndedEarly = record.linesEndedEarly;
     }
     return row;

@@ -18,8 +18,8 @@
 namespace keylark {
 
 // How a recorded run ended: through the farewell screen, by the terminal
-// going away, by a signal (TERM, HUP, INT or QUIT), or by the fatal stop
-// (the lesson file gone mid-drill).
+// going away, by a signal from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+// or in the fatal stop (a lesson file that can no longer be read).
 enum class RunEnding { Farewell, LostTerminal, Signal, Fatal };
 
 // Where the lesson came from: the keylrk.dta search over the drives, a lesson
@@ -39,15 +39,16 @@ struct KeyCount {
     friend bool operator==(const KeyCount&, const KeyCount&) = default;
 };
 
-// The slips of a run by kind, as the alignment of each line typed with the
-// line asked finds them: a wrong character in a character's place, a
-// character too many, one left out, two neighbours typed the other way
-// round.
+// The slips of a line or a run by kind, as the alignment of each line typed
+// with the line asked finds them (progress/slip_alignment.hpp): a wrong
+// character in a character's place, a key too many, a character left out,
+// two neighbours typed the other way round.
 struct SlipCounts {
-    std::int64_t substituted = 0;
-    std::int64_t extra = 0;
-    std::int64_t missed = 0;
-    std::int64_t swapped = 0;
+    std::int64_t substitutions = 0;
+    std::int64_t extraKeys = 0;
+    std::int64_t missedKeys = 0;
+    std::int64_t swaps = 0;
+    std::int64_t total() const { return substitutions + extraKeys + missedKeys + swaps; }
     friend bool operator==(const SlipCounts&, const SlipCounts&) = default;
 };
 

@@ -4,7 +4,9 @@
 // never changes a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <tuple>
 
 #include "fakes/history_fixture.hpp"
 #include "fakes/temp_folder.hpp"
@@ -321,6 +323,50 @@ TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
             EXPECT_EQ(fakes::fileBytes(at), before) << "nor changes one";
         }
     }
+}
+
+// The course lessons' runs for the learning path: one group for each
+// lesson, name and lines drilled, with its best figures; other runs left out.
+TEST_F(HistoryQuery, CourseRunsGroupedByLessonNameAndLines) {
+    const auto run = [](const char* kind, std::optional<std::int64_t> number, const char* name, std::int64_t lines,
+                        float accuracy, float wordsPerMinute) {
+        FixtureRun fixture{fakes::sampleRun(-1, 9, 0, 60, 100, 1, wordsPerMinute), {}, {}};
+        fixture.run.lessonKind = kind;
+        fixture.run.lessonNumber = number;
+        fixture.run.lessonName = name;
+        fixture.run.lines = lines;
+        fixture.run.accuracy = accuracy;
+        return fixture;
+    };
+    fakes::writeHistory(
+        path,
+        {run("course", 1, "home-row-f-j", 10, 96.5f, 30), run("course", 1, "home-row-f-j", 10, 91, 35),
+         run("course", 1, "home-row-f-j", 4, 99, 20), run("course", 1, "old-name", 10, 99, 40),
+         run("file", std::nullopt, "notes.txt", 10, 100, 50), run("course", 2, "home-row-d-k", 0, 100, 0)});
+    CourseRunsRead read = readCourseRuns(path.string());
+    ASSERT_EQ(read.status, HistoryStatus::Read) << read.error;
+    std::sort(read.groups.begin(), read.groups.end(), [](const CourseRunGroup& a, const CourseRunGroup& b) {
+        return std::tie(a.lessonNumber, a.lessonName, a.lines) < std::tie(b.lessonNumber, b.lessonName, b.lines);
+    });
+    ASSERT_EQ(read.groups.size(), 4u);
+    const auto expect = [](const CourseRunGroup& group, std::int64_t number, const char* name, std::int64_t lines,
+                           std::int64_t runs, float accuracy, float wordsPerMinute) {
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(lines));
+        EXPECT_EQ(group.lessonNumber, number);
+        EXPECT_EQ(group.lessonName, name);
+        EXPECT_EQ(group.lines, lines);
+        EXPECT_EQ(group.runs, runs);
+        EXPECT_EQ(group.bestAccuracy, accuracy);
+        EXPECT_EQ(group.bestWordsPerMinute, wordsPerMinute);
+    };
+    expect(read.groups[0], 1, "home-row-f-j", 4, 1, 99, 20);
+    expect(read.groups[1], 1, "home-row-f-j", 10, 2, 96.5f, 35);
+    expect(read.groups[2], 1, "old-name", 10, 1, 99, 40);
+    expect(read.groups[3], 2, "home-row-d-k", 0, 1, 100, 0);
+
+    EXPECT_EQ(readCourseRuns((folder.path / "none.sqlite3").string()).status, HistoryStatus::Empty);
+    fakes::runSql(path, "DELETE FROM runs WHERE lesson_kind = 'course'");
+    EXPECT_EQ(readCourseRuns(path.string()).status, HistoryStatus::Empty);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(HistoryStore, FirstOpenMakesTheFoldersAndTheSchema) {
     while (sqlite::step(objects)) names.push_back(sqlite::columnText(objects, 0));
     EXPECT_EQ(names,
               (std::vector<std::string>{"table confusions", "table key_counts", "table run_lines", "table runs",
-                                        "index runs_by_day"}));
+                                        "index runs_by_day", "index runs_by_lesson"}));
 }
 
 // The schema the history makes holds the columns of runColumns, in their

@@ -1,11 +1,13 @@
 // The keyboard of the report: the levels of a key's misses, shifted
-// characters, the grid within its columns.
+// characters, the grid within its columns, the keys of a layout in their
+// places.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "fakes/keyboard_fixture.hpp"
 #include "progress/report.hpp"
 #include "progress/report_keyboard.hpp"
 
@@ -49,6 +51,25 @@ TEST(ReportKeyboard, GridKeepsToTheColumns) {
                                         "  typed space for n: 120"}))
         << "each entry takes the widest one's columns and three more";
     EXPECT_EQ(gridLines(entries, 76).size(), 1u);
+}
+
+// The keyboard is drawn from the layout's own keys: a key the layout lacks
+// leaves its place blank, and the ISO key stands left of the bottom row.
+TEST(ReportKeyboard, DrawnFromTheLayout) {
+    ProgressReport report;
+    report.keyRuns = 1;
+    report.keys['r' - firstKeyCode] = {100, 20};
+    report.keys['>' - firstKeyCode] = {10, 0};
+    const auto lines = keyboardLines(report, ReportStyle{80, false, false}, 80, fakes::smallLayout());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+              (std::vector<std::string>{
+                  "Keys by miss rate, the last run",
+                  "                 4",
+                  "               e   r@@ t   y",
+                  "        a   s       f           j",
+                  "      <               v",
+                  "                  space",
+              }));
 }
 
 }  // namespace

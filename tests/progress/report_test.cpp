@@ -62,7 +62,7 @@ TEST(ReportForms, EveryLineFitsItsWidth) {
 
 // Color adds to the text and takes nothing away: the charts and tables read
 // the same without it; only the keyboard and its legend show the levels by
-// color instead of shade characters.
+// color, and by the ASCII marks instead of shade characters.
 TEST(ReportForms, ColorChangesOnlyTheKeyboard) {
     const std::vector<std::string> plain = linesOf(reportText(sample(), ReportStyle{80, false, true}));
     const std::string coloredText = reportText(sample(), ReportStyle{80, true, true});
@@ -80,8 +80,9 @@ TEST(ReportForms, ColorChangesOnlyTheKeyboard) {
     EXPECT_EQ(coloredBefore, plainBefore);
     EXPECT_EQ(coloredAfter, plainAfter);
     EXPECT_GT(plainBefore.size() + plainAfter.size(), 50u);
-    // t is missed far more often than one in ten: white on red.
-    EXPECT_NE(coloredText.find("\x1b[97;41m t \x1b[0m"), std::string::npos);
+    // t is missed far more often than one in ten: black on bright yellow,
+    // marked as the top level is in ASCII.
+    EXPECT_NE(coloredText.find("\x1b[30;103mt@@\x1b[0m"), std::string::npos);
     EXPECT_NE(coloredText.find("plain: not typed"), std::string::npos);
 }
 
