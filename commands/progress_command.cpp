@@ -22,20 +22,26 @@ std::optional<std::string> smallFileText(Console& console, const std::string& pa
     return text;
 }
 
+// The runs the commands read: those of the usual layout, until a layout can
+// be chosen.
+LayoutFilter reportedLayout() { return std::string(defaultLayout); }
+
 // Every run as records, written as they are read, so that a long history
 // never sits whole in memory.
 Answer printRecords(World& world, ExportFormat format) {
     std::string pending = exportStart(format);
     bool any = false;
     bool written = true;
-    const HistoryRead read = world.history.readEveryRun([&](const StoredRun& run) {
-        pending += exportRecord(format, run, !any);
-        any = true;
-        if (pending.size() >= (64u << 10)) {
-            written = world.standardOutput.write(pending) && written;
-            pending.clear();
-        }
-    });
+    const HistoryRead read = world.history.readEveryRun(
+        [&](const StoredRun& run) {
+            pending += exportRecord(format, run, !any);
+            any = true;
+            if (pending.size() >= (64u << 10)) {
+                written = world.standardOutput.write(pending) && written;
+                pending.clear();
+            }
+        },
+        reportedLayout());
     if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
     pending += exportEnd(format, any);
     return printing("", world.standardOutput.write(pending) && written ? 0 : 1);
@@ -63,7 +69,9 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
     const std::string_view term = surroundings.term != nullptr ? surroundings.term : "";
     const bool capable = surroundings.terminal && !term.empty() && term != "dumb";
     const bool noColor = surroundings.noColor != nullptr && surroundings.noColor[0] != '\0';
-    style.color = capable && !noColor;
+    // Colour only where the terminal type shows eight colours or more
+    // (vt100 shows none); a world that cannot tell goes by the type alone.
+    style.color = capable && !noColor && (!surroundings.terminalColors || surroundings.terminalColors() >= 8);
     style.utf8 = capable && surroundings.utf8Locale;
     return style;
 }
@@ -75,7 +83,7 @@ Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFo
     if (format) {
         answer = printRecords(world, *format);
     } else {
-        HistoryReport read = world.history.readReport(world.today);
+        HistoryReport read = world.history.readReport(world.today, reportedLayout());
         if (course && course->courseProblem.empty()) read.report.course = course->progress;
         if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
         const std::string text = read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n"
@@ -120,7 +128,7 @@ std::vector<std::string> weakLessonWords(World& world) {
 
 WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed) {
     WeakLessonPlan plan;
-    const HistoryKeys history = world.history.readRecentKeys();
+    const HistoryKeys history = world.history.readRecentKeys(reportedLayout());
     if (history.status == HistoryStatus::Damaged) {
         plan.standardError = problemLine(history.error);
         plan.exitStatus = 1;

@@ -325,7 +325,8 @@ TEST(OwnText, AUtf8FileIsDrilledAsItsAsciiForm) {
             record.lessonHash = fnv1a64(c.drilled);
             recordDrillRun(*answer.drill, record, TerminalEnding::Returned, test.world.history);
             std::vector<std::string> hashes;
-            test.world.history.readEveryRun([&](const StoredRun& row) { hashes.push_back(row.lessonHash); });
+            test.world.history.readEveryRun([&](const StoredRun& row) { hashes.push_back(row.lessonHash); },
+                                            std::nullopt);
             EXPECT_EQ(hashes, std::vector<std::string>{hashText(fnv1a64(c.bytes))});
         }
         EXPECT_FALSE(fs::exists(copyPath)) << "removed with the answer";
