@@ -8,6 +8,7 @@
 #include "history/history_access.hpp"
 #include "platform/disk_files.hpp"
 #include "platform/terminal_session.hpp"
+#include "platform/terminfo.hpp"
 #include "platform/text_to_ascii.hpp"
 #include "platform/user_folders.hpp"
 
@@ -32,6 +33,7 @@ OutputSurroundings standardOutputSurroundings() {
     surroundings.term = std::getenv("TERM");
     surroundings.noColor = std::getenv("NO_COLOR");
     surroundings.utf8Locale = localeIsUtf8();
+    surroundings.terminalColors = [term = surroundings.term] { return terminfoColors(term); };
     return surroundings;
 }
 

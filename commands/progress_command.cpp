@@ -21,20 +21,26 @@ std::optional<std::string> smallFileText(Console& console, const std::string& pa
     return text;
 }
 
+// The runs the commands read: those of the usual layout, until a layout can
+// be chosen.
+LayoutFilter reportedLayout() { return std::string(defaultLayout); }
+
 // Every run as records, written as they are read, so that a long history
 // never sits whole in memory.
 Answer printRecords(World& world, ExportFormat format) {
     std::string pending = exportStart(format);
     bool any = false;
     bool written = true;
-    const HistoryRead read = world.history.readEveryRun([&](const StoredRun& run) {
-        pending += exportRecord(format, run, !any);
-        any = true;
-        if (pending.size() >= (64u << 10)) {
-            written = world.standardOutput.write(pending) && written;
-            pending.clear();
-        }
-    });
+    const HistoryRead read = world.history.readEveryRun(
+        [&](const StoredRun& run) {
+            pending += exportRecord(format, run, !any);
+            any = true;
+            if (pending.size() >= (64u << 10)) {
+                written = world.standardOutput.write(pending) && written;
+                pending.clear();
+            }
+        },
+        reportedLayout());
     if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
     pending += exportEnd(format, any);
     return printing("", world.standardOutput.write(pending) && written ? 0 : 1);
@@ -62,7 +68,9 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
     const std::string_view term = surroundings.term != nullptr ? surroundings.term : "";
     const bool capable = surroundings.terminal && !term.empty() && term != "dumb";
     const bool noColor = surroundings.noColor != nullptr && surroundings.noColor[0] != '\0';
-    style.color = capable && !noColor;
+    // Colour only where the terminal type shows eight colours or more
+    // (vt100 shows none); a world that cannot tell goes by the type alone.
+    style.color = capable && !noColor && (!surroundings.terminalColors || surroundings.terminalColors() >= 8);
     style.utf8 = capable && surroundings.utf8Locale;
     return style;
 }
@@ -74,7 +82,7 @@ Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFo
     if (format) {
         answer = printRecords(world, *format);
     } else {
-        HistoryReport read = world.history.readReport(world.today);
+        HistoryReport read = world.history.readReport(world.today, reportedLayout());
         if (course && course->courseProblem.empty()) read.report.course = course->progress;
         if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
         const std::string text = read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n"
@@ -146,7 +154,7 @@ WeakLessonPlan failedPlan(std::string standardError) {
 WeakLessonPlan weakPlan(World& world, const LessonWords& words, const std::optional<KeySet>& courseKeys,
                         std::optional<std::uint64_t> seed) {
     WeakLessonPlan plan;
-    const HistoryKeys history = world.history.readRecentKeys();
+    const HistoryKeys history = world.history.readRecentKeys(reportedLayout());
     if (history.status == HistoryStatus::Damaged) return failedPlan(problemLine(history.error));
     if (history.status == HistoryStatus::Empty) {
         plan.standardOutput =
@@ -208,7 +216,7 @@ WeakLessonPlan planNamedKeysLesson(World& world, std::string_view keys, const Le
     KeySet practised = KeySet::of(courseKeys);
     std::uint64_t runs = 0;
     if (world.history.noPlace.empty()) {
-        const HistoryKeys history = world.history.readRecentKeys();
+        const HistoryKeys history = world.history.readRecentKeys(reportedLayout());
         if (history.status == HistoryStatus::Damaged) return failedPlan(problemLine(history.error));
         practised.add(keysAsked(history.keys));
         runs = static_cast<std::uint64_t>(history.runs);

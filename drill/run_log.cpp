@@ -41,7 +41,11 @@ void logLineStart(RunLog& log, std::string_view asked, std::int64_t nowMicros) {
     log.pausesAtLastKey = log.pauses;
 }
 
-void logKey(RunLog& log, std::string_view, char typed, std::int64_t nowMicros) {
+void logKey(RunLog& log, std::string_view expected, char typed, std::int64_t nowMicros) {
+    // The true counts, whole numbers whatever the panel's single precision
+    // makes of them.
+    log.record.keysTyped++;
+    if (expected != std::string_view(&typed, 1)) log.record.errorsJudged++;
     if (!log.lineShown) return;
     const std::int64_t paused = log.pausedMicros - log.pausedAtLineStart;
     const std::int64_t micros = std::max<std::int64_t>(0, nowMicros - log.lineStartMicros - paused);

@@ -59,7 +59,8 @@ void logDrillEnd(RunLog& log, std::int64_t nowMicros);
 // timed from now.
 void logLineStart(RunLog& log, std::string_view asked, std::int64_t nowMicros);
 // One key judged: expected is the lesson character at its place, empty past
-// the end of the line. The key joins the line shown with its time from the
+// the end of the line. It counts in the true counts of keys and errors
+// (keysTyped, errorsJudged), and joins the line shown with its time from the
 // line's start, pauses taken out. The per-key counts are not made here, key
 // by key against its place, but from the lines once the run is over
 // (progress/run_lines.hpp), where one extra key does not make every key

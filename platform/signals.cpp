@@ -209,6 +209,24 @@ sigset_t outsideSignals() {
 
 int endingSignalNoted() { return signalRestore.endingSignal; }
 
+int awaitHangupSignal(int timeoutMs) {
+    bool watched = false;
+    for (std::size_t i = 0; i < handledSignalCount; ++i)
+        if (signalRestore.numbers[i] == SIGHUP) watched = signalRestore.installed[i];
+    if (!watched || signalRestore.wakeRead < 0) return signalRestore.endingSignal;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (signalRestore.endingSignal == 0) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long passedMs = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+        if (passedMs >= timeoutMs) break;
+        pollfd wake{signalRestore.wakeRead, POLLIN, 0};
+        if (::poll(&wake, 1, static_cast<int>(timeoutMs - passedMs)) > 0) drainWakePipe();
+    }
+    return signalRestore.endingSignal;
+}
+
 sigset_t notedEndingSignals() {
     sigset_t signals;
     sigemptyset(&signals);

@@ -51,6 +51,12 @@ sigset_t outsideSignals();
 // quit), noted for the program's flow to end the run on; 0 while none has.
 // The first one counts.
 int endingSignalNoted();
+// Waits up to timeoutMs for a hang-up signal when one is handled (not
+// ignored), and returns the ending signal noted by then, 0 when none came.
+// A terminal closed from the other side fails its reads a moment before the
+// kernel sends the hang-up, so a program that finds its terminal gone waits
+// this long to end as the hang-up, whichever came first.
+int awaitHangupSignal(int timeoutMs);
 // Those four, the signals that endingSignalNoted tells of.
 sigset_t notedEndingSignals();
 // Ends the process as signalNumber does by default, however it is set to be

@@ -31,6 +31,11 @@ namespace keylark {
 
 namespace {
 
+// How long a program whose terminal is gone waits for the hang-up signal the
+// kernel sends after it: long enough for a loaded machine, short beside a
+// person closing a window.
+constexpr int hangupWaitMs = 250;
+
 // Raw input: every byte as typed, no echo, no line editing, no signals from
 // Ctrl-C, Ctrl-Z or Ctrl-\ (they arrive as bytes 3, 26 and 28), no CR to LF
 // translation, no output processing. VMIN and VTIME 0 make a read return at
@@ -418,9 +423,12 @@ TerminalRun runProgramOnTerminal(const std::function<int(Devices&)>& program) {
         Devices devices = sessionDevices(session);
         status = program(devices);
     } catch (const TerminalGone&) {
-        // Nobody is left to read a message: the run just ends.
+        // Nobody is left to read a message: the run just ends, as the
+        // hang-up that follows a closed terminal when that comes at once.
         endSound(session);
+        const int hangup = awaitHangupSignal(hangupWaitMs);
         restoreTerminal(session);
+        if (hangup != 0) return endedRun(TerminalEnding::Signal, 1, hangup);
         return endedRun(TerminalEnding::LostTerminal, 1, 0);
     } catch (const SignalEnd&) {
         endSound(session);

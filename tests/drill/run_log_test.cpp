@@ -88,6 +88,8 @@ TEST(RunRecordOfDrill, PerKeyCountsMatchTheKeysTyped) {
         EXPECT_TRUE(fakes::recordedCounts(*run.record) == fakes::typedCounts(row.typedLines));
         EXPECT_EQ(run.record->keystrokes, row.keystrokes);
         EXPECT_EQ(run.record->errors, row.errors);
+        EXPECT_EQ(run.record->keysTyped, row.keystrokes) << "the true counts are the panel's below 2^24";
+        EXPECT_EQ(run.record->errorsJudged, row.errors);
         EXPECT_EQ(run.record->lines, static_cast<std::int64_t>(row.typedLines.size()));
         expectFinalPanel(run);
     }
@@ -308,6 +310,9 @@ TEST(RunLog, EveryLineWithItsKeysTimedFromItsStart) {
     };
     EXPECT_EQ(linesOfRun(log), expected);
     EXPECT_EQ(log.record.lines, 1);
+    // Every key counts in the true counts, past the line's end too.
+    EXPECT_EQ(log.record.keysTyped, 4);
+    EXPECT_EQ(log.record.errorsJudged, 2);
     // A line shown without a key typed for it is no line of the run.
     logLine(log);
     logLineStart(log, "ef", 1'200'000);
@@ -330,6 +335,20 @@ TEST(RunRecordOfDrill, OneExtraKeyIsNoMissedKey) {
     EXPECT_TRUE(run.record->confusions.empty());
     EXPECT_EQ(keyCount(*run.record, 'j'), (KeyCount{12, 0}));
     EXPECT_EQ(keyCount(*run.record, ' '), (KeyCount{7, 0}));
+}
+
+// Past 2^24 keys the panel's single-precision count stands still; the log
+// counts on in whole numbers.
+TEST(RunLog, TrueCountsPastWhereSinglePrecisionStops) {
+    RunLog log;
+    float panel = 0;
+    for (int key = 0; key < 16'777'220; ++key) {
+        logKey(log, "a", key % 4 == 0 ? 'b' : 'a', key);
+        panel = panel + 1.0f;
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(panel), 16'777'216);
+    EXPECT_EQ(log.record.keysTyped, 16'777'220);
+    EXPECT_EQ(log.record.errorsJudged, 4'194'305);
 }
 
 }  // namespace
