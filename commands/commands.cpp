@@ -4,6 +4,7 @@
 #include "commands/launch.hpp"
 #include "commands/own_text.hpp"
 #include "commands/progress_command.hpp"
+#include "commands/review_command.hpp"
 #include "console/problem_line.hpp"
 
 namespace keylark {
@@ -55,6 +56,8 @@ Answer madeLessonDrill(const CommandLine& line, World& world) {
 }  // namespace
 
 Answer runCommand(const CommandLine& line, World& world) {
+    if (line.ok() && line.action == CommandAction::Review)
+        return printReview(world, line.reviewRun, line.statsFormat == ExportFormat::Json);
     // The progress report needs neither the terminal nor the lessons.
     if (line.ok() && line.action == CommandAction::Stats) {
         if (line.statsFormat) return printStats(world, line.statsFormat);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "progress/review_text.hpp"
+#include "progress/run_lines.hpp"
 
 namespace keylark {
 
@@ -36,10 +37,9 @@ std::string recordProblem(const Answer& recorded) {
     return reason;
 }
 
-}  // namespace
-
-std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optional<RunToStore>& record,
-                                       TerminalEnding ending, const Answer& recorded) {
+// The lines of the learning path alone, without the run's slips.
+std::vector<std::string> learningPathLines(const DrillRun& drill, const std::optional<RunToStore>& record,
+                                           TerminalEnding ending, const Answer& recorded) {
     if (!record || ending == TerminalEnding::Failed) return {};
     FinishedRun run;
     run.lessonKind = drill.lesson.kind;
@@ -62,6 +62,17 @@ std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optiona
     return afterRunLines(run, drill.passRule, progress);
 }
 
+}  // namespace
+
+std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optional<RunToStore>& record,
+                                       TerminalEnding ending, const Answer& recorded) {
+    std::vector<std::string> lines = learningPathLines(drill, record, ending, recorded);
+    if (lines.empty() || !drill.recordsRun || !recorded.standardError.empty()) return lines;
+    const std::optional<std::vector<LineRecord>> runLines = recordedLines(record->lineRecords);
+    return withSlipLines(std::move(lines), drill.lesson.kind, runLines.value_or(std::vector<LineRecord>{}),
+                         drill.drilledKeys);
+}
+
 std::vector<std::string> withSlipLines(std::vector<std::string> lines, LessonKind kind,
                                        const std::vector<LineRecord>& runLines, std::string_view drilledKeys) {
     if (lines.empty() || runLines.empty()) return lines;
@@ -69,6 +80,7 @@ std::vector<std::string> withSlipLines(std::vector<std::string> lines, LessonKin
     if (kind == LessonKind::Course) {
         if (lines.size() < 2) return lines;
         const std::int64_t slips = review.counts.slips.total();
+        if (slips == 0) return lines;
         const std::string count = slips == 1 ? "1 slip" : std::to_string(slips) + " slips";
         const std::string joined = lines[1] + "; " + count + ": keylark --review";
         if (static_cast<int>(joined.size()) <= afterRunColumns) lines[1] = joined;

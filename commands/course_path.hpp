@@ -36,6 +36,7 @@ CourseProgress courseProgressFrom(std::span<const PathLesson> lessons, std::span
 // and what recordDrillRun answered: none for a run kept out of the history,
 // one the drill made no record of, one that could not run, or a run of the
 // drives' keylrk.dta; the history's reason when it could not take the run.
+// A run the history took has its slips among them (withSlipLines).
 std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optional<RunToStore>& record,
                                        TerminalEnding ending, const Answer& recorded);
 
@@ -44,7 +45,7 @@ std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optiona
 // slipSentence) before the lines of a file or a made lesson, with the keys
 // a made lesson drilled ("Keys drilled: b e r") between; for a course
 // lesson, whose three lines say what is passed and what comes next, the
-// count of slips after its second line where that fits. At most three
+// count of slips after its second line where there are any and it fits. At most three
 // lines, each at most afterRunColumns.
 std::vector<std::string> withSlipLines(std::vector<std::string> lines, LessonKind kind,
                                        const std::vector<LineRecord>& runLines, std::string_view drilledKeys);

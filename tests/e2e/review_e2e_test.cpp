@@ -77,7 +77,12 @@ TEST(ReviewEndToEnd, OneExtraKeyIsOneSlip) {
     const PrintedRun review = run.printed({"--review"});
     EXPECT_EQ(review.status, 0) << review.standardError;
     EXPECT_NE(review.standardOutput.find("an extra j"), std::string::npos) << review.standardOutput;
-    EXPECT_NE(review.standardOutput.find(slipLine), std::string::npos) << review.standardOutput;
+    // As asked, with a gap over the extra key, and as typed.
+    EXPECT_NE(review.standardOutput.find("asked fff jjj  fff jjj fff jjj fff jjj\n"
+                                         "  typed fff jjjj fff jjj fff jjj fff jjj\n"
+                                         "               +\n"),
+              std::string::npos)
+        << review.standardOutput;
     const PrintedRun stats = run.printed({"--stats"});
     EXPECT_EQ(stats.status, 0) << stats.standardError;
     EXPECT_EQ(stats.standardOutput.find("for space"), std::string::npos) << stats.standardOutput;
