@@ -31,7 +31,12 @@ Answer printRecords(World& world, ExportFormat format) {
     std::string pending = exportStart(format);
     bool any = false;
     bool written = true;
-    const HistoryRead read = world.history.readEveryRun(
+    // JSON carries each run's key counts and confusions; CSV stays one row
+    // of the run's columns.
+    const auto& readRuns = format == ExportFormat::Json && world.history.readEveryRunWithKeys
+        ? world.history.readEveryRunWithKeys
+        : world.history.readEveryRun;
+    const HistoryRead read = readRuns(
         [&](const StoredRun& run) {
             pending += exportRecord(format, run, !any);
             any = true;

@@ -304,6 +304,44 @@ HistoryRead readEveryRun(const std::string& path, const std::function<void(const
     });
 }
 
+HistoryRead readEveryRunWithKeys(const std::string& path, const std::function<void(const StoredRun&)>& each,
+                                 const LayoutFilter& layout) {
+    return readHistory<HistoryRead>(path, [&](Database& database, HistoryRead&) {
+        Statement runs = query(
+            database, "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9) ORDER BY id", layout);
+        // Both tables are kept in order of run_id: they are walked beside
+        // the runs, each once.
+        Statement keys = query(
+            database, "SELECT run_id, expected, asked, missed FROM key_counts ORDER BY run_id, expected", std::nullopt);
+        Statement confusions = query(
+            database, "SELECT run_id, expected, typed, count FROM confusions ORDER BY run_id, expected, typed",
+            std::nullopt);
+        bool moreKeys = sqlite::step(keys);
+        bool moreConfusions = sqlite::step(confusions);
+        HistoryStatus status = HistoryStatus::Empty;
+        while (sqlite::step(runs)) {
+            StoredRun run = runOfRow(runs);
+            for (; moreKeys && columnInteger(keys, 0) <= run.id; moreKeys = sqlite::step(keys)) {
+                const std::int64_t code = columnInteger(keys, 1);
+                if (columnInteger(keys, 0) == run.id && isKeyCode(static_cast<int>(code)))
+                    run.keyRows.push_back({static_cast<char>(code), columnInteger(keys, 2), columnInteger(keys, 3)});
+            }
+            for (; moreConfusions && columnInteger(confusions, 0) <= run.id;
+                 moreConfusions = sqlite::step(confusions)) {
+                const std::int64_t expected = columnInteger(confusions, 1);
+                const std::int64_t typed = columnInteger(confusions, 2);
+                if (columnInteger(confusions, 0) == run.id && isKeyCode(static_cast<int>(expected)) &&
+                    isKeyCode(static_cast<int>(typed)))
+                    run.confusionRows.push_back(
+                        {static_cast<char>(expected), static_cast<char>(typed), columnInteger(confusions, 3)});
+            }
+            each(run);
+            status = HistoryStatus::Read;
+        }
+        return status;
+    });
+}
+
 HistoryKeys readRecentKeys(const std::string& path, const LayoutFilter& layout) {
     return readHistory<HistoryKeys>(path, [&](Database& database, HistoryKeys& read) {
         Statement count = query(database, "SELECT COUNT(*) FROM runs WHERE (?9 IS NULL OR layout = ?9)", layout);

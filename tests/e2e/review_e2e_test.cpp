@@ -89,6 +89,13 @@ TEST(ReviewEndToEnd, OneExtraKeyIsOneSlip) {
     EXPECT_NE(stats.standardOutput.find("No wrong keys"), std::string::npos) << stats.standardOutput;
     const PrintedRun json = run.printed({"--stats", "--format=json"});
     EXPECT_NE(json.standardOutput.find("\"slips_extra\":1"), std::string::npos) << json.standardOutput;
+    // Its keys and confusions of the slips: the twelve j's all right, no
+    // confusion at all.
+    EXPECT_NE(json.standardOutput.find("\"j\":[12,0]"), std::string::npos) << json.standardOutput;
+    EXPECT_NE(json.standardOutput.find("\"confusions\":[]"), std::string::npos) << json.standardOutput;
+    const PrintedRun csv = run.printed({"--stats", "--format=csv"});
+    EXPECT_NE(csv.standardOutput.find(",slips_substituted,slips_extra,slips_missed,slips_swapped,"), std::string::npos)
+        << csv.standardOutput;
     const PrintedRun missing = run.printed({"--review", "2"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.standardOutput, "");
