@@ -358,9 +358,14 @@ HistoryRunLines readRunLines(const std::string& path, std::optional<std::int64_t
                              const LayoutFilter& layout) {
     return readHistory<HistoryRunLines>(path, [&](Database& database, HistoryRunLines& read) {
         const std::string select = "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9)";
-        Statement run = runNumber
-            ? query(database, select + " AND id = ?1", layout)
-            : query(database, select + " ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT 1", layout);
+        Statement run = runNumber ? query(database, select + " AND id = ?1", layout)
+                                  // The last run found by its id alone, so that the other columns
+                                  // are read of one row rather than of every run the sort passes.
+                                  : query(database,
+                                          select +
+                                              " AND id = (SELECT id FROM runs WHERE (?9 IS NULL OR layout = ?9)"
+                                              " ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT 1)",
+                                          layout);
         if (runNumber) sqlite::bindInteger(run, 1, *runNumber);
         if (!sqlite::step(run)) return HistoryStatus::Empty;
         read.run = runOfRow(run);
