@@ -68,8 +68,8 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
     return style;
 }
 
-Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format,
-                  const CoursePath* course) {
+Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format, const CoursePath* course,
+                  const std::optional<KeyboardLayout>& keyboard) {
     if (!world.history.noPlace.empty()) return noPlace(world);
     Answer answer;
     if (format) {
@@ -77,6 +77,7 @@ Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFo
     } else {
         HistoryReport read = world.history.readReport(world.today);
         if (course && course->courseProblem.empty()) read.report.course = course->progress;
+        read.report.keyboard = keyboard;
         if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
         const std::string text = read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n"
                                                                      : reportText(read.report, style);

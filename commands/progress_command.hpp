@@ -31,8 +31,9 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings);
 // one line on standard error and status 1.
 // The report lists every lesson of the course with its pass mark when the
 // course could be read.
+// The report's keyboard is the one given, else the US keyboard.
 Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format,
-                  const CoursePath* course = nullptr);
+                  const CoursePath* course = nullptr, const std::optional<KeyboardLayout>& keyboard = std::nullopt);
 // The same in the style the world's standard output calls for.
 Answer printStats(World& world, std::optional<ExportFormat> format);
 // The report in that style, with the course.
