@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "drill/drill_state.hpp"
 #include "drill/run_log.hpp"
@@ -64,6 +65,14 @@ struct Answer {
     std::string standardError;
     int exitStatus = 0;
     std::optional<DrillRun> drill;
+    // Once a drill is over: what keylark says below its final screen, a few
+    // lines at most, each without its line end. The terminal shows them on
+    // the rows under the final panel, which that screen leaves blank, so
+    // that nothing pushes the panel away. standardError holds the problems
+    // among them as well, for a standard error that is not the terminal the
+    // drill ran on, and those of a run that did not end at the farewell
+    // screen, which has no final panel and so no lines.
+    std::vector<std::string> linesAfterFinalScreen;
 };
 
 // An answer that only prints text: on standard output for a status of 0,

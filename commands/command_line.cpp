@@ -24,7 +24,7 @@ void takeFormat(CommandLine& line, const char* value) {
     else if (format == "json")
         line.statsFormat = ExportFormat::Json;
     else
-        line.error = "option '--format' takes csv or json, not '" + std::string(format) + "'";
+        line.error = "option '--format' takes csv or json, not " + quotedNameAlways(format);
 }
 
 // A seed is a whole number that fits in 64 bits, written in decimal digits.
@@ -33,8 +33,8 @@ void takeSeed(CommandLine& line, const char* value) {
     std::uint64_t seed = 0;
     const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), seed);
     if (text.empty() || text.front() == '+' || problem != std::errc() || end != text.data() + text.size()) {
-        line.error = "option '--seed' takes a whole number from 0 to 18446744073709551615, not '" + std::string(text) +
-            "'";
+        line.error = "option '--seed' takes a whole number from 0 to 18446744073709551615, not " +
+            quotedNameAlways(text);
         return;
     }
     line.seed = seed;
@@ -54,8 +54,8 @@ void takePassRule(CommandLine& line, const char* value) {
 void takeLayout(CommandLine& line, const char* value) {
     const std::string_view name = value;
     if (name != allLayouts && !isLayoutName(name)) {
-        line.error = "option '--layout' takes an xkb layout such as us, gb or us(dvorak), not '" + std::string(name) +
-            "'; list them with 'keylark --layouts'";
+        line.error = "option '--layout' takes an xkb layout such as us, gb or us(dvorak), not " +
+            quotedNameAlways(name) + "; list them with 'keylark --layouts'";
         return;
     }
     line.layout = std::string(name);
@@ -70,7 +70,31 @@ void takeColor(CommandLine& line, const char* value) {
     else if (choice == "never")
         line.color = ColorChoice::Never;
     else
-        line.error = "option '--color' takes auto, always or never, not '" + std::string(choice) + "'";
+        line.error = "option '--color' takes auto, always or never, not " + quotedNameAlways(choice);
+}
+
+// The option that asks for an action that prints and ends.
+const char* actionOption(CommandAction action) {
+    switch (action) {
+    case CommandAction::List: return "--list";
+    case CommandAction::Stats: return "--stats";
+    case CommandAction::Layouts: return "--layouts";
+    case CommandAction::Settings: return "--settings";
+    default: return "";
+    }
+}
+
+// --list, --stats, --layouts and --settings each print and end, so only one
+// of them may be asked for (--help and --version answer before anything
+// that follows them).
+void takeAction(CommandLine& line, CommandAction action) {
+    if (line.action != CommandAction::Drill && line.action != action) {
+        const CommandAction first = std::min(line.action, action);
+        const CommandAction second = std::max(line.action, action);
+        line.error = std::string("give ") + actionOption(first) + " or " + actionOption(second) + ", not both";
+        return;
+    }
+    line.action = action;
 }
 
 constexpr OptionRow optionTable[] = {
@@ -80,19 +104,19 @@ constexpr OptionRow optionTable[] = {
     {"lesson", 'l', "N", "drill course lesson N (a number or the start of a name)",
      [](CommandLine& line, const char* value) { line.courseLesson = value; }},
     {"list", 0, nullptr, "list the lessons of the course and exit",
-     [](CommandLine& line, const char*) { line.action = CommandAction::List; }},
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::List); }},
     {"no-beep", 0, nullptr, "no beep on a wrong key (the wrong key still blinks)",
      [](CommandLine& line, const char*) { line.noBeep = true; }},
     {"no-record", 0, nullptr, "keep this run out of the history of runs",
      [](CommandLine& line, const char*) { line.noRecord = true; }},
     {"stats", 0, nullptr, "print a report of your progress and exit",
-     [](CommandLine& line, const char*) { line.action = CommandAction::Stats; }},
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Stats); }},
     {"format", 0, "FORMAT", "with --stats: every run as csv or json instead", takeFormat, "csv json"},
     {"layout", 0, "NAME", "the keyboard layout, as xkb names it: us(dvorak), gb, ...", takeLayout},
     {"layouts", 0, nullptr, "list the keyboard layouts of this system and exit",
-     [](CommandLine& line, const char*) { line.action = CommandAction::Layouts; }},
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Layouts); }},
     {"settings", 0, nullptr, "print the settings in effect and where each came from",
-     [](CommandLine& line, const char*) { line.action = CommandAction::Settings; }},
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Settings); }},
     {"color", 0, "WHEN", "with --stats: color auto (on a terminal), always or never", takeColor, "auto always never"},
     {"weak", 0, nullptr, "drill your weakest keys, found in your history",
      [](CommandLine& line, const char*) { line.weakKeys = true; }},
@@ -161,24 +185,25 @@ std::string unknownLongOption(std::string_view text) {
         candidates += (matches++ ? ", --" : "--") + std::string(row.longName);
     }
     if (matches > 1 && !name.empty())
-        return "ambiguous option '--" + std::string(name) + "' (could be " + candidates + ")";
-    return "unknown option '--" + std::string(name) + "'";
+        return "ambiguous option " + quotedNameAlways("--" + std::string(name)) + " (could be " + candidates + ")";
+    return "unknown option " + quotedNameAlways("--" + std::string(name));
 }
 
 // The error for a '?' or ':' answer of getopt_long.
 std::string optionError(int answer, int optionAnswer, char* const* argv) {
     if (answer == ':') return "option '" + typedName(optionAnswer) + "' needs a value";
     if (optionAnswer >= longNameBase) return "option '" + typedName(optionAnswer) + "' takes no value";
-    if (optionAnswer != 0) return "unknown option '-" + std::string(1, static_cast<char>(optionAnswer)) + "'";
+    if (optionAnswer != 0)
+        return "unknown option " + quotedNameAlways("-" + std::string(1, static_cast<char>(optionAnswer)));
     return unknownLongOption(argv[optind - 1]);
 }
 
 // The arguments left after the options: at most one FILE, and not beside
-// --lesson; nothing at all beside --list or --stats.
+// --lesson; nothing at all beside an action that prints and ends.
 void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
     if (operands.empty()) return;
     if (operands.size() > 1 || line.action != CommandAction::Drill) {
-        line.error = "unexpected argument '" + std::string(operands.back()) + "'";
+        line.error = "unexpected argument " + quotedNameAlways(operands.back());
         return;
     }
     if (line.nextLesson) {

@@ -82,7 +82,10 @@ LearningPath learningPath(const Settings& settings, const ChosenLayout& layout, 
 Answer weakLessonDrill(const CommandLine& line, World& world) {
     WeakLessonPlan plan = planWeakLesson(world, line.seed);
     if (plan.lesson.path().empty()) {
-        Answer answer{std::move(plan.standardOutput), std::move(plan.standardError), plan.exitStatus, std::nullopt};
+        Answer answer;
+        answer.standardOutput = std::move(plan.standardOutput);
+        answer.standardError = std::move(plan.standardError);
+        answer.exitStatus = plan.exitStatus;
         return answer;
     }
     Answer answer = planLaunch(line, world.files, world.bundledFolder,
@@ -182,6 +185,9 @@ Answer recordDrillRun(const DrillRun& drill, std::optional<RunToStore> record, T
     const std::string problem = history.noPlace.empty() ? history.recordRun(*record) : history.noPlace;
     Answer answer;
     if (!problem.empty()) answer.standardError = problemLine(std::string(notRecordedWords) + problem);
+    // Only the farewell screen leaves a final panel to write under.
+    if (record->ending == RunEnding::Farewell)
+        answer.linesAfterFinalScreen = linesAfterRun(drill, record, ending, answer);
     return answer;
 }
 

@@ -24,7 +24,7 @@ Answer drillOf(const CommandLine& line, Console& console, const std::optional<st
                const LessonIdentity& lesson) {
     if (path) {
         LessonFileSurvey survey = surveyLessonFile(console, *path, 1);
-        if (!survey.problem.empty()) return printing(problemLine(*path, survey.problem), fileErrorStatus);
+        if (!survey.problem.empty()) return printing(problemLine(quotedName(*path), survey.problem), fileErrorStatus);
     }
     DrillRun drill;
     drill.settings.errorBeepOff = drill.settings.errorBeepOff || line.noBeep;
@@ -60,7 +60,7 @@ Course readCourse(Console& console, const std::optional<std::string>& bundledFol
         course.index = parseCourseIndex(text);
         problem = course.index.error;
     }
-    if (!problem.empty()) course.problem = problemLine(indexPath, problem);
+    if (!problem.empty()) course.problem = problemLine(quotedName(indexPath), problem);
     return course;
 }
 
@@ -84,7 +84,7 @@ std::vector<PathLesson> surveyCourse(Console& console, const Course& course, std
     std::vector<PathLesson> lessons;
     for (const CourseLesson& lesson : course.index.lessons) {
         LessonFileSurvey survey = surveyLessonFile(console, lessonPath(course, lesson));
-        if (!survey.problem.empty()) problems += problemLine(lessonPath(course, lesson), survey.problem);
+        if (!survey.problem.empty()) problems += problemLine(quotedName(lessonPath(course, lesson)), survey.problem);
         lessons.push_back({lesson.number, lesson.name, static_cast<std::int64_t>(survey.lines)});
     }
     return lessons;
@@ -171,8 +171,9 @@ Answer courseLessonDrill(const CommandLine& line, Console& console, const Course
     std::string why;
     const CourseLesson* lesson = findCourseLesson(course.index, *line.courseLesson, why);
     if (!lesson)
-        return printing(problemLine("--lesson=" + *line.courseLesson, why) + "See the lessons with 'keylark --list'.\n",
-                        usageErrorStatus);
+        return printing(
+            problemLine("--lesson=" + quotedName(*line.courseLesson), why) + "See the lessons with 'keylark --list'.\n",
+            usageErrorStatus);
     return courseDrill(line, console, course, *lesson, coursePath, path);
 }
 

@@ -145,7 +145,8 @@ WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& word
     const std::string path = world.host.writeNewFile(world.temporaryFolder + "/keylark-weak-XXXXXX.dta", 4, lesson,
                                                      problem);
     if (path.empty()) {
-        plan.standardError = problemLine("cannot write the weak-key lesson in " + world.temporaryFolder, problem);
+        plan.standardError = problemLine("cannot write the weak-key lesson in " + quotedName(world.temporaryFolder),
+                                         problem);
         plan.exitStatus = 1;
         return plan;
     }

@@ -175,8 +175,8 @@ struct Devices {
 };
 
 // How a run on the terminal ended: the program returned, the terminal went
-// away, a terminate or hang-up signal came, or the run could not start or
-// go on (its reason already on standard error).
+// away, a signal from outside (terminate, hang-up, interrupt, quit) came, or
+// the run could not start or go on (its reason already on standard error).
 enum class TerminalEnding { Returned, LostTerminal, Signal, Failed };
 
 // Throws std::logic_error naming the first member left empty.

@@ -39,16 +39,16 @@ void nameLesson(RunLog& log, const LessonIdentity& lesson) {
     log.record.lessonName = lesson.name;
 }
 
-// What the history keeps of the run as it ends now; none when no key was
-// judged or the fatal stop ended it. The counters are the panel's; the
+// What the history keeps of the run as it ends now, with its ending: the
+// farewell, or the fatal stop; none when no key was judged. The counters are the panel's; the
 // accuracy and the words per minute are the values it last showed (a words
 // per minute of 10,000 or more at its true figure, not the 9999.99 shown),
 // and until the first line ends it shows the start-up screen's 100.00 %.
 std::optional<RunToStore> recordOfRun(Console& console, const DrillState& state) {
     const RunLog& log = state.runLog;
-    if (!log.began || log.failed || state.keystrokes == 0) return std::nullopt;
+    if (!log.began || state.keystrokes == 0) return std::nullopt;
     RunToStore record = log.record;
-    record.ending = RunEnding::Farewell;
+    record.ending = log.failed ? RunEnding::Fatal : RunEnding::Farewell;
     record.endedAt = console.devices.clock.localTime();
     record.drillSeconds = static_cast<double>(drillMicros(log, console.devices.clock.monotonicMicros())) / 1e6;
     record.keystrokes = static_cast<std::int64_t>(state.keystrokes);
@@ -90,6 +90,7 @@ int runKeylark(Devices& devices, const DrillSettings& settings, const std::optio
             }
         } catch (const FatalError& error) {
             state.runLog.failed = true;
+            logDrillEnd(state.runLog, console.devices.clock.monotonicMicros());
             fatalStop(console, error.what());
         }
     } catch (const ProgramEnd& end) {

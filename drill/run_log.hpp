@@ -28,7 +28,7 @@ LessonIdentity lessonIdentity(const std::optional<std::string>& lessonPath);
 struct RunLog {
     RunToStore record;  // the lesson, the start, the per-key counts and lines so far
     bool began = false;  // the drill clock has started
-    bool failed = false;  // the run ended in the fatal stop: nothing is kept of it
+    bool failed = false;  // the run ended in the fatal stop
     std::int64_t startMicros = 0;
     std::int64_t pausedMicros = 0;  // finished pauses
     std::int64_t pauseStartMicros = -1;  // a pause under way, else -1

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "console/problem_line.hpp"
 #include "history/history_store.hpp"
 #include "history/sqlite.hpp"
 #include "progress/calendar.hpp"
@@ -215,13 +216,13 @@ Outcome readHistory(const std::string& path, Read read) {
         if (sqlite::queryInteger(*history.database,
                                  "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"
                                  " AND name IN ('runs', 'key_counts', 'confusions')") != 3) {
-            outcome.error = path + ": tables of the history are missing";
+            outcome.error = quotedName(path) + ": tables of the history are missing";
             return outcome;
         }
         outcome.status = read(*history.database, outcome);
         outcome.error.clear();
     } catch (const sqlite::Error& error) {
-        outcome.error = path + ": " + error.what();
+        outcome.error = quotedName(path) + ": " + error.what();
     }
     return outcome;
 }

@@ -13,6 +13,8 @@
 #include <utility>
 #include <variant>
 
+#include "console/problem_line.hpp"
+
 namespace keylark {
 
 namespace {
@@ -80,7 +82,7 @@ CREATE INDEX IF NOT EXISTS runs_by_lesson
 // A failure to open, in the form "PATH: reason".
 HistoryOpen failedOpen(const std::string& path, const std::string& reason) {
     HistoryOpen result;
-    result.error = path + ": " + reason;
+    result.error = quotedName(path) + ": " + reason;
     return result;
 }
 
@@ -103,7 +105,7 @@ std::string makeParentFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         std::string folder = path.substr(0, slash);
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return "cannot make the folder " + folder + ": " + std::strerror(errno);
+            return "cannot make the folder " + quotedName(folder) + ": " + std::strerror(errno);
     }
     return {};
 }
@@ -279,7 +281,7 @@ std::string recordRun(const std::string& path, const RunToStore& record, int bus
     try {
         writeRun(*history.database, record);
     } catch (const sqlite::Error& error) {
-        return path + ": " + error.what();
+        return quotedName(path) + ": " + error.what();
     }
     return {};
 }

@@ -170,9 +170,7 @@ xkb_keymap* xkb_keymap_new_from_names(xkb_context* context, const xkb_rule_names
     return xkb.keymapNewFromNames(context, names, flags);
 }
 void xkb_keymap_unref(xkb_keymap* keymap) { xkb.keymapUnref(keymap); }
-xkb_keycode_t xkb_keymap_key_by_name(xkb_keymap* keymap, const char* name) {
-    return xkb.keymapKeyByName(keymap, name);
-}
+xkb_keycode_t xkb_keymap_key_by_name(xkb_keymap* keymap, const char* name) { return xkb.keymapKeyByName(keymap, name); }
 xkb_mod_index_t xkb_keymap_mod_get_index(xkb_keymap* keymap, const char* name) {
     return xkb.keymapModGetIndex(keymap, name);
 }

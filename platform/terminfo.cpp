@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "console/key_decoder.hpp"
+#include "console/problem_line.hpp"
 
 namespace keylark {
 
@@ -163,9 +164,9 @@ bool loadTerminfo(const char* term, int fd, std::string& error) {
     if (!name || !*name)
         error = "the TERM environment variable is not set";
     else if (errorCode == 1)
-        error = "the terminal type \"" + std::string(name) + "\" is a hard-copy terminal";
+        error = "the terminal type " + quotedNameAlways(name) + " is a hard-copy terminal";
     else if (errorCode == 0)
-        error = "unknown terminal type \"" + std::string(name) + "\"";
+        error = "unknown terminal type " + quotedNameAlways(name);
     else
         error = "the terminfo database cannot be found";
     return false;

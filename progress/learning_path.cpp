@@ -245,8 +245,9 @@ void countRun(CourseProgress& progress, const LessonRun& run, const PassRule& ru
 }
 
 std::vector<std::string> afterRunLines(const FinishedRun& run, const PassRule& rule, const CourseProgress& progress) {
-    if (run.lessonKind == LessonKind::Drives || run.recording == RunRecording::Off) return {};
+    if (run.recording == RunRecording::Off) return {};
     if (run.recording == RunRecording::Failed) return failureLines(run.recordError);
+    if (run.lessonKind == LessonKind::Drives) return {};
     if (run.lessonKind == LessonKind::Course) return courseLines(run, rule, progress);
     return {"Recorded. Your progress: keylark --stats"};
 }

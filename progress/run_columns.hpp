@@ -26,7 +26,7 @@ struct StoredRun {
     std::string localDay;  // 2024-12-24
     std::int64_t startedUnix = 0;
     double drillSeconds = 0;
-    std::string ending;  // endingName: farewell, lost-terminal or signal
+    std::string ending;  // endingName: farewell, lost-terminal, signal or fatal
     std::string lessonKind;  // lessonKindName: drives, course, file or weak
     std::optional<std::int64_t> lessonNumber;
     std::string lessonName;

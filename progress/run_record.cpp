@@ -22,6 +22,7 @@ std::string_view endingName(RunEnding ending) {
     case RunEnding::Farewell: return "farewell";
     case RunEnding::LostTerminal: return "lost-terminal";
     case RunEnding::Signal: return "signal";
+    case RunEnding::Fatal: return "fatal";
     }
     return "farewell";
 }

@@ -17,8 +17,9 @@
 namespace keylark {
 
 // How a recorded run ended: through the farewell screen, by the terminal
-// going away, or by SIGTERM or SIGHUP.
-enum class RunEnding { Farewell, LostTerminal, Signal };
+// going away, by a signal from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+// or in the fatal stop (a lesson file that can no longer be read).
+enum class RunEnding { Farewell, LostTerminal, Signal, Fatal };
 
 // Where the lesson came from: the keylrk.dta search over the drives, a lesson
 // of the course, a file named on the command line, or the drill of the
@@ -70,7 +71,7 @@ KeyCount& keyCount(RunToStore& record, char expected);
 const KeyCount& keyCount(const RunToStore& record, char expected);
 
 // The history's names for the endings and lesson kinds: "farewell",
-// "lost-terminal", "signal"; "drives", "course", "file", "weak".
+// "lost-terminal", "signal", "fatal"; "drives", "course", "file", "weak".
 std::string_view endingName(RunEnding ending);
 std::string_view lessonKindName(LessonKind kind);
 

@@ -97,6 +97,7 @@ TEST(CommandLine, SoundArgumentsSayWhatToDo) {
          false,
          std::nullopt,
          true},
+        {"ListTwice", {"--list", "--list"}, CommandAction::List},
         {"Help", {"--help"}, CommandAction::Help},
         {"HelpShort", {"-h"}, CommandAction::Help},
         {"Version", {"--version"}, CommandAction::Version},
@@ -179,6 +180,17 @@ TEST(CommandLine, UnsoundArgumentsSayWhatIsWrong) {
         {"PassOverAHundred", {"--pass=100.01"}, "option '--pass' takes an accuracy from 0 to 100, not '100.01'"},
         {"PassWithoutLines", {"--pass=95,"}, "option '--pass' takes a whole number of lines from 1 to 1000000, not ''"},
         {"PassWithoutValue", {"--pass"}, "option '--pass' needs a value"},
+        {"ListThenStats", {"--list", "--stats"}, "give --list or --stats, not both"},
+        {"StatsThenList", {"--stats", "--list"}, "give --list or --stats, not both"},
+        // What the user typed is quoted, with its control bytes escaped, so
+        // that none of them reaches the terminal.
+        {"ArgumentWithControls", {"a.txt", "x\x1b]0;pwned\a"}, "unexpected argument 'x'$'\\033'']0;pwned'$'\\a'"},
+        {"UnknownLongWithEscape", {"--x\x1b[2J"}, "unknown option '--x'$'\\033''[2J'"},
+        {"UnknownShortControl", {"-\x1b"}, "unknown option '-'$'\\033'"},
+        {"FormatWithQuote", {"--stats", "--format=it's"}, "option '--format' takes csv or json, not \"it's\""},
+        {"SeedWithLineEnd",
+         {"--weak", "--seed=1\n2"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not '1'$'\\n''2'"},
     };
     for (const ErrorCase& row : cases) {
         SCOPED_TRACE(row.name);

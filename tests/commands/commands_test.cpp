@@ -70,6 +70,7 @@ TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
         bool recordsRun;
         bool made;  // the drill made a record of the run
         const char* stored;  // the ending stored; nullptr: nothing is
+        RunEnding drillEnding = RunEnding::Farewell;  // the ending the drill gave its record
     } cases[] = {
         {"Returned", TerminalEnding::Returned, true, true, "farewell"},
         {"LostTerminal", TerminalEnding::LostTerminal, true, true, "lost-terminal"},
@@ -77,6 +78,7 @@ TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
         {"Failed", TerminalEnding::Failed, true, true, nullptr},
         {"NoRecord", TerminalEnding::Returned, false, true, nullptr},
         {"NoKeyJudged", TerminalEnding::Returned, true, false, nullptr},
+        {"FatalStop", TerminalEnding::Returned, true, true, "fatal", RunEnding::Fatal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,9 +87,13 @@ TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
         DrillRun drill;
         drill.recordsRun = c.recordsRun;
         std::optional<RunToStore> record;
-        if (c.made) record = RunToStore{};
+        if (c.made) {
+            record = RunToStore{};
+            record->ending = c.drillEnding;
+        }
         const Answer answer = recordDrillRun(drill, record, c.ending, test.world.history);
         EXPECT_EQ(answer.standardError, "");
+        EXPECT_TRUE(answer.linesAfterFinalScreen.empty());
         EXPECT_EQ(answer.exitStatus, 0);
         std::vector<std::string> stored;
         test.world.history.readEveryRun([&](const StoredRun& row) { stored.push_back(row.ending); });
@@ -96,7 +102,9 @@ TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
 }
 
 // A history without a place, or one that cannot take the run: one line on
-// standard error, and the exit status stays the run's.
+// standard error, and the exit status stays the run's. A run that ended at
+// the farewell screen has the line below its final panel as well; one ended
+// otherwise has no final panel to write below.
 TEST(RecordDrillRun, ARunNotRecordedSaysWhy) {
     TempFolder folder;
     folder.write("history.sqlite3", std::string(600, '#'));
@@ -106,6 +114,22 @@ TEST(RecordDrillRun, ARunNotRecordedSaysWhy) {
     EXPECT_TRUE(refused.standardError.starts_with(
         "keylark: this run was not recorded: " + (folder.path / "history.sqlite3").string() + ": "))
         << refused.standardError;
+    // Below the final panel the same words, broken at a blank to fit.
+    std::string shown;
+    for (const std::string& line : refused.linesAfterFinalScreen) {
+        EXPECT_LE(line.size(), 79U) << line;
+        shown += (shown.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(shown, refused.standardError.substr(0, refused.standardError.size() - 1));
+    for (TerminalEnding ending : {TerminalEnding::Signal, TerminalEnding::LostTerminal}) {
+        const Answer signalled = recordDrillRun(DrillRun{}, RunToStore{}, ending, damaged.world.history);
+        EXPECT_EQ(signalled.standardError, refused.standardError);
+        EXPECT_TRUE(signalled.linesAfterFinalScreen.empty());
+    }
+    RunToStore fatal;
+    fatal.ending = RunEnding::Fatal;
+    EXPECT_TRUE(recordDrillRun(DrillRun{}, fatal, TerminalEnding::Returned, damaged.world.history)
+                    .linesAfterFinalScreen.empty());
 
     HistoryAccess nowhere;
     nowhere.noPlace = "no home folder in the password database";

@@ -231,8 +231,9 @@ TEST(RunRecordOfDrill, RunsThatLeaveNoRecord) {
 }
 
 // The lesson can no longer be opened when the drill comes back to its top:
-// the fatal stop ends the run, and nothing is kept of it.
-TEST(RunRecordOfDrill, TheFatalStopLeavesNoRecord) {
+// the fatal stop ends the run, which is kept with that ending, its keys and
+// the drilling up to the stop.
+TEST(RunRecordOfDrill, TheFatalStopIsRecordedWithItsOwnEnding) {
     RecordedRun run("abc\r\n");
     run.fake.type("abc");
     run.fake.type("\r");
@@ -245,7 +246,12 @@ TEST(RunRecordOfDrill, TheFatalStopLeavesNoRecord) {
     bool shown = false;
     for (int row = 1; row <= 25; ++row) shown = shown || rowText(run.fake.terminal, row).starts_with("Disk not Ready");
     EXPECT_TRUE(shown);
-    EXPECT_FALSE(run.record);
+    ASSERT_TRUE(run.record);
+    EXPECT_EQ(run.record->ending, RunEnding::Fatal);
+    EXPECT_EQ(run.record->keystrokes, 3);
+    EXPECT_EQ(run.record->lines, 1);
+    EXPECT_EQ(keyCount(*run.record, 'b'), (KeyCount{1, 0}));
+    EXPECT_DOUBLE_EQ(run.record->drillSeconds, static_cast<double>(run.fake.now() - 200'000) / 1e6);
 }
 
 // A run the platform ends (here the script running out, as a terminal that

@@ -223,15 +223,15 @@ TEST(ProgressEndToEnd, WeakDrillsTheWeakestKeyFromATemporaryLesson) {
     EXPECT_NE(report.standardOutput.find("\nToday                2 "), std::string::npos) << report.standardOutput;
 }
 
-// A weak-key drill ended by SIGTERM or SIGHUP, as a closing window ends it:
-// the process ends by the signal, and its temporary lesson is gone all the
-// same.
+// A weak-key drill ended by a signal from outside (SIGTERM or SIGHUP, as a
+// closing window ends it, SIGINT or SIGQUIT from kill): the process ends by
+// the signal, and its temporary lesson is gone all the same.
 TEST(ProgressEndToEnd, WeakLessonIsRemovedWhenASignalEndsTheDrill) {
     StateFolder state;
     RunToStore run = runOfToday();
     keyCount(run, 'q') = {30, 10};
     state.record(run);
-    for (int signalNumber : {SIGTERM, SIGHUP}) {
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(signalNumber);
         fakes::TempFolder temporary("keylark-weak-e2e");
         PtyOptions options;

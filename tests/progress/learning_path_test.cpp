@@ -277,7 +277,13 @@ TEST(AfterRunLines, TellTheRunTheGoalAndWhatComesNext) {
         {"File", otherRun(LessonKind::File), {}, {}, {"Recorded. Your progress: keylark --stats"}},
         {"Weak", otherRun(LessonKind::Weak), {}, {}, {"Recorded. Your progress: keylark --stats"}},
         {"NoArguments", otherRun(LessonKind::Drives), {}, {}, {}},
-        {"NoArgumentsEvenWhenItFailed", otherRun(LessonKind::Drives, RunRecording::Failed, "x: disk full"), {}, {}, {}},
+        // A run started without arguments adds nothing, but a run lost is
+        // worth the rows: its final panel stays whole above them.
+        {"NoArgumentsButFailed",
+         otherRun(LessonKind::Drives, RunRecording::Failed, "x: disk full"),
+         {},
+         {},
+         {"keylark: this run was not recorded: x: disk full"}},
         {"NoRecord", otherRun(LessonKind::File, RunRecording::Off), {}, {}, {}},
         {"NoRecordCourse",
          [] {
