@@ -127,8 +127,7 @@ TEST(LayoutEndToEnd, DvorakLessonOneIsItsHomeKeysTypedThroughWithoutErrors) {
     const std::vector<std::string> lines = learner.keptLessonLines("us(dvorak)", 1);
     ASSERT_GE(lines.size(), 40u);
     // Dvorak's home row: a o e u for the left hand, h t n s for the right.
-    for (const std::string& line : lines)
-        EXPECT_EQ(line.find_first_not_of("aoeuhtns "), std::string::npos) << line;
+    for (const std::string& line : lines) EXPECT_EQ(line.find_first_not_of("aoeuhtns "), std::string::npos) << line;
 
     PtyTerminal terminal(KEYLARK_BINARY, learner.options({"--layout=us(dvorak)", "--lesson=1"}));
     typeThrough(terminal, lines);
