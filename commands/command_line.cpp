@@ -322,6 +322,8 @@ std::string usageText() {
         "  keylark -l alpha        drill the lesson whose name starts with alpha\n"
         "  keylark --stats         see how you are doing: speed, accuracy, weak keys\n"
         "  keylark --weak          drill the keys you miss most often\n"
+        "  keylark --layout='us(colemak)' --next\n"
+        "                          go on with the course of your own keyboard layout\n"
         "\n"
         "Keys: Enter ends a line, F1 pauses the clock, ESC ends the drill.\n";
     return text;
