@@ -119,7 +119,8 @@ TEST(LayoutChoice, AGeneratedCourseIsKeptOnceWithTheCharactersLeftOutSaid) {
     LayoutWorld layouts;
     const Answer first = layouts.answerFor({"--layout=de(nodeadkeys)", "--list"});
     EXPECT_EQ(first.exitStatus, 0) << first.standardError;
-    EXPECT_TRUE(first.standardError.starts_with("keylark: de(nodeadkeys): left out 10 characters")) << first.standardError;
+    EXPECT_TRUE(first.standardError.starts_with("keylark: de(nodeadkeys): left out 10 characters"))
+        << first.standardError;
     EXPECT_EQ(first.standardError.find('\n'), first.standardError.size() - 1);
     const Answer again = layouts.answerFor({"--layout=de(nodeadkeys)", "--list"});
     EXPECT_EQ(again.standardOutput, first.standardOutput);
