@@ -11,6 +11,7 @@
 #include "platform/course_cache.hpp"
 #include "platform/disk_files.hpp"
 #include "platform/terminal_session.hpp"
+#include "platform/terminfo.hpp"
 #include "platform/text_to_ascii.hpp"
 #include "platform/user_folders.hpp"
 #include "progress/layout_course.hpp"
@@ -36,6 +37,7 @@ OutputSurroundings standardOutputSurroundings() {
     surroundings.term = std::getenv("TERM");
     surroundings.noColor = std::getenv("NO_COLOR");
     surroundings.utf8Locale = localeIsUtf8();
+    surroundings.terminalColors = [term = surroundings.term] { return terminfoColors(term); };
     return surroundings;
 }
 

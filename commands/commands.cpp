@@ -79,8 +79,8 @@ LearningPath learningPath(const Settings& settings, const ChosenLayout& layout, 
     return path;
 }
 
-Answer weakLessonDrill(const CommandLine& line, World& world) {
-    WeakLessonPlan plan = planWeakLesson(world, line.seed);
+Answer weakLessonDrill(const CommandLine& line, World& world, const std::string& layout) {
+    WeakLessonPlan plan = planWeakLesson(world, line.seed, layout);
     if (plan.lesson.path().empty()) {
         Answer answer;
         answer.standardOutput = std::move(plan.standardOutput);
@@ -144,14 +144,15 @@ Answer settledCommand(const CommandLine& given, World& world, const CommandSetti
     Answer answer;
     if (line.action == CommandAction::Stats) {
         const ReportStyle style = styleWithColor(world.output, effect.color);
+        const LayoutFilter filter = everyLayout ? LayoutFilter{} : LayoutFilter{layout.name};
         if (line.statsFormat || everyLayout) {
-            answer = printStats(world, style, line.statsFormat);
+            answer = printStats(world, style, line.statsFormat, nullptr, std::nullopt, filter);
         } else {
             const CoursePath course = readCoursePath(world.files, world.bundledFolder, path);
-            answer = printStats(world, style, std::nullopt, &course, layout.keyboard);
+            answer = printStats(world, style, std::nullopt, &course, layout.keyboard, filter);
         }
     } else {
-        answer = line.weakKeys ? weakLessonDrill(line, world)
+        answer = line.weakKeys ? weakLessonDrill(line, world, layout.name)
                                : planLaunch(line, world.files, world.bundledFolder, std::nullopt, path);
         answer = withOwnText(std::move(answer), world);
     }
@@ -182,6 +183,7 @@ Answer recordDrillRun(const DrillRun& drill, std::optional<RunToStore> record, T
     if (ending == TerminalEnding::LostTerminal) record->ending = RunEnding::LostTerminal;
     if (ending == TerminalEnding::Signal) record->ending = RunEnding::Signal;
     if (drill.lessonHash) record->lessonHash = *drill.lessonHash;
+    record->layout = drill.layout;
     const std::string problem = history.noPlace.empty() ? history.recordRun(*record) : history.noPlace;
     Answer answer;
     if (!problem.empty()) answer.standardError = problemLine(std::string(notRecordedWords) + problem);

@@ -110,7 +110,8 @@ std::string figureText(const LessonMark& mark, float value, std::string_view uni
 // the keys it adds ("review" for a lesson that only practises what came
 // before), in columns. With runs in the history, also a mark for each lesson
 // passed (a check mark on a UTF-8 terminal, else '*'), its best accuracy and
-// speed, and "next" beside the course position. A lesson file that cannot
+// speed, "next" beside the course position, and how many are passed with
+// what to drill next (--weak once all are). A lesson file that cannot
 // be drilled says so on standard error, and the listing then ends with
 // fileErrorStatus; a history that cannot be read says so too, and the
 // lessons go unmarked.
@@ -146,7 +147,9 @@ Answer courseListing(const Course& course, const CoursePath& coursePath, const L
     }
     if (marked)
         plan.standardOutput += "\n" + std::to_string(coursePath.progress.passedCount) + " of " +
-            std::to_string(coursePath.progress.marks.size()) + " passed. Go on with 'keylark --next'.\n";
+            std::to_string(coursePath.progress.marks.size()) + " passed. " +
+            (coursePath.progress.next ? "Go on with 'keylark --next'.\n"
+                                      : "Drill your weakest keys with 'keylark --weak'.\n");
     plan.standardOutput += "\nDrill one with 'keylark --lesson=N', N its number or the start of its name.\n";
     return plan;
 }

@@ -24,18 +24,20 @@ std::optional<std::string> smallFileText(Console& console, const std::string& pa
 
 // Every run as records, written as they are read, so that a long history
 // never sits whole in memory.
-Answer printRecords(World& world, ExportFormat format) {
+Answer printRecords(World& world, ExportFormat format, const LayoutFilter& layout) {
     std::string pending = exportStart(format);
     bool any = false;
     bool written = true;
-    const HistoryRead read = world.history.readEveryRun([&](const StoredRun& run) {
-        pending += exportRecord(format, run, !any);
-        any = true;
-        if (pending.size() >= (64u << 10)) {
-            written = world.standardOutput.write(pending) && written;
-            pending.clear();
-        }
-    });
+    const HistoryRead read = world.history.readEveryRun(
+        [&](const StoredRun& run) {
+            pending += exportRecord(format, run, !any);
+            any = true;
+            if (pending.size() >= (64u << 10)) {
+                written = world.standardOutput.write(pending) && written;
+                pending.clear();
+            }
+        },
+        layout);
     if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
     pending += exportEnd(format, any);
     return printing("", world.standardOutput.write(pending) && written ? 0 : 1);
@@ -63,19 +65,21 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
     const std::string_view term = surroundings.term != nullptr ? surroundings.term : "";
     const bool capable = surroundings.terminal && !term.empty() && term != "dumb";
     const bool noColor = surroundings.noColor != nullptr && surroundings.noColor[0] != '\0';
-    style.color = capable && !noColor;
+    // Colour only where the terminal type shows eight colours or more
+    // (vt100 shows none); a world that cannot tell goes by the type alone.
+    style.color = capable && !noColor && (!surroundings.terminalColors || surroundings.terminalColors() >= 8);
     style.utf8 = capable && surroundings.utf8Locale;
     return style;
 }
 
 Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format, const CoursePath* course,
-                  const std::optional<KeyboardLayout>& keyboard) {
+                  const std::optional<KeyboardLayout>& keyboard, const LayoutFilter& layout) {
     if (!world.history.noPlace.empty()) return noPlace(world);
     Answer answer;
     if (format) {
-        answer = printRecords(world, *format);
+        answer = printRecords(world, *format, layout);
     } else {
-        HistoryReport read = world.history.readReport(world.today);
+        HistoryReport read = world.history.readReport(world.today, layout);
         if (course && course->courseProblem.empty()) read.report.course = course->progress;
         read.report.keyboard = keyboard;
         if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
@@ -119,9 +123,10 @@ std::vector<std::string> weakLessonWords(World& world) {
     return sentenceWords(text);
 }
 
-WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed) {
+WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed,
+                              const std::string& layout) {
     WeakLessonPlan plan;
-    const HistoryKeys history = world.history.readRecentKeys();
+    const HistoryKeys history = world.history.readRecentKeys(layout);
     if (history.status == HistoryStatus::Damaged) {
         plan.standardError = problemLine(history.error);
         plan.exitStatus = 1;
@@ -154,14 +159,14 @@ WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& word
     return plan;
 }
 
-WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed) {
+WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed, const std::string& layout) {
     if (!world.history.noPlace.empty()) {
         WeakLessonPlan plan;
         plan.standardError = noPlace(world).standardError;
         plan.exitStatus = 1;
         return plan;
     }
-    return planWeakLesson(world, weakLessonWords(world), seed);
+    return planWeakLesson(world, weakLessonWords(world), seed, layout);
 }
 
 }  // namespace keylark

@@ -28,6 +28,9 @@ struct OutputSurroundings {
     const char* term = nullptr;
     const char* noColor = nullptr;
     bool utf8Locale = false;
+    // How many colours the terminal type's terminfo entry names (0: none,
+    // or an unknown type); asked only when the report may be in colour.
+    std::function<int()> terminalColors;
 };
 
 // Standard output for a command that writes as it goes (the export of every

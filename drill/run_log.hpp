@@ -45,7 +45,8 @@ void logDrillEnd(RunLog& log, std::int64_t nowMicros);
 
 // One key judged: expected is the lesson character at its place, empty past
 // the end of the line. Only characters 32-126 have counts of their own; a key
-// with nothing printable expected counts in the panel's figures alone.
+// with nothing printable expected counts in the true counts of keys and
+// errors alone (keysTyped, errorsJudged).
 void logKey(RunLog& log, std::string_view expected, char typed);
 // A line (or piece of one) ended by Enter.
 void logLine(RunLog& log);

@@ -1,6 +1,7 @@
 #include "history/history_query.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -20,11 +21,16 @@ using sqlite::columnText;
 using sqlite::Database;
 using sqlite::Statement;
 
-// A query of SQL, with text parameters bound in order from 1.
-Statement query(Database& database, std::string_view sql, std::initializer_list<std::string> texts = {}) {
+// A query of SQL, with text parameters bound in order from 1, and the
+// layout filter as parameter 9 (?9), above any other. Every query of runs
+// covers only those of the filter's layout, or all of them when ?9 is NULL:
+// "(?9 IS NULL OR layout = ?9)".
+Statement query(Database& database, std::string_view sql, const LayoutFilter& layout,
+                std::initializer_list<std::string> texts = {}) {
     Statement statement = sqlite::prepare(database, sql);
     int index = 0;
     for (const std::string& text : texts) sqlite::bindText(statement, ++index, text);
+    if (layout && std::string_view(sql).find("?9") != std::string_view::npos) sqlite::bindText(statement, 9, *layout);
     return statement;
 }
 
@@ -50,37 +56,51 @@ StoredRun runOfRow(const Statement& row) {
     return run;
 }
 
+// A sum of counts, which SQLite adds up as TOTAL() in floating point so
+// that no history, however damaged, overflows it: as a whole number, held
+// within the range of one.
+std::int64_t countOf(const Statement& row, int index) {
+    const double total = columnReal(row, index);
+    if (!(total > -9.2e18)) return total < 0 ? std::numeric_limits<std::int64_t>::min() : 0;
+    if (total > 9.2e18) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(total);
+}
+
 // Whether a character code from the history is one the counts cover; others
 // (from a damaged or foreign history) are passed over.
 bool isKey(std::int64_t code) { return code >= firstKeyCode && code <= lastKeyCode; }
 
 // The key counts and the confusions are of the runs of keyWindowRuns: the
 // last ?1 recorded.
-void readKeyCounts(Database& database, KeyCounts& keys) {
+void readKeyCounts(Database& database, const LayoutFilter& layout, KeyCounts& keys) {
     // expected, asked, missed
     Statement counts = query(database, R"(
-        SELECT expected, SUM(asked), SUM(missed)
+        SELECT expected, TOTAL(asked), TOTAL(missed)
         FROM key_counts
-        WHERE run_id IN (SELECT id FROM runs ORDER BY id DESC LIMIT ?1)
-        GROUP BY expected)");
+        WHERE run_id IN (SELECT id FROM runs WHERE (?9 IS NULL OR layout = ?9)
+                         ORDER BY id DESC LIMIT ?1)
+        GROUP BY expected)",
+                             layout);
     sqlite::bindInteger(counts, 1, keyWindowRuns);
     while (sqlite::step(counts)) {
         const std::int64_t code = columnInteger(counts, 0);
         if (!isKey(code)) continue;
-        keys[static_cast<std::size_t>(code - firstKeyCode)] = {columnInteger(counts, 1), columnInteger(counts, 2)};
+        keys[static_cast<std::size_t>(code - firstKeyCode)] = {countOf(counts, 1), countOf(counts, 2)};
     }
 }
 
 // The confusions of the recent runs, the most frequent first; limit 0 for all.
-std::vector<Confusion> readConfusions(Database& database, std::int64_t limit) {
+std::vector<Confusion> readConfusions(Database& database, const LayoutFilter& layout, std::int64_t limit) {
     // expected, typed, count
     Statement rows = query(database, R"(
-        SELECT expected, typed, SUM(count) AS total
+        SELECT expected, typed, TOTAL(count) AS total
         FROM confusions
-        WHERE run_id IN (SELECT id FROM runs ORDER BY id DESC LIMIT ?1)
+        WHERE run_id IN (SELECT id FROM runs WHERE (?9 IS NULL OR layout = ?9)
+                         ORDER BY id DESC LIMIT ?1)
         GROUP BY expected, typed
         ORDER BY total DESC, expected, typed
-        LIMIT ?2)");
+        LIMIT ?2)",
+                           layout);
     sqlite::bindInteger(rows, 1, keyWindowRuns);
     sqlite::bindInteger(rows, 2, limit > 0 ? limit : -1);
     std::vector<Confusion> confusions;
@@ -88,12 +108,12 @@ std::vector<Confusion> readConfusions(Database& database, std::int64_t limit) {
         const std::int64_t expected = columnInteger(rows, 0);
         const std::int64_t typed = columnInteger(rows, 1);
         if (!isKey(expected) || !isKey(typed)) continue;
-        confusions.push_back({static_cast<char>(expected), static_cast<char>(typed), columnInteger(rows, 2)});
+        confusions.push_back({static_cast<char>(expected), static_cast<char>(typed), countOf(rows, 2)});
     }
     return confusions;
 }
 
-void readTotals(Database& database, ProgressReport& report) {
+void readTotals(Database& database, const LayoutFilter& layout, ProgressReport& report) {
     // runs and drilling time: in all, today (?1), and this week (?2 to ?1)
     Statement totals = query(database, R"(
         SELECT COUNT(*), TOTAL(drill_seconds),
@@ -101,8 +121,9 @@ void readTotals(Database& database, ProgressReport& report) {
                TOTAL(drill_seconds) FILTER (WHERE local_day = ?1),
                COUNT(*) FILTER (WHERE local_day BETWEEN ?2 AND ?1),
                TOTAL(drill_seconds) FILTER (WHERE local_day BETWEEN ?2 AND ?1)
-        FROM runs)",
-                             {report.today, shiftedDay(report.today, -6)});
+        FROM runs
+        WHERE (?9 IS NULL OR layout = ?9))",
+                             layout, {report.today, shiftedDay(report.today, -6)});
     sqlite::step(totals);
     report.allTotals = {columnInteger(totals, 0), columnReal(totals, 1)};
     report.todayTotals = {columnInteger(totals, 2), columnReal(totals, 3)};
@@ -111,38 +132,40 @@ void readTotals(Database& database, ProgressReport& report) {
 
 // The best words per minute and the best accuracy of the measured runs,
 // each with its day; the earlier run wins a tie.
-DayFigure bestFigure(Database& database, std::string_view sql) {
-    Statement best = query(database, sql);
+DayFigure bestFigure(Database& database, const LayoutFilter& layout, std::string_view sql) {
+    Statement best = query(database, sql, layout);
     if (!sqlite::step(best)) return {};
     return {static_cast<float>(columnReal(best, 0)), columnText(best, 1)};
 }
 
 // value, local_day
 constexpr std::string_view bestWordsPerMinute = R"(
-    SELECT words_per_minute, local_day FROM runs
+    SELECT CAST(words_per_minute AS REAL) AS figure, local_day FROM runs
     WHERE lines > 0  -- the rule of measured runs (progress/progress_report.hpp)
-    ORDER BY words_per_minute DESC, id LIMIT 1)";
+      AND (?9 IS NULL OR layout = ?9)
+    ORDER BY figure DESC, id LIMIT 1)";
 constexpr std::string_view bestAccuracy = R"(
-    SELECT accuracy, local_day FROM runs
+    SELECT CAST(accuracy AS REAL) AS figure, local_day FROM runs
     WHERE lines > 0  -- the rule of measured runs
-    ORDER BY accuracy DESC, id LIMIT 1)";
+      AND (?9 IS NULL OR layout = ?9)
+    ORDER BY figure DESC, id LIMIT 1)";
 
 // The rule of a lesson's best run (progress/progress_report.hpp): SQLite
 // takes the other columns of a MAX() group from the row that holds the
 // maximum. A lesson with only unmeasured runs has no best (its maximum is
 // NULL).
-void readCourseBests(Database& database, ProgressReport& report) {
+void readCourseBests(Database& database, const LayoutFilter& layout, ProgressReport& report) {
     // lesson_number, lesson_name, runs, the best words per minute, and the
     // accuracy and local_day of that same run
     Statement bests = query(database, R"(
         SELECT lesson_number, lesson_name, COUNT(*),
-               MAX(CASE WHEN lines > 0 THEN words_per_minute END),  -- measured runs only
+               MAX(CASE WHEN lines > 0 THEN CAST(words_per_minute AS REAL) END),  -- measured runs only
                accuracy, local_day
         FROM runs
-        WHERE lesson_kind = ?1 AND lesson_number IS NOT NULL
+        WHERE lesson_kind = ?1 AND lesson_number IS NOT NULL AND (?9 IS NULL OR layout = ?9)
         GROUP BY lesson_number
         ORDER BY lesson_number)",
-                            {std::string(lessonKindName(LessonKind::Course))});
+                            layout, {std::string(lessonKindName(LessonKind::Course))});
     while (sqlite::step(bests)) {
         LessonBest best;
         best.number = columnInteger(bests, 0);
@@ -160,9 +183,10 @@ void readCourseBests(Database& database, ProgressReport& report) {
 
 // The rule of a day's figures (progress/progress_report.hpp): of its
 // measured runs taken as one, speed weighted by drilling time, accuracy by
-// keystrokes; the plain average when those weights are all 0; NULL for a day
-// without a measured run, though its runs and time count.
-void readDays(Database& database, ProgressReport& report) {
+// keystrokes (the true count where the run has it); the plain average when
+// those weights are all 0; NULL for a day without a measured run, though its
+// runs and time count.
+void readDays(Database& database, const LayoutFilter& layout, ProgressReport& report) {
     // local_day, runs, drilling time, words per minute, accuracy
     Statement days = query(database, R"(
         SELECT local_day, COUNT(*), TOTAL(drill_seconds),
@@ -170,15 +194,15 @@ void readDays(Database& database, ProgressReport& report) {
                     THEN TOTAL(words_per_minute * drill_seconds) FILTER (WHERE lines > 0)
                          / TOTAL(drill_seconds) FILTER (WHERE lines > 0)
                     ELSE AVG(words_per_minute) FILTER (WHERE lines > 0) END,
-               CASE WHEN TOTAL(keystrokes) FILTER (WHERE lines > 0) > 0
-                    THEN TOTAL(accuracy * keystrokes) FILTER (WHERE lines > 0)
-                         / TOTAL(keystrokes) FILTER (WHERE lines > 0)
+               CASE WHEN TOTAL(COALESCE(keys_typed, keystrokes)) FILTER (WHERE lines > 0) > 0
+                    THEN TOTAL(accuracy * COALESCE(keys_typed, keystrokes)) FILTER (WHERE lines > 0)
+                         / TOTAL(COALESCE(keys_typed, keystrokes)) FILTER (WHERE lines > 0)
                     ELSE AVG(accuracy) FILTER (WHERE lines > 0) END
         FROM runs
-        WHERE local_day BETWEEN ?1 AND ?2
+        WHERE local_day BETWEEN ?1 AND ?2 AND (?9 IS NULL OR layout = ?9)
         GROUP BY local_day
         ORDER BY local_day)",
-                           {shiftedDay(report.today, 1 - chartDays), report.today});
+                           layout, {shiftedDay(report.today, 1 - chartDays), report.today});
     const auto figure = [&](int column) {
         return columnIsNull(days, column) ? std::nullopt : std::optional<double>(columnReal(days, column));
     };
@@ -187,12 +211,13 @@ void readDays(Database& database, ProgressReport& report) {
 }
 
 // The last runs, and the latest measured run (the rule of measured runs).
-void readLastRuns(Database& database, ProgressReport& report) {
-    const std::string select = "SELECT " + runColumnList() + " FROM runs";
-    Statement runs = query(database, select + " ORDER BY started_unix DESC, id DESC LIMIT ?1");
+void readLastRuns(Database& database, const LayoutFilter& layout, ProgressReport& report) {
+    const std::string select = "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9)";
+    Statement runs = query(database, select + " ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT ?1", layout);
     sqlite::bindInteger(runs, 1, reportedRuns);
     while (sqlite::step(runs)) report.lastRuns.push_back(runOfRow(runs));
-    Statement latest = query(database, select + " WHERE lines > 0 ORDER BY started_unix DESC, id DESC LIMIT 1");
+    Statement latest = query(
+        database, select + " AND lines > 0 ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT 1", layout);
     if (sqlite::step(latest)) report.latestMeasured = runOfRow(latest);
 }
 
@@ -231,12 +256,15 @@ Outcome readHistory(const std::string& path, Read read) {
 // lesson that drilled the same lines pass alike, so only the best accuracy
 // and speed of each such group are read: a few hundred rows for a history
 // of any length.
-void readCourseRunGroups(Database& database, std::vector<CourseRunGroup>& groups) {
+void readCourseRunGroups(Database& database, const LayoutFilter& layout, std::vector<CourseRunGroup>& groups) {
+    // A text where a figure belongs (a hand-edited history) counts as 0,
+    // never above every number.
     Statement rows = query(database, R"(
-SELECT lesson_number, lesson_name, lines, COUNT(*), MAX(accuracy), MAX(words_per_minute)
+SELECT lesson_number, lesson_name, lines, COUNT(*), MAX(CAST(accuracy AS REAL)), MAX(CAST(words_per_minute AS REAL))
   FROM runs
- WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL
- GROUP BY lesson_number, lesson_name, lines)");
+ WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL AND (?9 IS NULL OR layout = ?9)
+ GROUP BY lesson_number, lesson_name, lines)",
+                           layout);
     while (sqlite::step(rows))
         groups.push_back({columnInteger(rows, 0), columnText(rows, 1), columnInteger(rows, 2), columnInteger(rows, 3),
                           static_cast<float>(columnReal(rows, 4)), static_cast<float>(columnReal(rows, 5))});
@@ -244,27 +272,29 @@ SELECT lesson_number, lesson_name, lines, COUNT(*), MAX(accuracy), MAX(words_per
 
 }  // namespace
 
-HistoryReport readProgressReport(const std::string& path, const std::string& today) {
+HistoryReport readProgressReport(const std::string& path, const std::string& today, const LayoutFilter& layout) {
     return readHistory<HistoryReport>(path, [&](Database& database, HistoryReport& read) {
         ProgressReport& report = read.report;
         report.today = today;
-        readTotals(database, report);
+        readTotals(database, layout, report);
         if (report.allTotals.runs == 0) return HistoryStatus::Empty;
-        report.bestWordsPerMinute = bestFigure(database, bestWordsPerMinute);
-        report.bestAccuracy = bestFigure(database, bestAccuracy);
-        readCourseBests(database, report);
-        readDays(database, report);
+        report.bestWordsPerMinute = bestFigure(database, layout, bestWordsPerMinute);
+        report.bestAccuracy = bestFigure(database, layout, bestAccuracy);
+        readCourseBests(database, layout, report);
+        readDays(database, layout, report);
         report.keyRuns = std::min<std::int64_t>(report.allTotals.runs, keyWindowRuns);
-        readKeyCounts(database, report.keys);
-        report.confusions = readConfusions(database, reportedConfusions);
-        readLastRuns(database, report);
+        readKeyCounts(database, layout, report.keys);
+        report.confusions = readConfusions(database, layout, reportedConfusions);
+        readLastRuns(database, layout, report);
         return HistoryStatus::Read;
     });
 }
 
-HistoryRead readEveryRun(const std::string& path, const std::function<void(const StoredRun&)>& each) {
+HistoryRead readEveryRun(const std::string& path, const std::function<void(const StoredRun&)>& each,
+                         const LayoutFilter& layout) {
     return readHistory<HistoryRead>(path, [&](Database& database, HistoryRead&) {
-        Statement runs = query(database, "SELECT " + runColumnList() + " FROM runs ORDER BY id");
+        Statement runs = query(
+            database, "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9) ORDER BY id", layout);
         HistoryStatus status = HistoryStatus::Empty;
         while (sqlite::step(runs)) {
             each(runOfRow(runs));
@@ -274,19 +304,42 @@ HistoryRead readEveryRun(const std::string& path, const std::function<void(const
     });
 }
 
-HistoryKeys readRecentKeys(const std::string& path) {
+HistoryKeys readRecentKeys(const std::string& path, const LayoutFilter& layout) {
     return readHistory<HistoryKeys>(path, [&](Database& database, HistoryKeys& read) {
-        read.runs = sqlite::queryInteger(database, "SELECT COUNT(*) FROM runs");
+        Statement count = query(database, "SELECT COUNT(*) FROM runs WHERE (?9 IS NULL OR layout = ?9)", layout);
+        sqlite::step(count);
+        read.runs = columnInteger(count, 0);
         if (read.runs == 0) return HistoryStatus::Empty;
-        readKeyCounts(database, read.keys);
-        read.confusions = readConfusions(database, 0);
+        readKeyCounts(database, layout, read.keys);
+        read.confusions = readConfusions(database, layout, 0);
         return HistoryStatus::Read;
     });
 }
 
-CourseRunsRead readCourseRuns(const std::string& path, const std::string& /*layout*/) {
+HistoryRunLines readRunLines(const std::string& path, std::optional<std::int64_t> runNumber,
+                             const LayoutFilter& layout) {
+    return readHistory<HistoryRunLines>(path, [&](Database& database, HistoryRunLines& read) {
+        const std::string select = "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9)";
+        Statement run = runNumber
+            ? query(database, select + " AND id = ?1", layout)
+            : query(database, select + " ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT 1", layout);
+        if (runNumber) sqlite::bindInteger(run, 1, *runNumber);
+        if (!sqlite::step(run)) return HistoryStatus::Empty;
+        read.run = runOfRow(run);
+        // asked, typed, ended_early
+        Statement lines = query(
+            database, "SELECT asked, typed, ended_early FROM run_lines WHERE run_id = ?1 ORDER BY line_number",
+            std::nullopt);
+        sqlite::bindInteger(lines, 1, read.run.id);
+        while (sqlite::step(lines))
+            read.lines.push_back({columnText(lines, 0), sqlite::columnBlob(lines, 1), columnInteger(lines, 2) != 0});
+        return HistoryStatus::Read;
+    });
+}
+
+CourseRunsRead readCourseRuns(const std::string& path, const std::string& layout) {
     return readHistory<CourseRunsRead>(path, [&](Database& database, CourseRunsRead& read) {
-        readCourseRunGroups(database, read.groups);
+        readCourseRunGroups(database, layout, read.groups);
         return read.groups.empty() ? HistoryStatus::Empty : HistoryStatus::Read;
     });
 }

@@ -1,7 +1,10 @@
 #include "history/history_store.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -37,7 +40,7 @@ CREATE TABLE runs (
   local_day        TEXT    NOT NULL,     -- the local date of started_at, YYYY-MM-DD
   started_unix     INTEGER NOT NULL,     -- started_at as seconds since the epoch
   drill_seconds    REAL    NOT NULL,     -- drilling time, pauses taken out
-  ending           TEXT    NOT NULL,     -- endingName: farewell, lost-terminal or signal
+  ending           TEXT    NOT NULL,     -- endingName: farewell, lost-terminal or signal (version 2: or fatal)
   lesson_kind      TEXT    NOT NULL,     -- lessonKindName: drives, course, file or weak
   lesson_number    INTEGER,              -- the course lesson's number; NULL for the other kinds
   lesson_name      TEXT    NOT NULL,     -- course lesson name, absolute file path, keylrk.dta or weak keys
@@ -67,16 +70,54 @@ CREATE TABLE confusions (
   PRIMARY KEY (run_id, expected, typed)
 ) WITHOUT ROWID;
 )",
+    R"(
+-- Version 2: the keyboard layout of a run, the true counts of its keys beside
+-- the panel's single-precision figures, the slips its lines' alignment found,
+-- and every line drilled. The runs from before keep what they held: layout
+-- 'us', and NULL (not known) in the rest.
+ALTER TABLE runs ADD COLUMN layout TEXT NOT NULL DEFAULT 'us';  -- as xkb names it: us, us(dvorak)
+ALTER TABLE runs ADD COLUMN keys_typed INTEGER;         -- the true count of keys judged; NULL: use keystrokes
+ALTER TABLE runs ADD COLUMN errors_judged INTEGER;      -- the true count of wrong keys; NULL: use errors
+ALTER TABLE runs ADD COLUMN lesson_lines INTEGER;       -- how many lines the lesson holds; NULL when not known
+ALTER TABLE runs ADD COLUMN slips_substituted INTEGER;  -- the aligned slips by kind; NULL without lines of record
+ALTER TABLE runs ADD COLUMN slips_extra INTEGER;
+ALTER TABLE runs ADD COLUMN slips_missed INTEGER;
+ALTER TABLE runs ADD COLUMN slips_swapped INTEGER;
+ALTER TABLE runs ADD COLUMN lines_ended_early INTEGER;  -- lines ended by Enter before they were typed through
+-- One row per line drilled, in the order drilled.
+CREATE TABLE run_lines (
+  run_id      INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE,
+  line_number INTEGER NOT NULL,  -- 1, 2, ... in the order drilled
+  asked       TEXT    NOT NULL,  -- the line as the lesson asked it
+  typed       BLOB    NOT NULL,  -- the keys typed with their times (progress/line_record's encoding)
+  ended_early INTEGER NOT NULL,  -- 1 when Enter came before the line was typed through
+  PRIMARY KEY (run_id, line_number)
+) WITHOUT ROWID;
+)",
 };
+
+// A history of version 1 read as version 2 without a byte of it changed:
+// temporary views in the connection's own temporary database, which names
+// look in before the file's, give its runs the second version's columns with
+// their defaults, and an empty table stands for the lines.
+constexpr std::string_view versionOneAsTwo = R"(
+CREATE TEMP VIEW runs AS
+  SELECT *, 'us' AS layout, NULL AS keys_typed, NULL AS errors_judged, NULL AS lesson_lines,
+         NULL AS slips_substituted, NULL AS slips_extra, NULL AS slips_missed, NULL AS slips_swapped,
+         NULL AS lines_ended_early
+  FROM main.runs;
+CREATE TEMP TABLE run_lines (run_id INTEGER, line_number INTEGER, asked TEXT, typed BLOB, ended_early INTEGER);
+)";
 
 // The index the learning path reads the course lessons' runs by, covering
 // every column it reads so that SQLite never visits the rows. It is no step
-// of the migrations: every writer makes it when it is missing, so a history
+// of the migrations (it comes after them, layout and all): every writer makes
+// it when it is missing, so a history
 // of any version gains it with its next run, and a reader does without it
 // (only slower) until then.
 constexpr std::string_view lessonRunsIndex = R"(
 CREATE INDEX IF NOT EXISTS runs_by_lesson
-    ON runs(lesson_kind, lesson_number, lesson_name, lines, accuracy, words_per_minute);
+    ON runs(lesson_kind, lesson_number, lesson_name, lines, accuracy, words_per_minute, layout);
 )";
 
 // A failure to open, in the form "PATH: reason".
@@ -128,7 +169,9 @@ SchemaState schemaState(sqlite::Database& database) {
     bool holdsTables = sqlite::columnInteger(query, 1) > 0;
     if (state.version > historySchemaVersion)
         state.problem = "written by a newer keylark (history version " + std::to_string(state.version) + ")";
-    else if (state.version < 0 || (state.version == 0 && holdsTables))
+    else if (state.version < 0)
+        state.problem = "not a keylark history (history version " + std::to_string(state.version) + ")";
+    else if (state.version == 0 && holdsTables)
         state.problem = "not a keylark history (it holds other tables)";
     return state;
 }
@@ -166,8 +209,55 @@ void useWriteAheadLog(sqlite::Database& database, int busyTimeoutMs) {
     }
 }
 
+// The folder that holds path.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Waits up to waitMs for the writer's turn at the history in folder; false
+// when another writer held it all that time.
+bool takeTurn(WriterTurn& turn, const std::string& folder, int waitMs) {
+    turn.folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (turn.folder < 0) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    auto pause = std::chrono::milliseconds(1);
+    while (::flock(turn.folder, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) {
+            // No advisory locks here: SQLite's lock alone keeps order.
+            ::close(turn.folder);
+            turn.folder = -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(8));
+    }
+    return true;
+}
+
+// Makes the history's file, readable and writable by its owner alone
+// whatever the umask (it names every lesson and when it was practised);
+// SQLite gives its write-ahead log and shared memory the same mode. Whether
+// this call made it; an existing file is left as it is, and a file that
+// cannot be made is left to SQLite's open to report.
+bool createHistoryFile(const std::string& path) {
+    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0) return false;
+    ::fchmod(file, 0600);
+    ::close(file);
+    return true;
+}
+
+// The history's file and SQLite's files beside it, removed after a first
+// open or write failed: a refused first run leaves nothing behind.
+void removeHistoryFiles(const std::string& path) {
+    for (const char* suffix : {"-wal", "-shm", ""}) ::unlink((path + suffix).c_str());
+}
+
 HistoryOpen openForWriting(const std::string& path, int busyTimeoutMs) {
-    if (std::string problem = makeParentFolders(path); !problem.empty()) return failedOpen(path, problem);
     sqlite::Database database = sqlite::open(path, sqlite::OpenMode::ReadWriteCreate);
     sqlite::setBusyTimeout(database, busyTimeoutMs);
     // The first reads tell a database from anything else, and a history
@@ -190,12 +280,15 @@ HistoryOpen openForReading(const std::string& path, int busyTimeoutMs) {
     SchemaState state = schemaState(database);
     if (!state.problem.empty()) return failedOpen(path, state.problem);
     if (state.version == 0) return missingHistory();
-    if (state.version < historySchemaVersion)
-        return failedOpen(path, "an older history; the next recorded run brings it up to date");
+    // The next recorded run brings an older history up to date; until then
+    // it is read as it is.
+    if (state.version == 1) sqlite::execute(database, versionOneAsTwo);
     return openedHistory(std::move(database));
 }
 
 }  // namespace
+
+std::string_view historyMigration(int fromVersion) { return migrations.at(static_cast<std::size_t>(fromVersion)); }
 
 HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::string>& home) {
     if (stateHome != nullptr && stateHome[0] == '/')
@@ -204,13 +297,48 @@ HistoryPath historyPathFrom(const char* stateHome, const std::optional<std::stri
     return {*home + "/.local/state" + std::string(historyFolder) + std::string(historyFileName), ""};
 }
 
-HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs) {
-    try {
-        return mode == HistoryMode::ReadOnly ? openForReading(path, busyTimeoutMs)
-                                             : openForWriting(path, busyTimeoutMs);
-    } catch (const sqlite::Error& error) {
-        return failedOpen(path, error.what());
+WriterTurn::WriterTurn(WriterTurn&& other) noexcept : folder(std::exchange(other.folder, -1)) {}
+
+WriterTurn& WriterTurn::operator=(WriterTurn&& other) noexcept {
+    if (this != &other) {
+        if (folder >= 0) ::close(folder);
+        folder = std::exchange(other.folder, -1);
     }
+    return *this;
+}
+
+// Closing the folder lets the lock go.
+WriterTurn::~WriterTurn() {
+    if (folder >= 0) ::close(folder);
+}
+
+HistoryOpen openHistory(const std::string& path, HistoryMode mode, int busyTimeoutMs, int turnWaitMs) {
+    if (mode == HistoryMode::ReadOnly) {
+        try {
+            return openForReading(path, busyTimeoutMs);
+        } catch (const sqlite::Error& error) {
+            return failedOpen(path, error.what());
+        }
+    }
+    if (std::string problem = makeParentFolders(path); !problem.empty()) return failedOpen(path, problem);
+    WriterTurn turn;
+    if (!takeTurn(turn, folderOf(path), turnWaitMs)) return failedOpen(path, "database is locked");
+    const bool created = createHistoryFile(path);
+    HistoryOpen opened;
+    try {
+        opened = openForWriting(path, busyTimeoutMs);
+    } catch (const sqlite::Error& error) {
+        opened = failedOpen(path, error.what());
+    }
+    if (!opened.ok()) {
+        // Still this writer's turn, and the connection closed: nobody else
+        // can have used a file it made.
+        if (created) removeHistoryFiles(path);
+        return opened;
+    }
+    opened.turn = std::move(turn);
+    opened.created = created;
+    return opened;
 }
 
 StoredRunInsert::StoredRunInsert(sqlite::Database& database) : connection(&database) {
@@ -271,16 +399,31 @@ std::int64_t writeRun(sqlite::Database& database, const RunToStore& record) {
         sqlite::step(confusion);
         sqlite::reset(confusion);
     }
+
+    sqlite::Statement line = sqlite::prepare(
+        database, "INSERT INTO run_lines (run_id, line_number, asked, typed, ended_early) VALUES (?1, ?2, ?3, ?4, ?5)");
+    std::int64_t lineNumber = 0;
+    for (const StoredLine& each : record.lineRecords) {
+        sqlite::bindInteger(line, 1, runId);
+        sqlite::bindInteger(line, 2, ++lineNumber);
+        sqlite::bindText(line, 3, each.asked);
+        sqlite::bindBlob(line, 4, each.typedKeys);
+        sqlite::bindInteger(line, 5, each.endedEarly ? 1 : 0);
+        sqlite::step(line);
+        sqlite::reset(line);
+    }
     sqlite::commit(transaction);
     return runId;
 }
 
-std::string recordRun(const std::string& path, const RunToStore& record, int busyTimeoutMs) {
-    HistoryOpen history = openHistory(path, HistoryMode::ReadWrite, busyTimeoutMs);
+std::string recordRun(const std::string& path, const RunToStore& record, int busyTimeoutMs, int turnWaitMs) {
+    HistoryOpen history = openHistory(path, HistoryMode::ReadWrite, busyTimeoutMs, turnWaitMs);
     if (!history.ok()) return history.error;
     try {
         writeRun(*history.database, record);
     } catch (const sqlite::Error& error) {
+        history.database.reset();
+        if (history.created) removeHistoryFiles(path);
         return quotedName(path) + ": " + error.what();
     }
     return {};

@@ -172,6 +172,15 @@ bool loadTerminfo(const char* term, int fd, std::string& error) {
     return false;
 }
 
+int terminfoColors(const char* term) {
+    if (term == nullptr || *term == '\0') return 0;
+    int errorCode = 0;
+    // Standard error stands for the terminal: setupterm only asks it for its
+    // size, which the count does not need.
+    if (!setupTerminfo(term, 2, errorCode)) return 0;
+    return terminfoNumber("colors");
+}
+
 TerminalCapabilities readCapabilities(int terminalRows, int terminalColumns, bool utf8) {
     TerminalCapabilities c;
     if (terminalRows <= 0) terminalRows = terminfoNumber("lines");

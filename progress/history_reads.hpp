@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,20 @@ struct HistoryKeys {
     std::vector<Confusion> confusions;
 };
 
+// The runs a read covers: those drilled on the keyboard layout of this name
+// ("us", "us(dvorak)"), or every run when none.
+using LayoutFilter = std::optional<std::string>;
+
+// The lines of one run, for its review. Read when the run was found, with
+// its row and every line in the order drilled (none for a run recorded
+// before lines were kept); Empty when there is no such run.
+struct HistoryRunLines {
+    HistoryStatus status = HistoryStatus::Empty;
+    std::string error;
+    StoredRun run;
+    std::vector<StoredLine> lines;
+};
+
 // The runs of one course lesson that drilled the same number of lines, taken
 // together: what the learning path needs of them (progress/learning_path.hpp)
 // and nothing more. Runs of the same lines count alike for a pass, so the
@@ -72,9 +87,13 @@ struct CourseRunsRead {
 struct HistoryAccess {
     std::string noPlace;
     // The progress report on the local day today ("2024-12-24").
-    std::function<HistoryReport(const std::string& today)> readReport;
-    std::function<HistoryRead(const std::function<void(const StoredRun&)>& each)> readEveryRun;
-    std::function<HistoryKeys()> readRecentKeys;
+    std::function<HistoryReport(const std::string& today, const LayoutFilter& layout)> readReport;
+    std::function<HistoryRead(const std::function<void(const StoredRun&)>& each, const LayoutFilter& layout)>
+        readEveryRun;
+    std::function<HistoryKeys(const LayoutFilter& layout)> readRecentKeys;
+    // The run of that number (its id, as the export numbers the runs), or
+    // the last run (the latest started, as the report lists them) when none.
+    std::function<HistoryRunLines(std::optional<std::int64_t> runNumber, const LayoutFilter& layout)> readRunLines;
     // The runs of the course lessons drilled on a keyboard layout ("us").
     std::function<CourseRunsRead(const std::string& layout)> readCourseRuns;
     // Writes one run; the reason it was not recorded, or empty when it was.

@@ -15,10 +15,25 @@ constexpr int labelColumns = 16;
 constexpr int narrowestLessonName = 6;
 constexpr int widestLessonName = 40;
 
-std::string totalsLine(std::string_view label, const PracticeTotals& totals) {
-    return padRight(label, labelColumns) + padLeft(std::to_string(totals.runs), 6) + "  " +
+// Runs are counted in a column of six, or as wide as the longest count
+// needs up to widestRunCount; a count longer still is shown in exponent form.
+constexpr int runColumns = 6;
+constexpr int widestRunCount = 10;
+
+int runCountColumns(std::int64_t longest) {
+    return std::clamp(textColumns(std::to_string(longest)) + 1, runColumns, widestRunCount);
+}
+
+std::string runCountText(std::int64_t runs, int columns) { return padLeft(countText(runs, columns - 1), columns); }
+
+std::string totalsLine(std::string_view label, const PracticeTotals& totals, int countColumns) {
+    return padRight(label, labelColumns) + runCountText(totals.runs, countColumns) + "  " +
         padLeft(durationText(totals.drillSeconds, 10), 10);
 }
+
+// A local day from the history as it reads, cut to the ten columns of
+// "2024-12-24" should a damaged history hold something else.
+std::string dayText(const std::string& localDay, const ReportStyle& style) { return fitText(localDay, 10, style); }
 
 std::string speedText(float wordsPerMinute) { return padLeft(decimalText(wordsPerMinute, 2, 7), 7) + " wpm"; }
 std::string accuracyText(float accuracy) { return padLeft(decimalText(accuracy, 2, 6), 6) + " %"; }
@@ -32,6 +47,21 @@ std::string startedText(const std::string& startedAt, bool shortForm, const Repo
 }
 
 std::string heading(std::string_view text, const ReportStyle& style) { return painted(text, "1", style); }
+
+// A sentence of the report's own (ASCII, of words shorter than a line) over
+// as many lines of at most columns as it needs, broken between words.
+std::vector<std::string> wrappedLines(std::string_view text, int columns) {
+    std::vector<std::string> lines{""};
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+        if (!lines.back().empty() && textColumns(lines.back()) + 1 + textColumns(word) > columns) lines.emplace_back();
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += word;
+    }
+    return lines;
+}
 
 // Widens a table's column to wanted, as far as room allows, and takes what
 // it took from room.
@@ -53,21 +83,23 @@ std::string lessonLabel(const StoredRun& run) {
 std::vector<std::string> summaryLines(const ProgressReport& report, const ReportStyle& style) {
     std::vector<std::string> lines{heading("keylark progress report, " + printableName(report.today, style), style),
                                    ""};
-    lines.push_back(padRight("", labelColumns) + padLeft("Runs", 6) + "  " + padLeft("Practice", 10));
-    lines.push_back(totalsLine("Today", report.todayTotals));
-    lines.push_back(totalsLine("Last 7 days", report.weekTotals));
-    lines.push_back(totalsLine("All", report.allTotals));
+    const int countColumns = runCountColumns(
+        std::max({report.todayTotals.runs, report.weekTotals.runs, report.allTotals.runs}));
+    lines.push_back(padRight("", labelColumns) + padLeft("Runs", countColumns) + "  " + padLeft("Practice", 10));
+    lines.push_back(totalsLine("Today", report.todayTotals, countColumns));
+    lines.push_back(totalsLine("Last 7 days", report.weekTotals, countColumns));
+    lines.push_back(totalsLine("All", report.allTotals, countColumns));
     lines.push_back("");
     // The best and latest figures are of the runs that ended a line.
     if (!report.latestMeasured) {
-        lines.emplace_back(noFiguresText);
+        for (std::string& line : wrappedLines(noFiguresText, reportColumns(style))) lines.push_back(std::move(line));
         return lines;
     }
     const std::string noSpeed(11, ' ');
     lines.push_back(padRight("Best speed", labelColumns) + speedText(report.bestWordsPerMinute.value) + "  " +
-                    std::string(8, ' ') + "  " + printableName(report.bestWordsPerMinute.localDay, style));
+                    std::string(8, ' ') + "  " + dayText(report.bestWordsPerMinute.localDay, style));
     lines.push_back(padRight("Best accuracy", labelColumns) + noSpeed + "  " + accuracyText(report.bestAccuracy.value) +
-                    "  " + printableName(report.bestAccuracy.localDay, style));
+                    "  " + dayText(report.bestAccuracy.localDay, style));
     const StoredRun& latest = *report.latestMeasured;
     lines.push_back(padRight("Latest run", labelColumns) + speedText(latest.wordsPerMinute) + "  " +
                     accuracyText(latest.accuracy) + "  " + startedText(latest.startedAt, false, style));
@@ -81,7 +113,7 @@ namespace {
 std::string bestRunText(const LessonBest* best, const ReportStyle& style) {
     if (!best || !best->measured) return padLeft("-", 7) + padLeft("-", 12);
     return speedText(best->wordsPerMinute) + "  " + accuracyText(best->accuracy) + "  " +
-        printableName(best->localDay, style);
+        dayText(best->localDay, style);
 }
 
 // Every lesson of the course with its pass mark and best run, the count
@@ -89,9 +121,9 @@ std::string bestRunText(const LessonBest* best, const ReportStyle& style) {
 std::vector<std::string> courseProgressLines(const ProgressReport& report, const ReportStyle& style, int columns) {
     const CourseProgress& course = *report.course;
     // Lesson number, mark and name, runs, the best speed, its accuracy and
-    // day, and "next".
+    // day, and "next"; down to the narrowest report the name gives way.
     const int fixed = 2 + 4 + 3 + 6 + 11 + 10 + 12 + 6;
-    const int nameColumns = std::clamp(columns - fixed, 8, widestLessonName);
+    const int nameColumns = std::clamp(columns - fixed, narrowestLessonName, widestLessonName);
     std::vector<std::string> lines{heading("Course lessons, the best run of each", style)};
     lines.push_back("  " + padRight("Lesson", 7 + nameColumns) + padLeft("Runs", 6) + padLeft("Speed", 11) +
                     padLeft("Accuracy", 10) + "  Day");
@@ -110,10 +142,14 @@ std::vector<std::string> courseProgressLines(const ProgressReport& report, const
     }
     lines.emplace_back("");
     std::string summary = std::to_string(course.passedCount) + " of " + std::to_string(course.marks.size()) + " passed";
-    if (const LessonMark* next = course.nextLesson())
-        summary += "; next: lesson " + std::to_string(next->number) + ", " + printableName(next->name, style) +
-            " (keylark --next)";
-    else
+    if (const LessonMark* next = course.nextLesson()) {
+        // Where the name does not fit, the command to go on still does.
+        const std::string named = summary + "; next: lesson " + std::to_string(next->number) + ", " +
+            printableName(next->name, style) + " (keylark --next)";
+        summary = textColumns(named) <= columns
+            ? named
+            : summary + "; next: lesson " + std::to_string(next->number) + " (keylark --next)";
+    } else
         summary += "; every lesson passed: keylark --weak drills your weakest keys";
     lines.push_back(fitText(summary, columns, style));
     return lines;
@@ -125,15 +161,25 @@ std::vector<std::string> courseLines(const ProgressReport& report, const ReportS
     if (report.course && !report.course->marks.empty()) return courseProgressLines(report, style, columns);
     if (report.courseBests.empty()) return {};
     // Lesson number and name, runs, the best speed, its accuracy and day.
-    const int fixed = 2 + 4 + 1 + 6 + 11 + 10 + 12;
+    // The numbers take four columns, or up to six for a number of a damaged
+    // history (in exponent form when longer); the counts of runs as many as
+    // they need; both from the name's room.
+    std::int64_t mostRuns = 0;
+    int numberColumns = 4;
+    for (const LessonBest& best : report.courseBests) {
+        mostRuns = std::max(mostRuns, best.runs);
+        numberColumns = std::max(numberColumns, textColumns(countText(best.number, 6)));
+    }
+    const int countColumns = runCountColumns(mostRuns);
+    const int fixed = 2 + numberColumns + 1 + countColumns + 11 + 10 + 12;
     const int nameColumns = std::clamp(columns - fixed, 8, widestLessonName);
     std::vector<std::string> lines{heading("Course lessons, the best run of each", style)};
-    lines.push_back("  " + padRight("Lesson", 5 + nameColumns) + padLeft("Runs", 6) + padLeft("Speed", 11) +
-                    padLeft("Accuracy", 10) + "  Day");
+    lines.push_back("  " + padRight("Lesson", numberColumns + 1 + nameColumns) + padLeft("Runs", countColumns) +
+                    padLeft("Speed", 11) + padLeft("Accuracy", 10) + "  Day");
     for (const LessonBest& best : report.courseBests)
-        lines.push_back("  " + padLeft(decimalText(double(best.number), 0, 4), 4) + " " +
+        lines.push_back("  " + padLeft(countText(best.number, 6), numberColumns) + " " +
                         padRight(fitText(best.name, nameColumns, style), nameColumns) +
-                        padLeft(std::to_string(best.runs), 6) + bestRunText(&best, style));
+                        runCountText(best.runs, countColumns) + bestRunText(&best, style));
     return lines;
 }
 
@@ -151,8 +197,8 @@ std::vector<std::string> lastRunsLines(const ProgressReport& report, const Repor
     int longestKeys = 0;
     int longestErrors = 0;
     for (const StoredRun& run : report.lastRuns) {
-        longestKeys = std::max(longestKeys, textColumns(std::to_string(run.keystrokes)));
-        longestErrors = std::max(longestErrors, textColumns(std::to_string(run.errors)));
+        longestKeys = std::max(longestKeys, textColumns(std::to_string(keysOf(run))));
+        longestErrors = std::max(longestErrors, textColumns(std::to_string(errorsOf(run))));
     }
     if (!narrow) widen(keyColumns, longestKeys + 1, room);
     widen(errorColumns, longestErrors + 1, room);
@@ -170,8 +216,8 @@ std::vector<std::string> lastRunsLines(const ProgressReport& report, const Repor
         lines.push_back("  " + padRight(startedText(run.startedAt, narrow, style), startColumns) + "  " +
                         padRight(fitText(lessonLabel(run), lessonColumns, style, cut), lessonColumns) +
                         padLeft(durationText(run.drillSeconds, 8), 9) +
-                        (narrow ? "" : padLeft(countText(run.keystrokes, keyColumns - 1), keyColumns)) +
-                        padLeft(countText(run.errors, errorColumns - 1), errorColumns) +
+                        (narrow ? "" : padLeft(countText(keysOf(run), keyColumns - 1), keyColumns)) +
+                        padLeft(countText(errorsOf(run), errorColumns - 1), errorColumns) +
                         padLeft(decimalText(run.wordsPerMinute, 2, 7), 8) +
                         padLeft(decimalText(run.accuracy, 2, 6) + " %", 9));
     }

@@ -79,13 +79,17 @@ std::string keyCell(std::string_view label, int level, int columns, const Report
 
 // The level of a physical key: its characters with and without Shift together.
 int keyLevel(const KeyCounts& keys, const LayoutKey& key) {
-    KeyCount total = key.unshifted ? countOf(keys, key.unshifted) : KeyCount{};
-    if (key.shifted && key.shifted != key.unshifted) {
-        const KeyCount shifted = countOf(keys, key.shifted);
-        total.asked += shifted.asked;
-        total.missed += shifted.missed;
-    }
-    return missLevel(total.asked, total.missed);
+    // Added in floating point: the counts of a damaged history may be as
+    // large as any 64-bit number.
+    double asked = 0, missed = 0;
+    const auto add = [&](char character) {
+        const KeyCount count = countOf(keys, character);
+        asked += static_cast<double>(std::max<std::int64_t>(count.asked, 0));
+        missed += static_cast<double>(std::max<std::int64_t>(count.missed, 0));
+    };
+    if (key.unshifted) add(key.unshifted);
+    if (key.shifted && key.shifted != key.unshifted) add(key.shifted);
+    return missLevel(asked, missed);
 }
 
 std::vector<std::string> pictureLines(const KeyboardLayout& layout, const KeyCounts& keys, const ReportStyle& style) {
@@ -135,12 +139,13 @@ std::string confusionText(const Confusion& confusion) {
 
 }  // namespace
 
-int missLevel(std::int64_t asked, std::int64_t missed) {
-    if (asked <= 0) return -1;
-    if (missed <= 0) return 0;
-    // Per mille limits, compared in whole numbers.
+int missLevel(double asked, double missed) {
+    if (!(asked > 0)) return -1;
+    if (!(missed > 0)) return 0;
+    // Per mille limits; exact for counts up to 2^53 / 1000, some nine
+    // million million keys.
     for (int level = 1; level < missLevels - 1; ++level) {
-        static constexpr std::int64_t limits[] = {0, 20, 50, 100};
+        static constexpr double limits[] = {0, 20, 50, 100};
         if (missed * 1000 < asked * limits[level]) return level;
     }
     return missLevels - 1;

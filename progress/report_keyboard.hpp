@@ -16,8 +16,9 @@ namespace keylark {
 // never asked for has no level.
 inline constexpr int missLevels = 5;
 // The level of a key missed missed times out of asked: no misses, under 2%,
-// under 5%, under 10%, 10% or more. -1 when it was never asked for.
-int missLevel(std::int64_t asked, std::int64_t missed);
+// under 5%, under 10%, 10% or more. -1 when it was never asked for. The
+// counts come as doubles, which hold the sums of any counts a history keeps.
+int missLevel(double asked, double missed);
 
 // The US keyboard (ANSI, 47 keys and the space bar) as a layout, until the
 // keymap gives the report the learner's own.

@@ -28,6 +28,19 @@ StoredRun storedRun(const RunToStore& record) {
     row.errors = record.errors;
     row.accuracy = record.accuracy;
     row.wordsPerMinute = record.wordsPerMinute;
+    row.layout = record.layout;
+    row.keysTyped = record.keysTyped;
+    row.errorsJudged = record.errorsJudged;
+    row.lessonLines = record.lessonLines;
+    // The slips come of the lines' alignment: without lines of record they
+    // are not known.
+    if (!record.lineRecords.empty()) {
+        row.slipsSubstituted = record.slips.substitutions;
+        row.slipsExtra = record.slips.extraKeys;
+        row.slipsMissed = record.slips.missedKeys;
+        row.slipsSwapped = record.slips.swaps;
+        row.linesEndedEarly = record.linesEndedEarly;
+    }
     return row;
 }
 

@@ -36,7 +36,23 @@ struct StoredRun {
     std::int64_t errors = 0;
     float accuracy = 0;  // percent, as the panel last showed it
     float wordsPerMinute = 0;  // as the panel last showed it
+    // Kept since the second version of the history; the runs from before
+    // have the layout "us" and none of the rest.
+    std::string layout{defaultLayout};
+    std::optional<std::int64_t> keysTyped;  // the true counts beside the panel's
+    std::optional<std::int64_t> errorsJudged;
+    std::optional<std::int64_t> lessonLines;
+    std::optional<std::int64_t> slipsSubstituted;  // the aligned slips by kind
+    std::optional<std::int64_t> slipsExtra;
+    std::optional<std::int64_t> slipsMissed;
+    std::optional<std::int64_t> slipsSwapped;
+    std::optional<std::int64_t> linesEndedEarly;
 };
+
+// The true counts of a run's keys and errors: those the drill judged, or the
+// panel's for a run from before they were kept.
+inline std::int64_t keysOf(const StoredRun& run) { return run.keysTyped.value_or(run.keystrokes); }
+inline std::int64_t errorsOf(const StoredRun& run) { return run.errorsJudged.value_or(run.errors); }
 
 // The field of StoredRun a column is kept in; its type decides how the column
 // is stored (INTEGER, INTEGER or NULL, REAL, TEXT) and exported. A float
@@ -51,7 +67,7 @@ struct RunColumn {
 
 // The columns of the runs table, in its order; id first.
 // clang-format off
-inline const std::array<RunColumn, 16> runColumns{{
+inline const std::array<RunColumn, 25> runColumns{{
     {"id",               &StoredRun::id},
     {"started_at",       &StoredRun::startedAt},
     {"ended_at",         &StoredRun::endedAt},
@@ -68,6 +84,15 @@ inline const std::array<RunColumn, 16> runColumns{{
     {"errors",           &StoredRun::errors},
     {"accuracy",         &StoredRun::accuracy},
     {"words_per_minute", &StoredRun::wordsPerMinute},
+    {"layout",           &StoredRun::layout},
+    {"keys_typed",       &StoredRun::keysTyped},
+    {"errors_judged",    &StoredRun::errorsJudged},
+    {"lesson_lines",     &StoredRun::lessonLines},
+    {"slips_substituted", &StoredRun::slipsSubstituted},
+    {"slips_extra",      &StoredRun::slipsExtra},
+    {"slips_missed",     &StoredRun::slipsMissed},
+    {"slips_swapped",    &StoredRun::slipsSwapped},
+    {"lines_ended_early", &StoredRun::linesEndedEarly},
 }};
 // clang-format on
 

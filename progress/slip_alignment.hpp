@@ -93,15 +93,8 @@ LineAlignment alignLine(const LineRecord& line);
 // past the line's end.
 std::int64_t drillErrors(std::string_view asked, std::string_view typed);
 
-// Slips of a line or a run, by kind.
-struct SlipCounts {
-    std::int64_t substitutions = 0;
-    std::int64_t extraKeys = 0;
-    std::int64_t missedKeys = 0;
-    std::int64_t swaps = 0;
-    std::int64_t total() const { return substitutions + extraKeys + missedKeys + swaps; }
-    friend bool operator==(const SlipCounts&, const SlipCounts&) = default;
-};
+// Slips of a line or a run, by kind: SlipCounts (progress/run_record.hpp,
+// where the run's record keeps them).
 
 // What the aligned lines of a run (or of many) come to, in the shapes the
 // run record and the report use for their counts:

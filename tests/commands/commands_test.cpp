@@ -96,7 +96,7 @@ TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
         EXPECT_TRUE(answer.linesAfterFinalScreen.empty());
         EXPECT_EQ(answer.exitStatus, 0);
         std::vector<std::string> stored;
-        test.world.history.readEveryRun([&](const StoredRun& row) { stored.push_back(row.ending); });
+        test.world.history.readEveryRun([&](const StoredRun& row) { stored.push_back(row.ending); }, std::nullopt);
         EXPECT_EQ(stored, c.stored ? std::vector<std::string>{c.stored} : std::vector<std::string>{});
     }
 }

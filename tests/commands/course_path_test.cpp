@@ -150,6 +150,17 @@ TEST(CourseListing, MarksPassedLessonsTheirBestsAndTheNext) {
               std::string::npos)
         << milder.standardOutput;
     EXPECT_NE(milder.standardOutput.find("2 of 3 passed."), std::string::npos);
+    // With every lesson passed there is no --next to go on with.
+    PathFolders passed;
+    fakes::writeHistory(
+        passed.history,
+        {courseRun(1, "home-row-f-j", 10, 99), courseRun(2, "home-row-d-k", 3, 99), courseRun(3, "home-row", 10, 99)});
+    TestWorld everyPassed = passed.world();
+    const Answer all = answerFor(everyPassed.world, {"--list"});
+    EXPECT_NE(all.standardOutput.find("\n3 of 3 passed. Drill your weakest keys with 'keylark --weak'.\n"),
+              std::string::npos)
+        << all.standardOutput;
+    EXPECT_EQ(all.standardOutput.find("next"), std::string::npos) << all.standardOutput;
 }
 
 TEST(CourseListing, WithoutAHistoryTheLessonsGoUnmarked) {
@@ -314,7 +325,8 @@ TEST(OwnText, AUtf8FileIsDrilledAsItsAsciiForm) {
             record.lessonHash = fnv1a64(c.drilled);
             recordDrillRun(*answer.drill, record, TerminalEnding::Returned, test.world.history);
             std::vector<std::string> hashes;
-            test.world.history.readEveryRun([&](const StoredRun& row) { hashes.push_back(row.lessonHash); });
+            test.world.history.readEveryRun([&](const StoredRun& row) { hashes.push_back(row.lessonHash); },
+                                            std::nullopt);
             EXPECT_EQ(hashes, std::vector<std::string>{hashText(fnv1a64(c.bytes))});
         }
         EXPECT_FALSE(fs::exists(copyPath)) << "removed with the answer";

@@ -88,6 +88,8 @@ TEST(RunRecordOfDrill, PerKeyCountsMatchTheKeysTyped) {
         EXPECT_TRUE(fakes::recordedCounts(*run.record) == fakes::typedCounts(row.typedLines));
         EXPECT_EQ(run.record->keystrokes, row.keystrokes);
         EXPECT_EQ(run.record->errors, row.errors);
+        EXPECT_EQ(run.record->keysTyped, row.keystrokes) << "the true counts are the panel's below 2^24";
+        EXPECT_EQ(run.record->errorsJudged, row.errors);
         EXPECT_EQ(run.record->lines, static_cast<std::int64_t>(row.typedLines.size()));
         expectFinalPanel(run);
     }
@@ -300,6 +302,23 @@ TEST(RunLog, KeysWithoutAPrintableExpectedCharacter) {
     std::int64_t asked = 0;
     for (const KeyCount& count : log.record.keys) asked += count.asked;
     EXPECT_EQ(asked, 2);
+    // Every key counts in the true counts, printable or not.
+    EXPECT_EQ(log.record.keysTyped, 5);
+    EXPECT_EQ(log.record.errorsJudged, 4);
+}
+
+// Past 2^24 keys the panel's single-precision count stands still; the log
+// counts on in whole numbers.
+TEST(RunLog, TrueCountsPastWhereSinglePrecisionStops) {
+    RunLog log;
+    float panel = 0;
+    for (int key = 0; key < 16'777'220; ++key) {
+        logKey(log, "a", key % 4 == 0 ? 'b' : 'a');
+        panel = panel + 1.0f;
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(panel), 16'777'216);
+    EXPECT_EQ(log.record.keysTyped, 16'777'220);
+    EXPECT_EQ(log.record.errorsJudged, 4'194'305);
 }
 
 }  // namespace

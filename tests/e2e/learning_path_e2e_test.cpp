@@ -1,8 +1,9 @@
 // The learning path end to end: the real binary in a pseudo-terminal with a
 // temporary XDG_STATE_HOME goes through the bundled course with --next, a
-// run of lesson 1 typed right passes it and --next moves on, a run at about
-// 92 % does not, --list and --stats show the marks, and --pass re-judges the
-// past. A UTF-8 file is drilled as its ASCII form, a CP437 file as it is.
+// run of lesson 1 typed right passes it (said on rows 3 to 5, below the final
+// panel, with the next command) and --next moves on, a run at about 92 % does
+// not, --list and --stats show the marks, and --pass re-judges the past. A
+// UTF-8 file is drilled as its ASCII form, a CP437 file as it is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "console/number_text.hpp"
+#include "e2e/e2e_support.hpp"
 #include "e2e/pty_harness.hpp"
 #include "e2e/printed_run.hpp"
 #include "fakes/temp_folder.hpp"
@@ -93,6 +95,65 @@ void endByFarewell(PtyTerminal& terminal) {
     ASSERT_TRUE(terminal.waitForExit());
 }
 
+// The line of text that starts with start, or "" when none does.
+std::string lineOf(const std::string& text, const std::string& start) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, start.size(), start) == 0) return text.substr(at, end - at);
+        at = end + 1;
+    }
+    return "";
+}
+
+// A panel field read back as a number; a '%' in front marks one too wide.
+float fieldValue(const std::string& field) {
+    const std::string text = trimmed(field);
+    return std::stof(text.substr(text.starts_with('%') ? 1 : 0));
+}
+
+// The screen a course run ends on: rows 1 and 2 exactly the final panel of
+// keystrokes keys with errors wrong ones (less the clock, the date and the
+// speed, which depend on the moment) in the panel's colors, the lines after
+// the run on rows 3 to 5 with nothing below, and the cursor at column 1 of
+// row 24.
+void expectEndOfCourseRun(const PtyTerminal& terminal, const PtyOptions& options, int keystrokes, int errors,
+                          const std::vector<std::string>& after) {
+    const std::string accuracy = terminal.rowText(1, 72, 77);
+    std::string first = terminal.rowText(1);
+    first.replace(36, 8, 8, ' ');
+    EXPECT_EQ(first,
+              "Keystrokes" + formatField(countTemplate, static_cast<float>(keystrokes)) + std::string(42, ' ') +
+                  "Accuracy" + std::string(5, ' ') + accuracy + " % ");
+    EXPECT_EQ(accuracy.find_first_not_of(' '), accuracy.find_first_of("0123456789")) << accuracy;
+    std::string second = terminal.rowText(2);
+    second.replace(35, 10, 10, ' ');
+    second.replace(71, 6, 6, ' ');
+    EXPECT_EQ(second,
+              "Errors    " + formatField(countTemplate, static_cast<float>(errors)) + std::string(42, ' ') +
+                  "Words/Minute" + std::string(10, ' '));
+    for (int column : {1, 79}) {
+        expectLook(terminal, options.term, 1, column, 0x70);
+        expectLook(terminal, options.term, 2, column, 0x70);
+    }
+    for (int row = 3; row <= options.rows; ++row) {
+        const std::size_t line = static_cast<std::size_t>(row - 3);
+        std::string expected = line < after.size() ? after[line] : "";
+        expected.resize(80, ' ');
+        EXPECT_EQ(terminal.rowText(row), expected) << "row " << row;
+    }
+    EXPECT_EQ(terminal.cursorRow(), 24);
+    EXPECT_EQ(terminal.cursorColumn(), 1);
+    EXPECT_TRUE(terminal.cursorVisible());
+    expectRestored(terminal);
+}
+
+// The heading after a run of a lesson, with the speed the panel shows.
+std::string headingAfterRun(const PtyTerminal& terminal, const std::string& lesson) {
+    const std::string speed = terminal.rowText(3).substr(std::min(lesson.size() + 2, std::size_t{80}));
+    EXPECT_FLOAT_EQ(fieldValue(speed.substr(0, speed.find(' '))), fieldValue(terminal.rowText(2, 72, 80)));
+    return lesson + ": " + speed.substr(0, speed.find(' ')) + " words per minute";
+}
+
 // The first line keylark --next shows after the begin prompt.
 std::string nextLessonShown(const PathRun& run, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> arguments = {"--next"};
@@ -116,46 +177,82 @@ TEST(LearningPathEndToEnd, NextGoesOnOnceALessonIsPassed) {
     ASSERT_FALSE(second.empty());
     PathRun run;
     EXPECT_EQ(nextLessonShown(run), first[0]);
+    int keystrokes = 0;
+    for (std::size_t i = 0; i < 10; ++i) keystrokes += static_cast<int>(first[i].size());
     {
-        PtyTerminal terminal(KEYLARK_BINARY, run.options({"--next"}));
+        const PtyOptions options = run.options({"--next"});
+        PtyTerminal terminal(KEYLARK_BINARY, options);
         typeLines(terminal, first, 10, false);
         endByFarewell(terminal);
         EXPECT_EQ(terminal.exitStatus().code, 0);
         EXPECT_EQ(trimmed(terminal.rowText(1, 72, 77)), "100.00");
+        expectEndOfCourseRun(
+            terminal, options, keystrokes, 0,
+            {headingAfterRun(terminal, "Lesson 1, home-row-f-j"), "passed: 100.00 % over 10 lines, goal 95 % over 10",
+             "Next: keylark --next (lesson 2, home-row-d-k)"});
     }
     EXPECT_EQ(nextLessonShown(run), second[0]);
 
     // About 92 %: not passed, and --next stays on lesson 2.
+    std::string secondAccuracy;
     {
-        PtyTerminal terminal(KEYLARK_BINARY, run.options({"-n"}));
+        const PtyOptions options = run.options({"-n"});
+        PtyTerminal terminal(KEYLARK_BINARY, options);
         typeLines(terminal, second, 10, true);
         endByFarewell(terminal);
-        const float accuracy = std::stof(trimmed(terminal.rowText(1, 72, 77)));
-        EXPECT_GE(accuracy, 90.0f);
-        EXPECT_LT(accuracy, 95.0f);
+        const std::string accuracy = trimmed(terminal.rowText(1, 72, 77));
+        secondAccuracy = accuracy;
+        EXPECT_GE(std::stof(accuracy), 90.0f);
+        EXPECT_LT(std::stof(accuracy), 95.0f);
+        int secondKeystrokes = 0;
+        for (std::size_t i = 0; i < 10; ++i) secondKeystrokes += static_cast<int>(second[i].size());
+        expectEndOfCourseRun(terminal, options, secondKeystrokes, std::stoi(trimmed(terminal.rowText(2, 11, 16))),
+                             {headingAfterRun(terminal, "Lesson 2, home-row-d-k"),
+                              "not passed: " + accuracy + " % over 10 lines, goal 95 % over 10",
+                              "Next: keylark --next (lesson 2, home-row-d-k)"});
     }
     EXPECT_EQ(nextLessonShown(run), second[0]);
 
+    std::size_t lessonCount = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(KEYLARK_SOURCE_DIR) / "lessons/course"))
+        lessonCount += entry.path().extension() == ".dta";
+    EXPECT_EQ(lessonCount, 26u);
+    const std::string ofAll = " of " + std::to_string(lessonCount) + " passed";
+
+    // In a pipe the pass mark is '*'; the lesson at the course position says
+    // "next"; each lesson tried shows its best accuracy.
     const PrintedRun list = run.printed({"--list"});
     EXPECT_EQ(list.status, 0) << list.standardError;
-    EXPECT_NE(list.standardOutput.find("  1  * home-row-f-j "), std::string::npos) << list.standardOutput;
-    EXPECT_NE(list.standardOutput.find("100.00 %"), std::string::npos);
-    EXPECT_NE(list.standardOutput.find("  next\n"), std::string::npos);
-    const std::size_t lessonCount = list.standardOutput.find("1 of ") != std::string::npos
-        ? std::stoul(list.standardOutput.substr(list.standardOutput.find("1 of ") + 5))
-        : 0;
-    EXPECT_GE(lessonCount, 25u);
-    const std::string ofAll = " of " + std::to_string(lessonCount) + " passed";
-    EXPECT_NE(list.standardOutput.find("1" + ofAll), std::string::npos);
+    EXPECT_TRUE(lineOf(list.standardOutput, "  1  * home-row-f-j ").find(" 100.00 % ") != std::string::npos)
+        << list.standardOutput;
+    const std::string listed = lineOf(list.standardOutput, "  2    home-row-d-k ");
+    EXPECT_TRUE(listed.ends_with("  next")) << list.standardOutput;
+    EXPECT_NE(listed.find(" " + trimmed(secondAccuracy) + " % "), std::string::npos) << listed;
+    EXPECT_NE(list.standardOutput.find("\n1" + ofAll + ". Go on with 'keylark --next'.\n"), std::string::npos);
     const PrintedRun stats = run.printed({"--stats"});
     EXPECT_EQ(stats.status, 0) << stats.standardError;
-    EXPECT_NE(stats.standardOutput.find("1" + ofAll + "; next: lesson 2, home-row-d-k (keylark --next)"),
+    EXPECT_NE(lineOf(stats.standardOutput, "     1 * home-row-f-j "), "") << stats.standardOutput;
+    EXPECT_TRUE(lineOf(stats.standardOutput, "     2   home-row-d-k ").ends_with("  next")) << stats.standardOutput;
+    EXPECT_NE(stats.standardOutput.find("\n1" + ofAll + "; next: lesson 2, home-row-d-k (keylark --next)\n"),
               std::string::npos)
         << stats.standardOutput;
+    // On a UTF-8 terminal the mark is a check mark.
+    {
+        PtyOptions options = run.options({"--list"});
+        options.rows = 40;
+        PtyTerminal terminal(KEYLARK_BINARY, options);
+        ASSERT_TRUE(terminal.waitForExit());
+        EXPECT_EQ(terminal.rowText(2, 1, 19), "  1  \u2713 home-row-f-j");
+    }
 
     // A milder rule judges the run at 92 % again: lesson 2 is passed.
-    EXPECT_NE(run.printed({"--list", "--pass=90"}).standardOutput.find("2" + ofAll), std::string::npos);
-    EXPECT_NE(run.printed({"--stats", "--pass=90"}).standardOutput.find("2" + ofAll), std::string::npos);
+    const PrintedRun milder = run.printed({"--list", "--pass=90"});
+    EXPECT_NE(lineOf(milder.standardOutput, "  2  * home-row-d-k "), "") << milder.standardOutput;
+    EXPECT_TRUE(lineOf(milder.standardOutput, "  3    home-row-s-l ").ends_with("  next")) << milder.standardOutput;
+    EXPECT_NE(milder.standardOutput.find("\n2" + ofAll), std::string::npos);
+    EXPECT_NE(run.printed({"--stats", "--pass=90"})
+                  .standardOutput.find("\n2" + ofAll + "; next: lesson 3, home-row-s-l (keylark --next)\n"),
+              std::string::npos);
     const std::vector<std::string> third = lessonLines("03-home-row-s-l.dta");
     EXPECT_EQ(nextLessonShown(run, {"--pass=90"}), third.at(0));
 }

@@ -132,6 +132,9 @@ TEST(ProgressEndToEnd, StatsOnATerminalDrawsAsTermLocaleAndNoColorSay) {
         {"Utf8WithoutColor", "xterm-256color", "C.UTF-8", "NO_COLOR=1", true, false},
         {"AsciiInColor", "xterm-256color", "C", "NO_COLOR=", false, true},
         {"DumbTerminal", "dumb", "C.UTF-8", "NO_COLOR=", false, false},
+        // A terminal type whose terminfo entry has no colours, or no entry.
+        {"Vt100", "vt100", "C.UTF-8", "NO_COLOR=", true, false},
+        {"UnknownTerminalType", "no-such-terminal", "C.UTF-8", "NO_COLOR=", true, false},
         {"NoTerminalType", "", "C.UTF-8", "NO_COLOR=", false, false},
     };
     for (const Case& c : cases) {

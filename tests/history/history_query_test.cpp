@@ -275,9 +275,9 @@ TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
         {"NewerSchema",
          [](const auto& p) {
              fakes::writeHistory(p, {});
-             fakes::runSql(p, "PRAGMA user_version = 2");
+             fakes::runSql(p, "PRAGMA user_version = 3");
          },
-         HistoryStatus::Damaged, "written by a newer keylark (history version 2)"},
+         HistoryStatus::Damaged, "written by a newer keylark (history version 3)"},
         {"TableMissing",
          [](const auto& p) {
              fakes::writeHistory(p, {});

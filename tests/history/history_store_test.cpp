@@ -3,7 +3,9 @@
 // that must leave every existing file as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -111,7 +113,7 @@ TEST(HistoryStore, FirstOpenMakesTheFoldersAndTheSchema) {
 
     EXPECT_EQ(modeOf(folder.path / "state"), fs::perms::owner_all);
     EXPECT_EQ(modeOf(folder.path / "state" / "keylark"), fs::perms::owner_all);
-    EXPECT_EQ(sqlite::queryInteger(database, "PRAGMA user_version"), 1);
+    EXPECT_EQ(sqlite::queryInteger(database, "PRAGMA user_version"), 2);
     EXPECT_EQ(sqlite::queryText(database, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(sqlite::queryInteger(database, "PRAGMA foreign_keys"), 1);
 
@@ -122,8 +124,8 @@ TEST(HistoryStore, FirstOpenMakesTheFoldersAndTheSchema) {
     std::vector<std::string> names;
     while (sqlite::step(objects)) names.push_back(sqlite::columnText(objects, 0));
     EXPECT_EQ(names,
-              (std::vector<std::string>{"table confusions", "table key_counts", "table runs", "index runs_by_day",
-                                        "index runs_by_lesson"}));
+              (std::vector<std::string>{"table confusions", "table key_counts", "table run_lines", "table runs",
+                                        "index runs_by_day", "index runs_by_lesson"}));
 }
 
 // The schema the history makes holds the columns of runColumns, in their
@@ -276,9 +278,9 @@ TEST(HistoryStore, RefusesFilesThatAreNotItsHistory) {
          [](const fs::path& path) {
              openForTest(path);
              sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadWrite);
-             sqlite::execute(database, "PRAGMA user_version = 2");
+             sqlite::execute(database, "PRAGMA user_version = 3");
          },
-         "written by a newer keylark (history version 2)"},
+         "written by a newer keylark (history version 3)"},
         {"AnotherProgramsDatabase",
          [](const fs::path& path) {
              sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadWriteCreate);
@@ -357,6 +359,99 @@ TEST(HistoryFaults, FullDisk) {
     EXPECT_EQ(error, path.string() + ": disk I/O error (File too large)");
     EXPECT_TRUE(fileBytes(path) == before) << "the file changed";
     expectIntact(path, 3);
+}
+
+// A first run refused by a full disk: the file-size limit lets the files be
+// made but nothing, or only the first pages, be written. Nothing is left
+// behind, and the next run, with room, makes the history afresh.
+TEST(HistoryFaults, AFirstRunOnAFullDiskLeavesNoFileBehind) {
+    for (rlim_t bytes : {rlim_t{0}, rlim_t{4096}, rlim_t{32 + 2 * (24 + 4096)}}) {
+        SCOPED_TRACE(bytes);
+        TempFolder folder;
+        fs::path path = folder.path / "keylark" / "history.sqlite3";
+        std::string error = inChildProcess([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            return recordRun(path.string(), sampleRun(600));
+        });
+        EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+        EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 0)
+            << "left behind: " << fs::directory_iterator(path.parent_path())->path();
+        EXPECT_EQ(recordRun(path.string(), sampleRun()), "");
+        expectIntact(path, 1);
+    }
+}
+
+// The history names every lesson and when it was practised: its files are
+// the owner's alone, whatever the umask and the folder's mode.
+TEST(HistoryStore, TheHistoryIsTheOwnersAlone) {
+    TempFolder folder;
+    fs::permissions(folder.path, fs::perms::all);
+    fs::path path = folder.path / "history.sqlite3";
+    const mode_t before = ::umask(0);
+    std::string error = recordRun(path.string(), sampleRun());
+    {
+        sqlite::Database reader = sqlite::open(path.string(), sqlite::OpenMode::ReadOnly);
+        EXPECT_EQ(sqlite::queryInteger(reader, "SELECT count(*) FROM runs"), 1);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            SCOPED_TRACE(suffix);
+            fs::path file = path.string() + suffix;
+            ASSERT_TRUE(fs::exists(file)) << "a reader keeps the log and the shared memory";
+            EXPECT_EQ(modeOf(file), fs::perms::owner_read | fs::perms::owner_write);
+        }
+    }
+    ::umask(before);
+    EXPECT_EQ(error, "");
+}
+
+// A hundred runs ending at once into a history not made yet, each in a
+// process of its own: every one is recorded, once.
+TEST(HistoryStore, AHundredFirstRunsAtOnceAllLand) {
+    TempFolder folder;
+    fs::path path = folder.path / "keylark" / "history.sqlite3";
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> writers;
+    for (int i = 0; i < 100; ++i) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::close(start[1]);
+            char go;
+            // All wait for the word, then end their runs together.
+            if (::read(start[0], &go, 1) != 0) _exit(4);
+            RunToStore run = sampleRun(20);
+            run.lines = i;
+            _exit(recordRun(path.string(), run).empty() ? 0 : 1);
+        }
+        writers.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    int failed = 0;
+    for (pid_t child : writers) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    }
+    EXPECT_EQ(failed, 0);
+    sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadOnly);
+    EXPECT_EQ(sqlite::queryInteger(database, "SELECT count(*) FROM runs"), 100);
+    EXPECT_EQ(sqlite::queryInteger(database, "SELECT count(DISTINCT lines) FROM runs"), 100) << "each run once";
+}
+
+// A writer that keeps its turn past the wait: the next says the history is
+// locked, and writes nothing.
+TEST(HistoryFaults, TurnHeldPastTheWait) {
+    TempFolder folder;
+    fs::path path = folder.path / "history.sqlite3";
+    ASSERT_EQ(recordRun(path.string(), sampleRun()), "");
+    std::string before = fileBytes(path);
+    int held = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(recordRun(path.string(), sampleRun(), historyBusyTimeoutMs, 100), path.string() + ": database is locked");
+    ::close(held);
+    expectIntact(path, 1);
 }
 
 TEST(HistoryFaults, LockedPastTheTimeout) {

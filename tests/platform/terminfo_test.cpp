@@ -45,6 +45,18 @@ TEST(Terminfo, UnknownTerminalTypeIsReported) {
     EXPECT_EQ(error, "unknown terminal type 'x'$'\\033'']0;t'$'\\a'");
 }
 
+TEST(Terminfo, ColorsOfATerminalType) {
+    struct ColorCase {
+        const char* term;
+        int colors;
+    };
+    for (const ColorCase& row : {ColorCase{"xterm-256color", 256}, ColorCase{"linux", 8}, ColorCase{"vt100", 0},
+                                 ColorCase{"keylark-no-such-terminal", 0}, ColorCase{"", 0}}) {
+        SCOPED_TRACE(row.term);
+        EXPECT_EQ(terminfoColors(row.term), row.colors);
+    }
+}
+
 TEST(Terminfo, KeyStringsCarryPcScanCodesAndKeypadCharacters) {
     struct KeyCase {
         const char* term;

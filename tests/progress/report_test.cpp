@@ -86,6 +86,50 @@ TEST(ReportForms, ColorChangesOnlyTheKeyboard) {
     EXPECT_NE(coloredText.find("plain: not typed"), std::string::npos);
 }
 
+// Counts of runs of seven digits and more widen their columns, so that each
+// count stays under its heading; the lines keep to the width.
+TEST(Report, CountsOfRunsBeyondAMillionKeepTheirColumns) {
+    ProgressReport report = sample();
+    report.allTotals.runs = 12'345'678;
+    report.courseBests.front().runs = 1'234'567;
+    report.courseBests.front().number = 123456;
+    for (int width : {60, 80, 120}) {
+        SCOPED_TRACE(width);
+        const std::vector<std::string> lines = linesOf(reportText(report, ReportStyle{width, false, false}));
+        for (const std::string& line : lines) EXPECT_LE(textColumns(line), width) << line;
+        // The end of each count is where its heading ends.
+        const auto endOf = [&](std::string_view start, std::string_view text) {
+            const auto line = std::find_if(lines.begin(), lines.end(),
+                                           [&](const std::string& each) { return each.starts_with(start); });
+            return line == lines.end() ? std::string::npos : line->find(text) + text.size();
+        };
+        EXPECT_EQ(endOf("All ", "12345678"), lines[2].find("Runs") + 4) << lines[2];
+        const std::string course = "  123456 ";
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& line) { return line.starts_with("  Lesson"); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_EQ(endOf(course, " 1234567"), heading->find("Runs") + 4) << *heading;
+    }
+}
+
+// A paste of twenty million keys: the panel's single-precision count stops
+// at 16,777,216, the table shows the true counts; a run from before they
+// were kept shows the panel's.
+TEST(Report, LastRunsShowTheTrueCounts) {
+    ProgressReport report = sample();
+    report.lastRuns.resize(2);
+    report.lastRuns[0].keystrokes = 16'777'216;
+    report.lastRuns[0].errors = 16'777'216;
+    report.lastRuns[0].keysTyped = 20'000'001;
+    report.lastRuns[0].errorsJudged = 19'999'999;
+    report.lastRuns[1].keystrokes = 4321;
+    report.lastRuns[1].errors = 21;
+    const std::string text = reportText(report, ReportStyle{100, false, false});
+    EXPECT_NE(text.find(" 20000001 19999999 "), std::string::npos) << text;
+    EXPECT_EQ(text.find("16777216"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 4321 "), std::string::npos) << text;
+}
+
 TEST(Report, LessonLabels) {
     StoredRun run;
     run.lessonKind = "course";
@@ -202,6 +246,11 @@ TEST(Report, FiguresOnlyOfRunsThatEndedALine) {
     report.courseBests = {unmeasured};
     const auto none = summaryLines(report, ReportStyle{});
     EXPECT_EQ(none.back(), noFiguresText);
+    // On a narrow report the sentence goes over two lines.
+    const auto narrow = summaryLines(report, ReportStyle{60, false, false});
+    ASSERT_GE(narrow.size(), 2u);
+    EXPECT_LE(narrow[narrow.size() - 2].size(), 60u);
+    EXPECT_EQ(narrow[narrow.size() - 2] + " " + narrow.back(), noFiguresText);
     EXPECT_EQ(
         std::count_if(none.begin(), none.end(), [](const std::string& line) { return line.find('%') != line.npos; }),
         0);
@@ -216,6 +265,31 @@ TEST(Report, FiguresOnlyOfRunsThatEndedALine) {
     const auto some = summaryLines(report, ReportStyle{});
     EXPECT_EQ(some.back(), "Latest run        41.25 wpm   96.50 %  2024-12-23 20:00")
         << "the latest run that ended a line";
+}
+
+// The course section keeps within the width down to the narrowest report,
+// the line of the next lesson with its best run and "next" too: the names
+// give way to the figures, and the summary keeps the command to go on.
+TEST(Report, CourseSectionFitsItsWidth) {
+    ProgressReport report;
+    const std::vector<PathLesson> lessons = {{1, "home-row-f-j", 40}, {2, "capitals-right-hand", 40}};
+    const std::vector<LessonRun> runs = {{1, 10, 100.0f, 41.25f, 1}, {2, 10, 93.37f, 990.0f, 1}};
+    report.course = courseProgress(lessons, runs, PassRule{});
+    for (const LessonRun& run : runs)
+        report.courseBests.push_back({run.lessonNumber, lessons[static_cast<std::size_t>(run.lessonNumber - 1)].name, 1,
+                                      true, run.wordsPerMinute, run.accuracy, "2024-12-24"});
+    for (int width : {narrowestReport, 61, 62, 66, 67, 80}) {
+        for (bool utf8 : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " utf8 " << utf8);
+            const auto lines = courseLines(report, ReportStyle{width, false, utf8}, width);
+            ASSERT_EQ(lines.size(), 6u);
+            for (const std::string& line : lines) EXPECT_LE(textColumns(line), width) << line;
+            EXPECT_TRUE(lines[3].ends_with(" 990.00 wpm   93.37 %  2024-12-24  next")) << lines[3];
+            EXPECT_EQ(lines[5],
+                      width < 67 ? "1 of 2 passed; next: lesson 2 (keylark --next)"
+                                 : "1 of 2 passed; next: lesson 2, capitals-right-hand (keylark --next)");
+        }
+    }
 }
 
 TEST(Report, WithoutPracticeInTheLastMonth) {
