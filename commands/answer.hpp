@@ -46,6 +46,8 @@ struct DrillRun {
     std::optional<std::string> lessonPath;
     LessonIdentity lesson;
     bool recordsRun = true;
+    // The keyboard layout the run is drilled on, as the history records it.
+    std::string layout = "us";
     // The weak-key lesson's file, kept until the run is over.
     TemporaryLesson madeLesson;
     // For a lesson of the course: the progress through the course before

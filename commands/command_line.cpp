@@ -49,11 +49,49 @@ void takePassRule(CommandLine& line, const char* value) {
     line.passRule = parse.rule;
 }
 
-// --list and --stats each print and end, so only one of them may be asked
-// for (--help and --version answer before anything that follows them).
+// A layout's name as xkb writes it, or "all"; whether the system has it is
+// found when the keymap is compiled.
+void takeLayout(CommandLine& line, const char* value) {
+    const std::string_view name = value;
+    if (name != allLayouts && !isLayoutName(name)) {
+        line.error = "option '--layout' takes an xkb layout such as us, gb or us(dvorak), not " +
+            quotedNameAlways(name) + "; list them with 'keylark --layouts'";
+        return;
+    }
+    line.layout = std::string(name);
+}
+
+void takeColor(CommandLine& line, const char* value) {
+    const std::string_view choice = value;
+    if (choice == "auto")
+        line.color = ColorChoice::Auto;
+    else if (choice == "always")
+        line.color = ColorChoice::Always;
+    else if (choice == "never")
+        line.color = ColorChoice::Never;
+    else
+        line.error = "option '--color' takes auto, always or never, not " + quotedNameAlways(choice);
+}
+
+// The option that asks for an action that prints and ends.
+const char* actionOption(CommandAction action) {
+    switch (action) {
+    case CommandAction::List: return "--list";
+    case CommandAction::Stats: return "--stats";
+    case CommandAction::Layouts: return "--layouts";
+    case CommandAction::Settings: return "--settings";
+    default: return "";
+    }
+}
+
+// --list, --stats, --layouts and --settings each print and end, so only one
+// of them may be asked for (--help and --version answer before anything
+// that follows them).
 void takeAction(CommandLine& line, CommandAction action) {
     if (line.action != CommandAction::Drill && line.action != action) {
-        line.error = "give --list or --stats, not both";
+        const CommandAction first = std::min(line.action, action);
+        const CommandAction second = std::max(line.action, action);
+        line.error = std::string("give ") + actionOption(first) + " or " + actionOption(second) + ", not both";
         return;
     }
     line.action = action;
@@ -74,6 +112,12 @@ constexpr OptionRow optionTable[] = {
     {"stats", 0, nullptr, "print a report of your progress and exit",
      [](CommandLine& line, const char*) { takeAction(line, CommandAction::Stats); }},
     {"format", 0, "FORMAT", "with --stats: every run as csv or json instead", takeFormat, "csv json"},
+    {"layout", 0, "NAME", "the keyboard layout, as xkb names it: us(dvorak), gb, ...", takeLayout},
+    {"layouts", 0, nullptr, "list the keyboard layouts of this system and exit",
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Layouts); }},
+    {"settings", 0, nullptr, "print the settings in effect and where each came from",
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Settings); }},
+    {"color", 0, "WHEN", "with --stats: color auto (on a terminal), always or never", takeColor, "auto always never"},
     {"weak", 0, nullptr, "drill your weakest keys, found in your history",
      [](CommandLine& line, const char*) { line.weakKeys = true; }},
     {"seed", 0, "N", "with --weak: other words (the same N, the same lesson)", takeSeed},
@@ -155,10 +199,10 @@ std::string optionError(int answer, int optionAnswer, char* const* argv) {
 }
 
 // The arguments left after the options: at most one FILE, and not beside
-// --lesson; nothing at all beside --list or --stats.
+// --lesson; nothing at all beside an action that prints and ends.
 void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
     if (operands.empty()) return;
-    if (operands.size() > 1 || line.action == CommandAction::List || line.action == CommandAction::Stats) {
+    if (operands.size() > 1 || line.action != CommandAction::Drill) {
         line.error = "unexpected argument " + quotedNameAlways(operands.back());
         return;
     }
@@ -177,6 +221,14 @@ void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
 std::string mismatchedOptions(const CommandLine& line) {
     if (line.statsFormat && line.action != CommandAction::Stats) return "--format goes with --stats";
     if (line.seed && !line.weakKeys) return "--seed goes with --weak";
+    if (line.color && line.action != CommandAction::Stats) return "--color goes with --stats";
+    if (line.layout == allLayouts && line.action != CommandAction::Stats)
+        return "--layout=all goes with --stats; drill one layout, such as --layout=us";
+    if (line.action == CommandAction::Layouts || line.action == CommandAction::Settings) {
+        const char* name = line.action == CommandAction::Layouts ? "--layouts" : "--settings";
+        if (line.courseLesson || line.nextLesson || line.weakKeys || line.statsFormat)
+            return std::string(name) + " prints and exits: give it alone";
+    }
     if (line.action == CommandAction::Stats && line.courseLesson) return "give --stats or --lesson, not both";
     if (line.action == CommandAction::List && line.courseLesson) return "give --list or --lesson, not both";
     if (line.nextLesson) {
@@ -270,6 +322,8 @@ std::string usageText() {
         "  keylark -l alpha        drill the lesson whose name starts with alpha\n"
         "  keylark --stats         see how you are doing: speed, accuracy, weak keys\n"
         "  keylark --weak          drill the keys you miss most often\n"
+        "  keylark --layout='us(colemak)' --next\n"
+        "                          go on with the course of your own keyboard layout\n"
         "\n"
         "Keys: Enter ends a line, F1 pauses the clock, ESC ends the drill.\n";
     return text;

@@ -22,13 +22,9 @@ std::optional<std::string> smallFileText(Console& console, const std::string& pa
     return text;
 }
 
-// The runs the commands read: those of the usual layout, until a layout can
-// be chosen.
-LayoutFilter reportedLayout() { return std::string(defaultLayout); }
-
 // Every run as records, written as they are read, so that a long history
 // never sits whole in memory.
-Answer printRecords(World& world, ExportFormat format) {
+Answer printRecords(World& world, ExportFormat format, const LayoutFilter& layout) {
     std::string pending = exportStart(format);
     bool any = false;
     bool written = true;
@@ -41,7 +37,7 @@ Answer printRecords(World& world, ExportFormat format) {
                 pending.clear();
             }
         },
-        reportedLayout());
+        layout);
     if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
     pending += exportEnd(format, any);
     return printing("", world.standardOutput.write(pending) && written ? 0 : 1);
@@ -76,15 +72,16 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
     return style;
 }
 
-Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format,
-                  const CoursePath* course) {
+Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format, const CoursePath* course,
+                  const std::optional<KeyboardLayout>& keyboard, const LayoutFilter& layout) {
     if (!world.history.noPlace.empty()) return noPlace(world);
     Answer answer;
     if (format) {
-        answer = printRecords(world, *format);
+        answer = printRecords(world, *format, layout);
     } else {
-        HistoryReport read = world.history.readReport(world.today, reportedLayout());
+        HistoryReport read = world.history.readReport(world.today, layout);
         if (course && course->courseProblem.empty()) read.report.course = course->progress;
+        read.report.keyboard = keyboard;
         if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
         const std::string text = read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n"
                                                                      : reportText(read.report, style);
@@ -126,9 +123,10 @@ std::vector<std::string> weakLessonWords(World& world) {
     return sentenceWords(text);
 }
 
-WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed) {
+WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed,
+                              const std::string& layout) {
     WeakLessonPlan plan;
-    const HistoryKeys history = world.history.readRecentKeys(reportedLayout());
+    const HistoryKeys history = world.history.readRecentKeys(layout);
     if (history.status == HistoryStatus::Damaged) {
         plan.standardError = problemLine(history.error);
         plan.exitStatus = 1;
@@ -161,14 +159,14 @@ WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& word
     return plan;
 }
 
-WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed) {
+WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed, const std::string& layout) {
     if (!world.history.noPlace.empty()) {
         WeakLessonPlan plan;
         plan.standardError = noPlace(world).standardError;
         plan.exitStatus = 1;
         return plan;
     }
-    return planWeakLesson(world, weakLessonWords(world), seed);
+    return planWeakLesson(world, weakLessonWords(world), seed, layout);
 }
 
 }  // namespace keylark

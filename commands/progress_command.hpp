@@ -31,8 +31,10 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings);
 // one line on standard error and status 1.
 // The report lists every lesson of the course with its pass mark when the
 // course could be read.
+// The report's keyboard is the one given, else the US keyboard.
 Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format,
-                  const CoursePath* course = nullptr);
+                  const CoursePath* course = nullptr, const std::optional<KeyboardLayout>& keyboard = std::nullopt,
+                  const LayoutFilter& layout = std::string(defaultLayout));
 // The same in the style the world's standard output calls for.
 Answer printStats(World& world, std::optional<ExportFormat> format);
 // The report in that style, with the course.
@@ -57,8 +59,11 @@ struct WeakLessonPlan {
 // The plan from the world's history and these words, the lesson written in
 // its temporary folder. The seed defaults to the number of runs recorded, so
 // that each new run brings new words.
-WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed);
+// The keys are those of the runs on the layout given.
+WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed,
+                              const std::string& layout = std::string(defaultLayout));
 // The same with the words of weakLessonWords.
-WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed);
+WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed,
+                              const std::string& layout = std::string(defaultLayout));
 
 }  // namespace keylark

@@ -239,7 +239,7 @@ std::string reportText(const ProgressReport& report, const ReportStyle& style) {
         sections.push_back(chartLines(wordsPerMinuteChart(report), style, columns));
         sections.push_back(chartLines(accuracyChart(report), style, columns));
     }
-    const KeyboardLayout layout = usKeyboardLayout();
+    const KeyboardLayout layout = report.keyboard ? *report.keyboard : usKeyboardLayout();
     sections.push_back(keyboardLines(report, style, columns, layout));
     sections.push_back(
         fingerLines(fingerAnalysis(layout, report.keys, report.confusions), keyRunsText(report), style, columns));
