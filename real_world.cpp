@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/settings_read.hpp"
 #include "history/history_access.hpp"
+#include "layouts/xkb_keymap.hpp"
+#include "platform/course_cache.hpp"
 #include "platform/disk_files.hpp"
 #include "platform/terminal_session.hpp"
 #include "platform/terminfo.hpp"
 #include "platform/text_to_ascii.hpp"
 #include "platform/user_folders.hpp"
+#include "progress/layout_course.hpp"
 
 namespace keylark {
 
@@ -37,6 +41,49 @@ OutputSurroundings standardOutputSurroundings() {
     return surroundings;
 }
 
+// The system's layouts through the keymap libraries, which load on the
+// first call, and the course cache of $XDG_CACHE_HOME/keylark.
+Layouts systemLayoutAccess(const WorldPlaces& places) {
+    const std::optional<std::string> cache = places.cache;
+    const std::string cacheProblem = places.cacheProblem;
+    Layouts layouts;
+    layouts.read = [](const std::string& name, bool unicode) {
+        KeymapReading reading = readKeymap(name);
+        std::string leftOut = leftOutLine(reading, unicode);
+        return LayoutReading{std::move(reading.layout), std::move(leftOut), std::move(reading.error)};
+    };
+    layouts.list = [] {
+        const SystemLayouts system = systemLayouts();
+        LayoutListing listing;
+        listing.error = system.error;
+        for (const SystemLayout& layout : system.layouts)
+            listing.layouts.emplace_back(layoutSpelling(layout.name), layout.description);
+        return listing;
+    };
+    layouts.keptCourse = [cache](const std::string& name) -> std::optional<std::string> {
+        if (!cache || !isCourseKey(name)) return std::nullopt;
+        return findKeptCourse(*cache, name, layoutCourseVersion);
+    };
+    layouts.keepCourse = [cache, cacheProblem](const std::string& name, const std::vector<CourseFileText>& files,
+                                               std::string& problem) -> std::string {
+        if (!cache) {
+            problem = cacheProblem;
+            return "";
+        }
+        if (!isCourseKey(name)) {
+            problem = "no course can be kept under the name '" + name + "'";
+            return "";
+        }
+        std::vector<CourseFile> kept;
+        kept.reserve(files.size());
+        for (const CourseFileText& file : files) kept.push_back({file.name, file.bytes});
+        const KeptCourse course = keepCourse(*cache, name, layoutCourseVersion, kept);
+        problem = course.error;
+        return course.ok() ? course.folder : "";
+    };
+    return layouts;
+}
+
 }  // namespace
 
 World worldAt(const WorldPlaces& places) {
@@ -49,7 +96,9 @@ World worldAt(const WorldPlaces& places) {
                 places.bundledFolder,
                 places.wordList,
                 places.temporaryFolder,
-                {}};
+                {},
+                places.settings,
+                systemLayoutAccess(places)};
     world.host.folderEntries = folderEntries;
     world.host.absolutePath = absolutePath;
     world.host.writeNewFile = writeNewFile;
@@ -67,6 +116,12 @@ WorldPlaces realPlaces() {
     places.history = historyPathFrom(std::getenv("XDG_STATE_HOME"), userHome());
     places.bundledFolder = driveFolder('d');
     places.temporaryFolder = temporaryFolder();
+    places.settings = settingsPathIn(configFolder());
+    const CacheFolder cache = courseCacheFolder();
+    if (cache.ok())
+        places.cache = cache.path;
+    else
+        places.cacheProblem = cache.error;
     return places;
 }
 

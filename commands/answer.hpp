@@ -46,6 +46,8 @@ struct DrillRun {
     std::optional<std::string> lessonPath;
     LessonIdentity lesson;
     bool recordsRun = true;
+    // The keyboard layout the run is drilled on, as the history records it.
+    std::string layout = "us";
     // The weak-key lesson's file, kept until the run is over, and the keys
     // it drills (for the lines after the final screen).
     TemporaryLesson madeLesson;

@@ -51,7 +51,8 @@ std::string choiceCases() {
 
 std::string bashCompletionScript() {
     std::string text = R"sh(# bash completion for keylark: its options, the values of those that take
-# one from a few choices, the lessons of the course after --lesson, and files.
+# one from a few choices, the lessons of the course after --lesson, the
+# layouts after --layout, and files.
 # Written by keylark's build from the program's option table.
 
 # The option a word of the command line names, as the completion offers it
@@ -88,6 +89,14 @@ _keylark_values()
             "$2" --list </dev/null 2>/dev/null | while read -r number name rest; do
                 [[ $number =~ ^[0-9]+$ ]] && printf '%s\n' "$name"
             done ;;
+        --layout)
+            # The layouts of the system, from the program's own list: each
+            # line that begins with two blanks names one; and all.
+            local line
+            "$2" --layouts </dev/null 2>/dev/null | while IFS= read -r line; do
+                [[ $line == "  "[!\ ]* ]] && line=${line#  } && printf '%s\n' "${line%% *}"
+            done
+            echo all ;;
 )sh";
     text += choiceCases();
     text += R"sh(    esac

@@ -50,28 +50,50 @@ void takePassRule(CommandLine& line, const char* value) {
     line.passRule = parse.rule;
 }
 
-// The option that asks for an action.
-std::string actionOption(CommandAction action) {
+// A layout's name as xkb writes it, or "all"; whether the system has it is
+// found when the keymap is compiled.
+void takeLayout(CommandLine& line, const char* value) {
+    const std::string_view name = value;
+    if (name != allLayouts && !isLayoutName(name)) {
+        line.error = "option '--layout' takes an xkb layout such as us, gb or us(dvorak), not " +
+            quotedNameAlways(name) + "; list them with 'keylark --layouts'";
+        return;
+    }
+    line.layout = std::string(name);
+}
+
+void takeColor(CommandLine& line, const char* value) {
+    const std::string_view choice = value;
+    if (choice == "auto")
+        line.color = ColorChoice::Auto;
+    else if (choice == "always")
+        line.color = ColorChoice::Always;
+    else if (choice == "never")
+        line.color = ColorChoice::Never;
+    else
+        line.error = "option '--color' takes auto, always or never, not " + quotedNameAlways(choice);
+}
+
+// The option that asks for an action that prints and ends.
+const char* actionOption(CommandAction action) {
     switch (action) {
     case CommandAction::List: return "--list";
     case CommandAction::Stats: return "--stats";
     case CommandAction::Review: return "--review";
-    case CommandAction::Help: return "--help";
-    case CommandAction::Version: return "--version";
-    case CommandAction::Drill: break;
+    case CommandAction::Layouts: return "--layouts";
+    case CommandAction::Settings: return "--settings";
+    default: return "";
     }
-    return {};
 }
 
-// --list, --stats and --review each print and end, so only one of them may
-// be asked for (--help and --version answer before anything that follows
-// them).
+// --list, --stats, --review, --layouts and --settings each print and end,
+// so only one of them may be asked for (--help and --version answer before anything
+// that follows them).
 void takeAction(CommandLine& line, CommandAction action) {
     if (line.action != CommandAction::Drill && line.action != action) {
-        // Named in the order of the option table.
         const CommandAction first = std::min(line.action, action);
         const CommandAction second = std::max(line.action, action);
-        line.error = "give " + actionOption(first) + " or " + actionOption(second) + ", not both";
+        line.error = std::string("give ") + actionOption(first) + " or " + actionOption(second) + ", not both";
         return;
     }
     line.action = action;
@@ -118,6 +140,12 @@ constexpr OptionRow optionTable[] = {
     {"review", 0, nullptr, "show run RUN line by line, slips marked (default: last)",
      [](CommandLine& line, const char*) { takeAction(line, CommandAction::Review); }},
     {"format", 0, "FORMAT", "with --stats: every run as csv or json; --review: json", takeFormat, "csv json"},
+    {"layout", 0, "NAME", "the keyboard layout, as xkb names it: us(dvorak), gb, ...", takeLayout},
+    {"layouts", 0, nullptr, "list the keyboard layouts of this system and exit",
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Layouts); }},
+    {"settings", 0, nullptr, "print the settings in effect and where each came from",
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Settings); }},
+    {"color", 0, "WHEN", "with --stats: color auto (on a terminal), always or never", takeColor, "auto always never"},
     {"weak", 0, nullptr, "drill your weakest keys, found in your history",
      [](CommandLine& line, const char*) { line.weakKeys = true; }},
     {"keys", 0, "LIST", "drill the keys you name, such as --keys=qz", takeKeys},
@@ -200,14 +228,15 @@ std::string optionError(int answer, int optionAnswer, char* const* argv) {
 }
 
 // The arguments left after the options: at most one FILE, and not beside
-// --lesson; the RUN of --review; nothing at all beside --list or --stats.
+// --lesson; the RUN of --review; nothing at all beside an action that
+// prints and ends.
 void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
     if (operands.empty()) return;
     if (line.action == CommandAction::Review && operands.size() == 1) {
         takeReviewRun(line, operands.front());
         return;
     }
-    if (operands.size() > 1 || line.action == CommandAction::List || line.action == CommandAction::Stats) {
+    if (operands.size() > 1 || line.action != CommandAction::Drill) {
         line.error = "unexpected argument " + quotedNameAlways(operands.back());
         return;
     }
@@ -234,12 +263,21 @@ std::string mismatchedOptions(const CommandLine& line) {
         if (line.nextLesson) return "give --keys or --next, not both";
         if (line.courseLesson) return "give --keys or --lesson, not both";
         if (line.lessonFile) return "--keys drills a lesson of its own: give no FILE";
-        if (line.action != CommandAction::Drill) return "give " + actionOption(line.action) + " or --keys, not both";
+        if (line.action != CommandAction::Drill)
+            return std::string("give ") + actionOption(line.action) + " or --keys, not both";
     }
     if (line.action == CommandAction::Review) {
         if (line.courseLesson) return "give --review or --lesson, not both";
         if (line.nextLesson) return "give --review or --next, not both";
         if (line.weakKeys) return "give --review or --weak, not both";
+    }
+    if (line.color && line.action != CommandAction::Stats) return "--color goes with --stats";
+    if (line.layout == allLayouts && line.action != CommandAction::Stats)
+        return "--layout=all goes with --stats; drill one layout, such as --layout=us";
+    if (line.action == CommandAction::Layouts || line.action == CommandAction::Settings) {
+        const char* name = line.action == CommandAction::Layouts ? "--layouts" : "--settings";
+        if (line.courseLesson || line.nextLesson || line.weakKeys || line.statsFormat)
+            return std::string(name) + " prints and exits: give it alone";
     }
     if (line.action == CommandAction::Stats && line.courseLesson) return "give --stats or --lesson, not both";
     if (line.action == CommandAction::List && line.courseLesson) return "give --list or --lesson, not both";
@@ -337,6 +375,8 @@ std::string usageText() {
         "  keylark --weak          drill the keys you miss most often\n"
         "  keylark --keys=qz       drill the keys q and z\n"
         "  keylark --review        see the last run line by line, every slip marked\n"
+        "  keylark --layout='us(colemak)' --next\n"
+        "                          go on with the course of your own keyboard layout\n"
         "\n"
         "Keys: Enter ends a line, F1 pauses the clock, ESC ends the drill.\n";
     return text;

@@ -12,6 +12,7 @@
 
 #include "progress/learning_path.hpp"
 #include "progress/run_export.hpp"
+#include "progress/settings_file.hpp"
 
 namespace keylark {
 
@@ -23,7 +24,12 @@ enum class CommandAction {
     List,  // the lessons of the bundled course on standard output
     Stats,  // the progress report of the history on standard output
     Review,  // one run line by line, its slips marked, on standard output
+    Layouts,  // the keyboard layouts of the system on standard output
+    Settings,  // the settings in effect and where each came from
 };
+
+// The --layout that, with --stats, reports the runs of every layout.
+inline constexpr std::string_view allLayouts = "all";
 
 struct CommandLine {
     CommandAction action = CommandAction::Drill;
@@ -37,6 +43,11 @@ struct CommandLine {
     bool nextLesson = false;
     // --pass: what passes a lesson of the course, over the settings file's.
     std::optional<PassRule> passRule;
+    // --layout: the keyboard layout, over the settings file's; "all" with
+    // --stats for the runs of every layout.
+    std::optional<std::string> layout;
+    // --color: color in the progress report, over the settings file's.
+    std::optional<ColorChoice> color;
     bool noBeep = false;
     // --no-record: this run is kept out of the history.
     bool noRecord = false;

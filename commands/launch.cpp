@@ -42,13 +42,17 @@ struct Course {
     std::string problem;  // the line that says why the course could not be read
 };
 
-Course readCourse(Console& console, const std::optional<std::string>& bundledFolder) {
+// The course of the path's layout: its own folder, or the bundled course.
+Course readCourse(Console& console, const std::optional<std::string>& bundledFolder, const LearningPath& path) {
     Course course;
-    if (!bundledFolder) {
+    if (path.courseFolder) {
+        course.folder = *path.courseFolder;
+    } else if (!bundledFolder) {
         course.problem = problemLine("the course", "drive d: names no folder");
         return course;
+    } else {
+        course.folder = *bundledFolder + std::string(courseFolderName);
     }
-    course.folder = *bundledFolder + std::string(courseFolderName);
     const std::string indexPath = course.folder + std::string(courseIndexName);
     std::string text;
     std::string problem = readWholeFile(console, indexPath, text);
@@ -200,7 +204,7 @@ CoursePath coursePathOf(Console& console, const Course& course, const LearningPa
 std::string courseKeysTaught(Devices& files, const std::optional<std::string>& bundledFolder,
                              const LearningPath& path) {
     Console console(files);
-    Course course = readCourse(console, bundledFolder);
+    Course course = readCourse(console, bundledFolder, path);
     if (!course.problem.empty() || course.index.lessons.empty()) return {};
     const CoursePath coursePath = coursePathOf(console, course, path);
     return taughtCharacters(course.index, coursePath.progress.next.value_or(course.index.lessons.size()));
@@ -217,7 +221,7 @@ Answer planLaunch(const CommandLine& line, Devices& files, const std::optional<s
     bool usesCourse = line.action == CommandAction::List || line.courseLesson || line.nextLesson;
     if (made) return drillOf(line, console, made->path, made->identity);
     if (!usesCourse) return drillOf(line, console, line.lessonFile, lessonIdentity(line.lessonFile));
-    Course course = readCourse(console, bundledFolder);
+    Course course = readCourse(console, bundledFolder, path);
     if (!course.problem.empty()) return printing(course.problem, fileErrorStatus);
     const CoursePath coursePath = coursePathOf(console, course, path);
     if (line.action == CommandAction::List) return courseListing(course, coursePath, path);
@@ -227,7 +231,7 @@ Answer planLaunch(const CommandLine& line, Devices& files, const std::optional<s
 
 CoursePath readCoursePath(Devices& files, const std::optional<std::string>& bundledFolder, const LearningPath& path) {
     Console console(files);
-    Course course = readCourse(console, bundledFolder);
+    Course course = readCourse(console, bundledFolder, path);
     if (!course.problem.empty()) {
         CoursePath coursePath;
         coursePath.courseProblem = course.problem;

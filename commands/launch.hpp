@@ -24,12 +24,15 @@ struct MadeLesson {
 };
 
 // What the learning path brings to a launch: the rule that passes a lesson,
-// the history's runs of the course lessons on a layout (none without a
-// history), and whether --list marks passed lessons with a check mark (a
+// the layout and its course, the history's runs of the course lessons on
+// that layout (none without a history), and whether --list marks passed lessons with a check mark (a
 // UTF-8 terminal) or a '*'.
 struct LearningPath {
     PassRule rule;
     std::string layout = "us";
+    // The folder of that layout's course; none: the bundled course, in
+    // course/ beside the bundled lesson.
+    std::optional<std::string> courseFolder;
     std::function<CourseRunsRead(const std::string& layout)> readRuns;
     bool utf8 = false;
 };

@@ -21,13 +21,9 @@ std::optional<std::string> smallFileText(Console& console, const std::string& pa
     return text;
 }
 
-// The runs the commands read: those of the usual layout, until a layout can
-// be chosen.
-LayoutFilter reportedLayout() { return std::string(defaultLayout); }
-
 // Every run as records, written as they are read, so that a long history
 // never sits whole in memory.
-Answer printRecords(World& world, ExportFormat format) {
+Answer printRecords(World& world, ExportFormat format, const LayoutFilter& layout) {
     std::string pending = exportStart(format);
     bool any = false;
     bool written = true;
@@ -45,7 +41,7 @@ Answer printRecords(World& world, ExportFormat format) {
                 pending.clear();
             }
         },
-        reportedLayout());
+        layout);
     if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
     pending += exportEnd(format, any);
     return printing("", world.standardOutput.write(pending) && written ? 0 : 1);
@@ -80,15 +76,16 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
     return style;
 }
 
-Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format,
-                  const CoursePath* course) {
+Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format, const CoursePath* course,
+                  const std::optional<KeyboardLayout>& keyboard, const LayoutFilter& layout) {
     if (!world.history.noPlace.empty()) return noPlace(world);
     Answer answer;
     if (format) {
-        answer = printRecords(world, *format);
+        answer = printRecords(world, *format, layout);
     } else {
-        HistoryReport read = world.history.readReport(world.today, reportedLayout());
+        HistoryReport read = world.history.readReport(world.today, layout);
         if (course && course->courseProblem.empty()) read.report.course = course->progress;
+        read.report.keyboard = keyboard;
         if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
         const std::string text = read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n"
                                                                      : reportText(read.report, style);
@@ -139,7 +136,8 @@ WeakLessonPlan writtenLesson(World& world, const std::string& lesson, std::strin
     const std::string path = world.host.writeNewFile(world.temporaryFolder + "/keylark-weak-XXXXXX.dta", 4, lesson,
                                                      problem);
     if (path.empty()) {
-        plan.standardError = problemLine("cannot write the weak-key lesson in " + world.temporaryFolder, problem);
+        plan.standardError = problemLine("cannot write the weak-key lesson in " + quotedName(world.temporaryFolder),
+                                         problem);
         plan.exitStatus = 1;
         return plan;
     }
@@ -157,9 +155,9 @@ WeakLessonPlan failedPlan(std::string standardError) {
 
 // The weak keys of the history in the words and among the keys practised.
 WeakLessonPlan weakPlan(World& world, const LessonWords& words, const std::optional<KeySet>& courseKeys,
-                        std::optional<std::uint64_t> seed) {
+                        std::optional<std::uint64_t> seed, const std::string& layout) {
     WeakLessonPlan plan;
-    const HistoryKeys history = world.history.readRecentKeys(reportedLayout());
+    const HistoryKeys history = world.history.readRecentKeys(layout);
     if (history.status == HistoryStatus::Damaged) return failedPlan(problemLine(history.error));
     if (history.status == HistoryStatus::Empty) {
         plan.standardOutput =
@@ -202,26 +200,28 @@ std::vector<std::string> weakLessonWords(World& world) {
     return courseSentenceWords(world, console);
 }
 
-WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed) {
+WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed,
+                              const std::string& layout) {
     LessonWords lists;
     lists.sentences.clear();
     lists.common.clear();
     lists.dictionary = words;
-    return weakPlan(world, lists, std::nullopt, seed);
+    return weakPlan(world, lists, std::nullopt, seed, layout);
 }
 
 WeakLessonPlan planWeakLesson(World& world, const LessonWords& words, std::string_view courseKeys,
-                              std::optional<std::uint64_t> seed) {
+                              std::optional<std::uint64_t> seed, const std::string& layout) {
     if (!world.history.noPlace.empty()) return failedPlan(noPlace(world).standardError);
-    return weakPlan(world, words, KeySet::of(courseKeys), seed);
+    return weakPlan(world, words, KeySet::of(courseKeys), seed, layout);
 }
 
 WeakLessonPlan planNamedKeysLesson(World& world, std::string_view keys, const LessonWords& words,
-                                   std::string_view courseKeys, std::optional<std::uint64_t> seed) {
+                                   std::string_view courseKeys, std::optional<std::uint64_t> seed,
+                                   const std::string& layout) {
     KeySet practised = KeySet::of(courseKeys);
     std::uint64_t runs = 0;
     if (world.history.noPlace.empty()) {
-        const HistoryKeys history = world.history.readRecentKeys(reportedLayout());
+        const HistoryKeys history = world.history.readRecentKeys(layout);
         if (history.status == HistoryStatus::Damaged) return failedPlan(problemLine(history.error));
         practised.add(keysAsked(history.keys));
         runs = static_cast<std::uint64_t>(history.runs);

@@ -33,8 +33,10 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings);
 // one line on standard error and status 1.
 // The report lists every lesson of the course with its pass mark when the
 // course could be read.
+// The report's keyboard is the one given, else the US keyboard.
 Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format,
-                  const CoursePath* course = nullptr);
+                  const CoursePath* course = nullptr, const std::optional<KeyboardLayout>& keyboard = std::nullopt,
+                  const LayoutFilter& layout = std::string(defaultLayout));
 // The same in the style the world's standard output calls for.
 Answer printStats(World& world, std::optional<ExportFormat> format);
 // The report in that style, with the course.
@@ -66,17 +68,20 @@ struct WeakLessonPlan {
 // The plan from the world's history and these words, the lesson written in
 // its temporary folder. The seed defaults to the number of runs recorded, so
 // that each new run brings new words.
-WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed);
+// The keys are those of the runs on the layout given.
+WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed,
+                              const std::string& layout = std::string(defaultLayout));
 // The plan of the keys the learner practised: those the course has taught up
 // to the learner's place (courseKeys) and those asked for in the recent
 // runs; the lesson drills only those, in the words given.
 WeakLessonPlan planWeakLesson(World& world, const LessonWords& words, std::string_view courseKeys,
-                              std::optional<std::uint64_t> seed);
+                              std::optional<std::uint64_t> seed, const std::string& layout);
 // The lesson of the keys named (keylark --keys=LIST, as keyList reads it),
 // its words of keys practised as for --weak. It needs no history; one that
 // cannot be read is said and nothing is made. The seed defaults as for
 // --weak.
 WeakLessonPlan planNamedKeysLesson(World& world, std::string_view keys, const LessonWords& words,
-                                   std::string_view courseKeys, std::optional<std::uint64_t> seed);
+                                   std::string_view courseKeys, std::optional<std::uint64_t> seed,
+                                   const std::string& layout);
 
 }  // namespace keylark

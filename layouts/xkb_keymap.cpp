@@ -8,6 +8,8 @@
 #include <memory>
 #include <tuple>
 
+#include "layouts/xkb_library.hpp"
+
 namespace keylark {
 
 namespace {
@@ -172,6 +174,10 @@ KeymapReading readKeymap(std::string_view text, const XkbFolders& folders) {
         reading.error = "not a layout name: NAME or NAME(VARIANT), such as us(dvorak); " + std::string(layoutsPointer);
         return reading;
     }
+    if (const std::string& problem = openKeymapLibrary(); !problem.empty()) {
+        reading.error = problem + " (Debian's libxkbcommon0 package brings it)";
+        return reading;
+    }
     const auto flags = static_cast<xkb_context_flags>(XKB_CONTEXT_NO_ENVIRONMENT_NAMES |
                                                       (folders.empty() ? 0 : XKB_CONTEXT_NO_DEFAULT_INCLUDES));
     Context context(xkb_context_new(flags));
@@ -261,6 +267,10 @@ std::string leftOutLine(const KeymapReading& reading, bool unicode) {
 
 SystemLayouts systemLayouts(const XkbFolders& folders) {
     SystemLayouts result;
+    if (const std::string& problem = openRegistryLibrary(); !problem.empty()) {
+        result.error = problem + " (Debian's libxkbregistry0 package brings it)";
+        return result;
+    }
     const auto flags = static_cast<rxkb_context_flags>(RXKB_CONTEXT_LOAD_EXOTIC_RULES |
                                                        (folders.empty() ? 0 : RXKB_CONTEXT_NO_DEFAULT_INCLUDES));
     Registry registry(rxkb_context_new(flags));

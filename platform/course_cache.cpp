@@ -103,7 +103,7 @@ CacheFolder cacheFolderFrom(const char* cacheHome, const char* home, const std::
     return {"", "no cache folder: XDG_CACHE_HOME and HOME are not set, and the password database has no home"};
 }
 
-CacheFolder cacheFolder() {
+CacheFolder courseCacheFolder() {
     const char* home = std::getenv("HOME");
     return cacheFolderFrom(std::getenv("XDG_CACHE_HOME"), home, isAbsolute(home) ? std::nullopt : homeFolder());
 }

@@ -36,7 +36,7 @@ struct CacheFolder {
 // path. A variable that is not an absolute path counts as unset.
 CacheFolder cacheFolderFrom(const char* cacheHome, const char* home, const std::optional<std::string>& passwordHome);
 // The same from this process's environment.
-CacheFolder cacheFolder();
+CacheFolder courseCacheFolder();
 
 // One file of a course: index.tsv or a lesson, by its name in the folder.
 struct CourseFile {

@@ -1,6 +1,7 @@
 #include "progress/finger_analysis.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "progress/report_keyboard.hpp"
@@ -33,7 +34,9 @@ std::string_view fingerAlone(Finger finger) {
 
 std::string rateText(const FingerCount& count) {
     if (count.asked == 0) return "-";
-    return decimalText(100.0 * static_cast<double>(count.slipped) / static_cast<double>(count.asked), 2) + " %";
+    // Six columns as the accuracy has, whatever a damaged history's counts
+    // make of the share.
+    return decimalText(100.0 * static_cast<double>(count.slipped) / static_cast<double>(count.asked), 2, 6) + " %";
 }
 
 std::vector<KeyConfusion> mostFrequent(std::vector<KeyConfusion> confusions) {
@@ -56,6 +59,17 @@ ConfusionReach confusionReach(const KeyboardLayout& layout, char expected, char 
     return onOneHand(a, b) ? ConfusionReach::SameHand : ConfusionReach::OtherHand;
 }
 
+namespace {
+
+// Counts added up, held at the ends of 64 bits: a damaged history's counts
+// may be as large as any.
+void addCount(std::int64_t& total, std::int64_t count) {
+    if (__builtin_add_overflow(total, count, &total))
+        total = count > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+}  // namespace
+
 FingerAnalysis fingerAnalysis(const KeyboardLayout& layout, const KeyCounts& keys,
                               const std::vector<Confusion>& confusions) {
     FingerAnalysis analysis;
@@ -64,12 +78,12 @@ FingerAnalysis fingerAnalysis(const KeyboardLayout& layout, const KeyCounts& key
         if (!key) continue;
         const Finger finger = fingerOf(*key);
         FingerCount& count = analysis.fingers[static_cast<std::size_t>(finger)];
-        count.asked += keys[i].asked;
-        count.slipped += keys[i].missed;
+        addCount(count.asked, keys[i].asked);
+        addCount(count.slipped, keys[i].missed);
         if (finger == Finger::Thumb) continue;
         FingerCount& hand = handOf(finger) == Hand::Left ? analysis.leftHand : analysis.rightHand;
-        hand.asked += keys[i].asked;
-        hand.slipped += keys[i].missed;
+        addCount(hand.asked, keys[i].asked);
+        addCount(hand.slipped, keys[i].missed);
     }
     // Both ways of a pair of keys together, by their places on the board.
     std::map<std::pair<int, int>, std::int64_t> pairs;
@@ -78,7 +92,7 @@ FingerAnalysis fingerAnalysis(const KeyboardLayout& layout, const KeyCounts& key
         if (reach != ConfusionReach::SameFinger && reach != ConfusionReach::NeighbourFinger) continue;
         const int a = keyIndex(layout, confusion.expected);
         const int b = keyIndex(layout, confusion.typed);
-        pairs[{std::min(a, b), std::max(a, b)}] += confusion.count;
+        addCount(pairs[{std::min(a, b), std::max(a, b)}], confusion.count);
     }
     for (const auto& [places, count] : pairs) {
         const LayoutKey& first = layout.keys[static_cast<std::size_t>(places.first)];

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "progress/keyboard_layout.hpp"
 #include "progress/learning_path.hpp"
 #include "progress/run_columns.hpp"
 #include "progress/run_record.hpp"
@@ -109,6 +110,9 @@ struct ProgressReport {
     std::vector<Confusion> confusions;
     std::vector<StoredRun> lastRuns;  // newest first; the first is the latest run
     std::optional<StoredRun> latestMeasured;  // the latest run that ended a line
+    // The learner's keyboard, from the layout's keymap; none: the US
+    // keyboard (usKeyboardLayout).
+    std::optional<KeyboardLayout> keyboard;
 };
 
 }  // namespace keylark

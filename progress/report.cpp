@@ -121,11 +121,16 @@ std::string bestRunText(const LessonBest* best, const ReportStyle& style) {
 std::vector<std::string> courseProgressLines(const ProgressReport& report, const ReportStyle& style, int columns) {
     const CourseProgress& course = *report.course;
     // Lesson number, mark and name, runs, the best speed, its accuracy and
-    // day, and "next"; down to the narrowest report the name gives way.
-    const int fixed = 2 + 4 + 3 + 6 + 11 + 10 + 12 + 6;
-    const int nameColumns = std::clamp(columns - fixed, narrowestLessonName, widestLessonName);
+    // day, and "next". Counts of runs too long for six columns widen theirs
+    // into the name's room, down to its narrowest.
+    std::int64_t mostRuns = 0;
+    for (const LessonMark& mark : course.marks) mostRuns = std::max(mostRuns, mark.runs);
+    const int others = 2 + 4 + 3 + 11 + 10 + 12 + 6;
+    const int countColumns = std::max(runColumns,
+                                      std::min(runCountColumns(mostRuns), columns - others - narrowestLessonName));
+    const int nameColumns = std::clamp(columns - others - countColumns, narrowestLessonName, widestLessonName);
     std::vector<std::string> lines{heading("Course lessons, the best run of each", style)};
-    lines.push_back("  " + padRight("Lesson", 7 + nameColumns) + padLeft("Runs", 6) + padLeft("Speed", 11) +
+    lines.push_back("  " + padRight("Lesson", 7 + nameColumns) + padLeft("Runs", countColumns) + padLeft("Speed", 11) +
                     padLeft("Accuracy", 10) + "  Day");
     const std::string passMark = style.utf8 ? "\u2713" : "*";
     for (std::size_t i = 0; i < course.marks.size(); ++i) {
@@ -133,9 +138,8 @@ std::vector<std::string> courseProgressLines(const ProgressReport& report, const
         auto best = std::find_if(report.courseBests.begin(), report.courseBests.end(), [&](const LessonBest& each) {
             return each.number == mark.number && each.name == mark.name;
         });
-        std::string line = "  " + padLeft(decimalText(double(mark.number), 0, 4), 4) + " " +
-            (mark.passed ? passMark : " ") + " " + padRight(fitText(mark.name, nameColumns, style), nameColumns) +
-            padLeft(std::to_string(mark.runs), 6) +
+        std::string line = "  " + padLeft(countText(mark.number, 4), 4) + " " + (mark.passed ? passMark : " ") + " " +
+            padRight(fitText(mark.name, nameColumns, style), nameColumns) + runCountText(mark.runs, countColumns) +
             bestRunText(best == report.courseBests.end() ? nullptr : &*best, style);
         if (course.next == i) line += "  next";
         lines.push_back(line);
@@ -235,7 +239,7 @@ std::string reportText(const ProgressReport& report, const ReportStyle& style) {
         sections.push_back(chartLines(wordsPerMinuteChart(report), style, columns));
         sections.push_back(chartLines(accuracyChart(report), style, columns));
     }
-    const KeyboardLayout layout = usKeyboardLayout();
+    const KeyboardLayout layout = report.keyboard ? *report.keyboard : usKeyboardLayout();
     sections.push_back(keyboardLines(report, style, columns, layout));
     sections.push_back(
         fingerLines(fingerAnalysis(layout, report.keys, report.confusions), keyRunsText(report), style, columns));

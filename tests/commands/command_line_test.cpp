@@ -170,7 +170,7 @@ TEST(CommandLine, UnsoundArgumentsSayWhatIsWrong) {
         {"UnknownShortBeforeHelp", {"-x", "--help"}, "unknown option '-x'"},
         {"UnknownLong", {"--frobnicate"}, "unknown option '--frobnicate'"},
         {"UnknownLongWithValue", {"--colour=red"}, "unknown option '--colour'"},
-        {"AmbiguousPrefix", {"--l"}, "ambiguous option '--l' (could be --lesson, --list)"},
+        {"AmbiguousPrefix", {"--l"}, "ambiguous option '--l' (could be --lesson, --list, --layout, --layouts)"},
         {"EmptyLongName", {"--=3"}, "unknown option '--'"},
         {"LessonWithoutValueShort", {"-l"}, "option '-l' needs a value"},
         {"LessonWithoutValueLong", {"notes.txt", "--lesson"}, "option '--lesson' needs a value"},

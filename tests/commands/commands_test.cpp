@@ -101,6 +101,22 @@ TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
     }
 }
 
+// The run is kept with the layout it was drilled on, and read back with it.
+TEST(RecordDrillRun, KeepsTheLayoutOfTheRun) {
+    TempFolder folder;
+    TestWorld test((folder.path / "history.sqlite3").string());
+    DrillRun drill;
+    drill.layout = "us(dvorak)";
+    ASSERT_EQ(recordDrillRun(drill, RunToStore{}, TerminalEnding::Returned, test.world.history).standardError, "");
+    std::vector<std::string> dvorak;
+    test.world.history.readEveryRun([&](const StoredRun& row) { dvorak.push_back(row.layout); },
+                                    std::string("us(dvorak)"));
+    EXPECT_EQ(dvorak, std::vector<std::string>{"us(dvorak)"});
+    int us = 0;
+    test.world.history.readEveryRun([&](const StoredRun&) { ++us; }, std::string("us"));
+    EXPECT_EQ(us, 0);
+}
+
 // A history without a place, or one that cannot take the run: one line on
 // standard error, and the exit status stays the run's. A run that ended at
 // the farewell screen has the line below its final panel as well; one ended

@@ -18,6 +18,7 @@
 #include "commands/course.hpp"
 #include "e2e/printed_run.hpp"
 #include "fakes/temp_folder.hpp"
+#include "layouts/xkb_keymap.hpp"
 
 namespace keylark::e2e {
 namespace {
@@ -88,9 +89,16 @@ Offers courseLessonNames(std::string_view start = "") {
 }
 
 // The values the completion offers for an option's value: its choices, the
-// lessons of the course for --lesson, nothing for any other.
+// lessons of the course for --lesson, the system's layouts for --layout,
+// nothing for any other.
 Offers valuesOf(const OptionRow& row) {
     if (std::string_view(row.longName) == "lesson") return courseLessonNames();
+    if (std::string_view(row.longName) == "layout") {
+        // The system's layouts, as its registry lists them, and all.
+        Offers names{"all"};
+        for (const SystemLayout& layout : systemLayouts().layouts) names.insert(layoutSpelling(layout.name));
+        return names;
+    }
     Offers values;
     std::istringstream words(row.choices ? row.choices : "");
     for (std::string word; words >> word;) values.insert(word);
@@ -138,7 +146,9 @@ TEST_F(BashCompletion, OffersTheValuesOfAnOption) {
         if (row.shortName) {
             EXPECT_EQ(in({std::string("-") + row.shortName, ""}).offers, values);
         }
-        for (const std::string& value : values) {
+        // Of the hundreds of layouts, a few stand for the rest.
+        const Offers each = std::string_view(row.longName) == "layout" ? Offers{"us(dvorak)", "gb", "all"} : values;
+        for (const std::string& value : each) {
             SCOPED_TRACE(value);
             EXPECT_TRUE(in({name, "=", value.substr(0, 1)}).offers.contains(value));
             // Where "=" does not end a word, the value is offered with its

@@ -54,7 +54,8 @@ struct PtyOptions {
     std::string stderrPath;  // standard error to this file; empty: the terminal
     // XDG_STATE_HOME of the program, where keylark keeps its history; empty:
     // a fresh folder of the terminal's own, removed with it, so that no test
-    // writes in the user's history.
+    // writes in the user's history. XDG_CONFIG_HOME and XDG_CACHE_HOME are
+    // its config/ and cache/ (the settings file, the kept courses).
     std::string stateHome;
     // A limit on the size of the files the program writes (RLIMIT_FSIZE),
     // with SIGXFSZ ignored so that a write past it fails as on a full disk;

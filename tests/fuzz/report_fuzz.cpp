@@ -101,6 +101,21 @@ ProgressReport progressReport(RowInput& row) {
             {static_cast<char>(row.input.byte()), static_cast<char>(row.input.byte()), row.count()});
     for (int i = row.input.byte() % (reportedRuns + 1); i > 0; --i) report.lastRuns.push_back(storedRun(row));
     if (row.input.byte() % 4) report.latestMeasured = storedRun(row);
+    // The course's marks come of the course's own lessons, whose numbers
+    // and names the course gives; their runs and bests of the history.
+    if (row.input.byte() % 2) {
+        CourseProgress course;
+        for (int i = row.input.byte() % 26; i > 0; --i) {
+            LessonMark mark;
+            mark.number = static_cast<std::int64_t>(course.marks.size()) + 1;
+            mark.name = "lesson-" + std::to_string(mark.number);
+            mark.runs = row.count();
+            mark.passed = row.input.byte() % 2;
+            course.marks.push_back(mark);
+        }
+        if (!course.marks.empty() && row.input.byte() % 2) course.next = row.input.byte() % course.marks.size();
+        report.course = course;
+    }
     return report;
 }
 

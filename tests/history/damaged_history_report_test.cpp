@@ -53,6 +53,8 @@ TEST(DamagedHistoryReport, EveryLineFitsWhateverTheRowsHold) {
              EXPECT_EQ(report.keys['t' - firstKeyCode].asked, std::numeric_limits<std::int64_t>::max());
              EXPECT_EQ(report.confusions.front().count, std::numeric_limits<std::int64_t>::max());
          }},
+        {"MoreMissedThanAsked", "UPDATE key_counts SET asked = 1, missed = 9000000000000000000",
+         [](const ProgressReport&, const std::string&) {}},
         {"TextFigures", "UPDATE runs SET words_per_minute = 'fast', accuracy = 'sure' WHERE id = 3",
          [](const ProgressReport& report, const std::string&) {
              EXPECT_GT(report.bestWordsPerMinute.value, 40.0f) << "a text is no speed";

@@ -48,7 +48,7 @@ TEST(CourseCache, ReadsTheEnvironment) {
     const char* before = std::getenv("XDG_CACHE_HOME");
     const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
     ::setenv("XDG_CACHE_HOME", folder.path.c_str(), 1);
-    EXPECT_EQ(cacheFolder().path, (folder.path / "keylark").string());
+    EXPECT_EQ(courseCacheFolder().path, (folder.path / "keylark").string());
     if (saved)
         ::setenv("XDG_CACHE_HOME", saved->c_str(), 1);
     else
