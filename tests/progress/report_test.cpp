@@ -139,6 +139,8 @@ TEST(Report, LessonLabels) {
     run.lessonKind = "weak";
     run.lessonName = "/tmp/keylark-weak-x.dta";
     EXPECT_EQ(lessonLabel(run), "weak keys");
+    run.lessonName = "keys qz";
+    EXPECT_EQ(lessonLabel(run), "keys qz");
     run.lessonKind = "file";
     run.lessonName = "/home/ada/letter.txt";
     EXPECT_EQ(lessonLabel(run), "/home/ada/letter.txt");
