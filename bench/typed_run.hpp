@@ -55,6 +55,7 @@ inline LineRecord typedLine(const std::string& asked, SplitMix64& random) {
 inline std::vector<LineRecord> fortyLineRun() {
     SplitMix64 random{2024};
     std::vector<LineRecord> lines;
+    lines.reserve(40);
     for (int i = 0; i < 40; ++i)
         lines.push_back(typedLine(courseLines[static_cast<std::size_t>(i) % courseLines.size()], random));
     return lines;

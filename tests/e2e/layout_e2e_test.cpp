@@ -107,7 +107,7 @@ std::string firstLineShown(const Learner& learner, const std::vector<std::string
     if (!terminal.waitForText(13, 33, beginText)) return "no begin prompt: " + terminal.rowText(13);
     terminal.send("\r");
     terminal.waitUntil([](const PtyTerminal& t) { return !trimmed(t.rowText(14)).empty(); });
-    const std::string shown = trimmed(terminal.rowText(14));
+    std::string shown = trimmed(terminal.rowText(14));
     terminal.send("\x1b");
     terminal.waitForText(19, 62, "HIT");
     terminal.send("\r");
