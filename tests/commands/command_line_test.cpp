@@ -319,6 +319,17 @@ TEST(CommandLine, Texts) {
         EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
 
+// --help fits a terminal of 80 columns with its last column free, in plain
+// ASCII, whatever rows the option table gains.
+TEST(CommandLine, EveryLineOfTheHelpFits79Columns) {
+    std::istringstream usage(usageText());
+    for (std::string line; std::getline(usage, line);) {
+        SCOPED_TRACE(line);
+        EXPECT_LE(line.size(), 79U);
+        for (char c : line) EXPECT_TRUE(c >= ' ' && c <= '~') << int{c};
+    }
+}
+
 // The choices the shell's completion offers for an option are values the
 // option takes.
 TEST(CommandLine, EveryChoiceOfAnOptionIsAValueItTakes) {
