@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/number_text.hpp"
+#include "e2e/e2e_support.hpp"
 #include "e2e/printed_run.hpp"
 #include "e2e/pty_harness.hpp"
 #include "fakes/temp_folder.hpp"
@@ -17,35 +18,10 @@
 namespace keylark::e2e {
 namespace {
 
-namespace fs = std::filesystem;
-using fakes::TempFolder;
-
-const std::string beginText = "Hit \u25C4\u2500\u2518 to Begin";
 const std::string slipLine = "fff jjj fff jjj fff jjj fff jjj";
 
-std::string trimmed(const std::string& row) {
-    std::size_t first = row.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return row.substr(first, row.find_last_not_of(' ') - first + 1);
-}
-
-struct ReviewRun {
-    TempFolder state{"keylark-review-state"};
-    TempFolder drive{"keylark-review-drive"};
-    PtyOptions options(const std::vector<std::string>& arguments) const {
-        PtyOptions options;
-        options.workingDirectory = drive.path.string();
-        options.stateHome = state.path.string();
-        options.arguments = arguments;
-        return options;
-    }
-    PrintedRun printed(const std::vector<std::string>& arguments) const {
-        return runWithoutTerminal(KEYLARK_BINARY, arguments, {"XDG_STATE_HOME=" + state.path.string()});
-    }
-};
-
 TEST(ReviewEndToEnd, OneExtraKeyIsOneSlip) {
-    ReviewRun run;
+    StateRun run;
     run.drive.write("slip.txt", slipLine + "\r\n");
     const std::string lesson = (run.drive.path / "slip.txt").string();
     {
@@ -105,17 +81,8 @@ TEST(ReviewEndToEnd, OneExtraKeyIsOneSlip) {
 // seed makes the same lines.
 TEST(ReviewEndToEnd, NamedKeysMakeTheSameLinesForTheSameSeed) {
     const auto firstLine = [](const std::vector<std::string>& arguments) {
-        ReviewRun run;
-        PtyTerminal terminal(KEYLARK_BINARY, run.options(arguments));
-        if (!terminal.waitForText(13, 33, beginText)) return "no begin prompt: " + terminal.rowText(13);
-        terminal.send("\r");
-        terminal.waitUntil([](const PtyTerminal& t) { return !trimmed(t.rowText(14)).empty(); });
-        std::string shown = trimmed(terminal.rowText(14));
-        terminal.send("\x1b");
-        terminal.waitForText(19, 62, "HIT");
-        terminal.send("\r");
-        terminal.waitForExit();
-        return shown;
+        StateRun run;
+        return firstLineShown(run.options(arguments));
     };
     const std::string first = firstLine({"--keys=qz", "--seed", "1"});
     EXPECT_EQ(firstLine({"--keys=qz", "--seed", "1"}), first);
