@@ -10,6 +10,7 @@
 #include "fakes/sample_run.hpp"
 #include "fakes/temp_folder.hpp"
 #include "fakes/test_world.hpp"
+#include "fakes/typed_line.hpp"
 #include "history/history_store.hpp"
 #include "progress/run_lines.hpp"
 
@@ -18,13 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-LineRecord typedLine(std::string asked, std::string_view keys) {
-    LineRecord line{std::move(asked), {}, false};
-    std::int64_t at = 0;
-    for (char key : keys) line.typed.push_back({key, at += 200, false});
-    markLineEnd(line);
-    return line;
-}
+using fakes::typedLine;
 
 // A run of a file with these lines, as the drill records it.
 RunToStore runOf(const std::vector<LineRecord>& lines, const std::string& name) {

@@ -7,18 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "fakes/typed_line.hpp"
 #include "progress/run_lines.hpp"
 
 namespace keylark {
 namespace {
 
-LineRecord typedLine(std::string asked, std::string_view keys) {
-    LineRecord line{std::move(asked), {}, false};
-    std::int64_t at = 0;
-    for (char key : keys) line.typed.push_back({key, at += 200, false});
-    markLineEnd(line);
-    return line;
-}
+using fakes::typedLine;
 
 // Only characters 32-126 have counts and confusions of their own: a tab or a
 // byte above 127 in the line is aligned like any other, but counted for no
