@@ -17,7 +17,7 @@ bool insideTerminal(const TerminalEncoder& encoder, int row, int column) {
 // Moves the terminal's cursor with cup, unless it already stands there.
 void moveCursor(TerminalEncoder& encoder, int row, int column) {
     if (encoder.positionKnown && encoder.row == row && encoder.column == column) return;
-    encoder.pending += encoder.capabilities.cursorAddress[(row - 1) * areaColumns + (column - 1)];
+    encoder.pending += cursorAddress(encoder.capabilities, row, column);
     encoder.positionKnown = true;
     encoder.row = row;
     encoder.column = column;
@@ -29,7 +29,7 @@ void moveCursor(TerminalEncoder& encoder, int row, int column) {
 void setAttribute(TerminalEncoder& encoder, std::uint8_t attribute) {
     if (encoder.attributeKnown && encoder.attribute == attribute) return;
     const TerminalCapabilities& c = encoder.capabilities;
-    const std::string& full = c.fullAttribute[attribute];
+    const std::string& full = fullAttribute(c, attribute);
     const Rendition& wanted = c.renditions[attribute];
     bool added = false;
     if (encoder.attributeKnown) {

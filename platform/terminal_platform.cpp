@@ -356,7 +356,7 @@ TerminalRun runProgramOnTerminal(const std::function<int(Platform&)>& program) {
     TerminalSession session;
     session.encoder.capabilities = readCapabilities(size.ws_row, size.ws_col, utf8);
     session.keyStrings = readKeyStrings();
-    if (session.encoder.capabilities.cursorAddress.front().empty()) {
+    if (cursorAddress(session.encoder.capabilities, 1, 1).empty()) {
         const char* term = std::getenv("TERM");
         return reportFailure("the terminal type \"" + std::string(term ? term : "") + "\" cannot move the cursor");
     }
