@@ -18,7 +18,7 @@ namespace keylark::bench {
 
 // The drill's frame, shown once so that the measured frames are changes: the
 // lesson line, the counters of the status panel and the clock.
-inline void showDrillScreen(TextScreen& screen, ShownScreen& shown, PlatformTerminal& terminal) {
+inline void showDrillScreen(TextScreen& screen, ShownScreen& shown, TerminalDevice& terminal) {
     resetScreen(screen);
     moveTo(screen, 1, 1, false);
     setColors(screen, 15, 0);
@@ -91,7 +91,7 @@ enum class FrameChange { RightKey, WrongKey, SameClock, NextSecond };
 
 // Shows the drill screen once on the terminal, calls startCounting, then in
 // every iteration of the benchmark makes the change and renders the frame.
-inline void renderFrames(benchmark::State& state, PlatformTerminal& terminal, FrameChange change,
+inline void renderFrames(benchmark::State& state, TerminalDevice& terminal, FrameChange change,
                          const std::function<void()>& startCounting) {
     TextScreen screen;
     ShownScreen shown;

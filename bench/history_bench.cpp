@@ -9,7 +9,7 @@
 
 #include "fakes/sample_run.hpp"
 #include "fakes/temp_folder.hpp"
-#include "platform/history_store.hpp"
+#include "history/history_store.hpp"
 
 namespace keylark {
 namespace {

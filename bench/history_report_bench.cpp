@@ -9,8 +9,9 @@
 
 #include "fakes/history_fixture.hpp"
 #include "fakes/temp_folder.hpp"
-#include "platform/history_query.hpp"
-#include "platform/progress_command.hpp"
+#include "fakes/test_world.hpp"
+#include "commands/progress_command.hpp"
+#include "history/history_query.hpp"
 #include "progress/report.hpp"
 #include "progress/weak_lesson.hpp"
 
@@ -87,9 +88,13 @@ BENCHMARK(statsReport)->Unit(benchmark::kMillisecond);
 void statsCsv(benchmark::State& state) {
     const std::string& path = longHistory();
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> sink(std::fopen("/dev/null", "w"), std::fclose);
+    fakes::TestWorld test(path);
+    test.world.standardOutput.write = [&sink](std::string_view text) {
+        return std::fwrite(text.data(), 1, text.size(), sink.get()) == text.size();
+    };
     for (auto _ : state) {
-        int status = printStats(path, benchToday, ReportStyle{}, ExportFormat::Csv, sink.get(), stderr);
-        benchmark::DoNotOptimize(status);
+        Answer answer = printStats(test.world, ReportStyle{}, ExportFormat::Csv);
+        benchmark::DoNotOptimize(answer.exitStatus);
     }
 }
 BENCHMARK(statsCsv)->Unit(benchmark::kMillisecond);

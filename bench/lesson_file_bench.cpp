@@ -15,9 +15,9 @@
 
 #include "drill/driver.hpp"
 #include "drill/lesson_file.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fakes/temp_folder.hpp"
-#include "platform/file_platform.hpp"
+#include "platform/disk_files.hpp"
 
 namespace {
 
@@ -29,15 +29,15 @@ constexpr std::uintmax_t sparseSize = 2ULL << 30;
 // on drive a:, found and opened as the drill opens it.
 struct SparseLesson {
     fakes::TempFolder folder{"keylark-bench"};
-    fakes::FakePlatform fake;
+    fakes::FakeDevices fake;
     std::unique_ptr<Console> console;
     DrillState state;
 
     explicit SparseLesson(const std::string& line) {
         std::filesystem::path lesson = folder.write("keylrk.dta", line);
         std::filesystem::resize_file(lesson, sparseSize);
-        fake.platform().files = diskFiles({folder.path.string()});
-        console = std::make_unique<Console>(fake.platform());
+        fake.devices().files = diskFiles({folder.path.string()});
+        console = std::make_unique<Console>(fake.devices());
         startConsole(*console);
         findLessonFiles(*console, state);
         openLessonFile(*console, state);

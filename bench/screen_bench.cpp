@@ -18,8 +18,8 @@ struct CountedOutput {
     std::size_t flushes = 0;
 };
 
-PlatformTerminal countingTerminal(CountedOutput& output) {
-    PlatformTerminal terminal;
+TerminalDevice countingTerminal(CountedOutput& output) {
+    TerminalDevice terminal;
     terminal.drawRun = [&output](int, int, std::span<const Cell> cells) {
         ++output.runs;
         output.cells += cells.size();
@@ -45,7 +45,7 @@ void reportPerFrame(benchmark::State& state, const CountedOutput& output) {
 // render that shows them.
 void keystrokeFrame(benchmark::State& state) {
     CountedOutput output;
-    PlatformTerminal terminal = countingTerminal(output);
+    TerminalDevice terminal = countingTerminal(output);
     bench::renderFrames(state, terminal, bench::FrameChange::RightKey, [&output] { output = CountedOutput{}; });
     reportPerFrame(state, output);
 }
@@ -55,7 +55,7 @@ BENCHMARK(keystrokeFrame);
 // that must find nothing to send.
 void unchangedClockFrame(benchmark::State& state) {
     CountedOutput output;
-    PlatformTerminal terminal = countingTerminal(output);
+    TerminalDevice terminal = countingTerminal(output);
     bench::renderFrames(state, terminal, bench::FrameChange::SameClock, [&output] { output = CountedOutput{}; });
     reportPerFrame(state, output);
 }
@@ -64,7 +64,7 @@ BENCHMARK(unchangedClockFrame);
 // The one frame of an idle second: the clock turns to its next second.
 void clockChangeFrame(benchmark::State& state) {
     CountedOutput output;
-    PlatformTerminal terminal = countingTerminal(output);
+    TerminalDevice terminal = countingTerminal(output);
     bench::renderFrames(state, terminal, bench::FrameChange::NextSecond, [&output] { output = CountedOutput{}; });
     reportPerFrame(state, output);
 }

@@ -38,7 +38,7 @@ bool openTerminal(MemoryTerminal& terminal, const char* term, benchmark::State& 
 
 // The platform's terminal record over the encoder, counting the bytes of
 // each flush instead of writing them.
-PlatformTerminal memoryTerminal(MemoryTerminal& terminal) {
+TerminalDevice memoryTerminal(MemoryTerminal& terminal) {
     return encoderTerminal(terminal.encoder, [&terminal] {
         terminal.bytes += terminal.encoder.pending.size();
         terminal.encoder.pending.clear();
@@ -57,7 +57,7 @@ void reportPerFrame(benchmark::State& state, const MemoryTerminal& terminal) {
 void terminalFrames(benchmark::State& state, const char* term, bench::FrameChange change) {
     MemoryTerminal terminal;
     if (!openTerminal(terminal, term, state)) return;
-    PlatformTerminal output = memoryTerminal(terminal);
+    TerminalDevice output = memoryTerminal(terminal);
     bench::renderFrames(state, output, change, [&terminal] {
         terminal.bytes = 0;
         terminal.flushes = 0;

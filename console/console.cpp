@@ -9,17 +9,17 @@ void startConsole(Console& console) {
     resetScreen(console.screen);
     console.screen.bell = [&console] { beep(console); };
     invalidateShown(console.shown);
-    setKeyStrings(console.keys, console.platform.keys.keyStrings());
+    setKeyStrings(console.keys, console.devices.keys.keyStrings());
     console.functionKeys = FunctionKeys{};
     console.player = NotePlayer{};
     console.openFiles.clear();
     console.inputHeldBackSince.reset();
 }
 
-void presentScreen(Console& console) { renderScreen(console.screen, console.shown, console.platform.terminal); }
+void presentScreen(Console& console) { renderScreen(console.screen, console.shown, console.devices.terminal); }
 
 void sleepForInput(Console& console, std::int64_t timeoutMicros) {
-    PlatformKeys& keys = console.platform.keys;
+    KeysDevice& keys = console.devices.keys;
     bool takesInput = !console.inputHeldBackSince;
     if ((takesInput ? keys.waitForInput : keys.waitForTime)(timeoutMicros) == WaitResult::Unchanged) return;
     invalidateShown(console.shown);
@@ -36,18 +36,18 @@ FileOpenResult keepOpen(Console& console, FileOpenResult result) {
 }  // namespace
 
 FileOpenResult openConsoleFile(Console& console, char drive, std::string_view name) {
-    return keepOpen(console, console.platform.files.openFile(drive, name));
+    return keepOpen(console, console.devices.files.openFile(drive, name));
 }
 
 FileOpenResult openConsolePath(Console& console, std::string_view path) {
-    return keepOpen(console, console.platform.files.openPath(path));
+    return keepOpen(console, console.devices.files.openPath(path));
 }
 
 void closeConsoleFile(Console& console, int handle) {
     auto open = std::find(console.openFiles.begin(), console.openFiles.end(), handle);
     if (open == console.openFiles.end()) return;
     console.openFiles.erase(open);
-    console.platform.files.closeFile(handle);
+    console.devices.files.closeFile(handle);
 }
 
 // Reads are taken a whole buffer at a time, so that a console held at its
@@ -59,12 +59,12 @@ bool takeWaitingInput(Console& console) {
     bool sawBreak = false;
     char buffer[256];
     for (;;) {
-        std::int64_t now = console.platform.clock.monotonicMicros();
+        std::int64_t now = console.devices.clock.monotonicMicros();
         if (console.keys.pending.size() + sizeof buffer > inputHeldLimit) {
             if (!console.inputHeldBackSince) console.inputHeldBackSince = now;
             break;
         }
-        std::size_t count = console.platform.keys.readInput(buffer, sizeof buffer);
+        std::size_t count = console.devices.keys.readInput(buffer, sizeof buffer);
         if (count == 0) {
             console.inputHeldBackSince.reset();
             break;
@@ -86,7 +86,7 @@ KeyText pollKey(Console& console) {
     takeWaitingInput(console);
     FunctionKeys& functionKeys = console.functionKeys;
     if (functionKeys.delivering.empty()) {
-        KeyText key = decodeKey(console.keys, console.platform.clock.monotonicMicros());
+        KeyText key = decodeKey(console.keys, console.devices.clock.monotonicMicros());
         bool functionKey = key.length == 2 && key.codes[1] >= scanF1 && key.codes[1] < scanF1 + 10;
         if (!functionKey || functionKeys.texts[key.codes[1] - scanF1].empty()) return key;
         functionKeys.delivering = functionKeys.texts[key.codes[1] - scanF1];

@@ -1,5 +1,5 @@
 // The console: the screen model and what the terminal shows of it, the
-// keyboard, the note player and the open files, over one platform.
+// keyboard, the note player and the open files, over one record of devices.
 #pragma once
 
 #include <array>
@@ -12,7 +12,7 @@
 
 #include "console/key_decoder.hpp"
 #include "console/note_player.hpp"
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 #include "console/screen_renderer.hpp"
 #include "console/text_screen.hpp"
 
@@ -30,12 +30,12 @@ struct FunctionKeys {
 inline constexpr std::size_t inputHeldLimit = 64 * 1024;
 
 struct Console {
-    // A platform record with a member missing is refused here.
-    explicit Console(Platform& platform) : platform(platform) { requireComplete(platform); }
+    // A devices record with a member missing is refused here.
+    explicit Console(Devices& parts) : devices(parts) { requireComplete(parts); }
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    Platform& platform;
+    Devices& devices;
     TextScreen screen;
     ShownScreen shown;
     KeyDecoder keys;

@@ -22,8 +22,36 @@ const std::vector<KeyString>& alternateKeyStrings() {
     return alternates;
 }
 
+// The application keypad of VT100, xterm, screen and tmux: while keypad
+// transmit is on, each key of the numeric keypad sends ESC O (ESC ? on a
+// VT52) and a letter of its own.
+struct KeypadLetter {
+    char letter;
+    std::uint8_t character;
+};
+constexpr KeypadLetter applicationKeypad[] = {
+    {'M', enterCode}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'p', '0'}, {'q', '1'},
+    {'r', '2'},       {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'}, {'X', '='},
+};
+
+// The character an application keypad string types; 0 when the bytes are
+// not one.
+std::uint8_t applicationKeypadCharacter(const std::string& bytes) {
+    if (bytes.size() != 3 || bytes[0] != '\x1b' || (bytes[1] != 'O' && bytes[1] != '?')) return 0;
+    for (const KeypadLetter& key : applicationKeypad)
+        if (key.letter == bytes[2]) return key.character;
+    return 0;
+}
+
+bool startsWithEscape(const std::string& bytes) { return bytes.size() >= 2 && bytes[0] == '\x1b'; }
+
+// The key a string of the table stands for.
+KeyText tableKey(const KeyString& keyString) {
+    return keyString.character != 0 ? KeyText::character(keyString.character) : KeyText::extended(keyString.scanCode);
+}
+
 // The scan code given to every key the decoder does not know (Ctrl-F1,
-// Home, Insert and the like): never 59, so no unknown key is taken for F1.
+// Shift-Tab and the like): never 59, so no unknown key is taken for F1.
 constexpr std::uint8_t unknownScanCode = 0;
 // PC keyboards report Ctrl-@ (the NUL byte) as the key 0, 3.
 constexpr std::uint8_t scanNul = 3;
@@ -31,7 +59,7 @@ constexpr std::uint8_t scanNul = 3;
 constexpr std::size_t longestSequence = 32;
 // ESC [ M and its three bytes.
 constexpr std::size_t mouseReportLength = 6;
-// The most of an OSC, DCS, APC or PM string held back at a time.
+// The most of an OSC, DCS, SOS, APC or PM string held back at a time.
 constexpr std::size_t longestControlString = 1024;
 
 constexpr std::uint8_t bellCode = 7;
@@ -60,7 +88,7 @@ bool isContinuationByte(std::uint8_t byte) { return (byte & 0xc0) == 0x80; }
 // longer one.
 struct TableMatch {
     std::size_t length = 0;
-    std::uint8_t scanCode = 0;
+    KeyText key;
     bool couldGrow = false;
 };
 
@@ -77,7 +105,7 @@ TableMatch matchKeyStrings(const KeyDecoder& decoder, std::size_t start) {
         if (bytes.size() > available)
             match.couldGrow = true;
         else if (bytes.size() > match.length)
-            match = {bytes.size(), keyString.scanCode, match.couldGrow};
+            match = {bytes.size(), tableKey(keyString), match.couldGrow};
     }
     return match;
 }
@@ -136,7 +164,7 @@ Scan scanControlSequence(const KeyDecoder& decoder, std::size_t start, bool expi
     return completeScan(length, unknown);
 }
 
-// The body of an OSC, DCS, APC or PM string from bodyStart, swallowed with
+// The body of an OSC, DCS, SOS, APC or PM string from bodyStart, swallowed with
 // the key that begins at start up to its BEL or ST. An ESC that does not
 // begin the ST breaks the string off and is a key of its own. A string still
 // open after longestControlString bytes is swallowed as far as it came, and
@@ -158,16 +186,16 @@ Scan scanControlString(const KeyDecoder& decoder, std::size_t start, std::size_t
     return incompleteScan();
 }
 
-// An escape sequence at start. Known strings give their scan code; every
-// other sequence a terminal sends is swallowed whole as one unknown key, so
-// that none of its bytes is typed:
+// An escape sequence at start. Known strings give their key (a scan code,
+// or the character of a keypad key); every other sequence a terminal sends
+// is swallowed whole as one unknown key, so that none of its bytes is typed:
 // - ESC with a character at once (an Alt chord, as Alt-x or Alt-[ send it);
 // - CSI and SS3 sequences (ESC [ or ESC O, parameter bytes, a final byte),
 //   and the Linux console's ESC [ [ and one letter;
 // - X10 mouse reports, ESC [ M and three bytes, which a program before this
 //   one may have left switched on;
-// - OSC, DCS, APC and PM strings (ESC ], ESC P, ESC _, ESC ^) up to their
-//   BEL or ST (ESC \).
+// - OSC, DCS, SOS, APC and PM strings (ESC ], ESC P, ESC X, ESC _, ESC ^)
+//   up to their BEL or ST (ESC \).
 // ESC stays ESC on its own when nothing follows within escapeWaitMicros, when
 // the byte after it came only after that wait (ESC typed just before a letter
 // while the program was busy), and when that byte is no character (ESC ESC,
@@ -186,7 +214,7 @@ Scan scanEscape(const KeyDecoder& decoder, std::size_t start, bool expired) {
 
     TableMatch match = matchKeyStrings(decoder, start);
     if (match.couldGrow && !expired) return incompleteScan();
-    if (match.length > 0) return completeScan(match.length, KeyText::extended(match.scanCode));
+    if (match.length > 0) return completeScan(match.length, match.key);
 
     const KeyText unknown = KeyText::extended(unknownScanCode);
     switch (next) {
@@ -194,6 +222,7 @@ Scan scanEscape(const KeyDecoder& decoder, std::size_t start, bool expired) {
     case 'O': return scanControlSequence(decoder, start, expired);
     case ']':
     case 'P':
+    case 'X':
     case '_':
     case '^': return scanControlString(decoder, start, start + 2, expired);
     default: break;
@@ -205,11 +234,10 @@ Scan scanEscape(const KeyDecoder& decoder, std::size_t start, bool expired) {
     return completeScan(1 + character.length, unknown);
 }
 
-// A key that is a single byte. DEL and Ctrl-H are both Backspace; a line
-// feed is Enter, for terminals that send it in place of CR.
+// A key that is a single byte. DEL and Ctrl-H are both Backspace. A line
+// feed is Ctrl-J, not Enter: only one right after a CR goes with that Enter.
 Scan scanSingleByte(std::uint8_t byte) {
     if (byte == 127) return completeScan(1, KeyText::character(8));
-    if (byte == lineFeed) return completeScan(1, KeyText::character(enterCode));
     if (byte == 0) return completeScan(1, KeyText::extended(scanNul));
     return completeScan(1, KeyText::character(byte));
 }
@@ -243,11 +271,27 @@ void dropPending(KeyDecoder& decoder, std::size_t count) {
 }  // namespace
 
 void setKeyStrings(KeyDecoder& decoder, const std::vector<KeyString>& terminalKeys) {
-    decoder.keyStrings.clear();
+    std::vector<KeyString>& table = decoder.keyStrings;
+    table.clear();
+    auto inTable = [&table](const std::string& bytes) {
+        return std::any_of(table.begin(), table.end(),
+                           [&bytes](const KeyString& known) { return known.bytes == bytes; });
+    };
     for (const KeyString& keyString : terminalKeys)
-        if (keyString.bytes.size() >= 2 && keyString.bytes[0] == '\x1b') decoder.keyStrings.push_back(keyString);
+        if (startsWithEscape(keyString.bytes) && keyString.character == 0) table.push_back(keyString);
+    // A keypad key that sends what one of those keys sends is that key: on
+    // some terminals the keypad's 7 is Home, and ka1 says so.
+    for (const KeyString& keyString : terminalKeys) {
+        if (!startsWithEscape(keyString.bytes) || keyString.character == 0 || inTable(keyString.bytes)) continue;
+        KeyString keypadKey = keyString;
+        // The application keypad's letter names the key, whatever the entry
+        // calls it: a vt100's ka1 is its 1, an xterm's its 7.
+        if (std::uint8_t character = applicationKeypadCharacter(keyString.bytes)) keypadKey.character = character;
+        table.push_back(keypadKey);
+    }
     const auto& alternates = alternateKeyStrings();
-    decoder.keyStrings.insert(decoder.keyStrings.end(), alternates.begin(), alternates.end());
+    table.insert(table.end(), alternates.begin(), alternates.end());
+    for (const KeypadLetter& key : applicationKeypad) table.push_back({{'\x1b', 'O', key.letter}, 0, key.character});
 }
 
 void feedBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMicros) {

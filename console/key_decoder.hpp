@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace keylark {
 
@@ -53,7 +53,7 @@ struct ByteArrival {
 // Turns the bytes the terminal sends into KeyText values. Bytes are fed with
 // the time they arrived; the decoder never reads a clock itself.
 struct KeyDecoder {
-    std::vector<KeyString> keyStrings;  // the terminal's, then common alternates
+    std::vector<KeyString> keyStrings;  // the terminal's, then common alternates and the keypad's
     std::deque<std::uint8_t> pending;  // bytes not yet decoded, in order
     std::deque<ByteArrival> arrivals;  // when the pending bytes came, oldest first
     std::uint64_t decodedCount = 0;  // bytes ever taken off the front of pending
@@ -62,9 +62,13 @@ struct KeyDecoder {
     bool inControlString = false;  // the pending bytes go on a control string
 };
 
-// Fills the table from the terminal's own key strings and the usual alternates.
-// Key strings that do not start with ESC are left out, so that a terminal
-// whose left arrow is Ctrl-H keeps its Backspace.
+// Fills the table from the terminal's own key strings, the usual alternates
+// and the application keypad (keypad Enter as Enter, its digits and
+// operators as their characters). The terminal's strings come first, the
+// keys with scan codes before its keypad keys, so that a keypad key that
+// sends what a cursor or editing key sends stays that key. Key strings that
+// do not start with ESC are left out, so that a terminal whose left arrow is
+// Ctrl-H keeps its Backspace.
 void setKeyStrings(KeyDecoder& decoder, const std::vector<KeyString>& terminalKeys);
 // Appends bytes that arrived at nowMicros (steady clock).
 void feedBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMicros);

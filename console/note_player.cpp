@@ -53,13 +53,13 @@ void switchTone(Console& console) {
     NotePlayer& player = console.player;
     int wantedHz = player.playing ? player.playing->toneHz : 0;
     if (wantedHz == player.soundingHz) return;
-    PlatformTone& tone = console.platform.tone;
+    ToneDevice& tone = console.devices.tone;
     if (wantedHz == 0) {
         tone.stopTone();
     } else {
         tone.startTone(wantedHz);
         bool beepStarts = wantedHz == beepToneHz && player.soundingHz == 0;
-        if (beepStarts && !tone.available()) console.platform.terminal.ringBell();
+        if (beepStarts && !tone.available()) console.devices.terminal.ringBell();
     }
     player.soundingHz = wantedHz;
 }
@@ -92,7 +92,7 @@ void waitForPlayer(Console& console, Done done, bool breakEnds) {
         if (takeWaitingInput(console) && breakEnds) breakStop(console);
         updatePlayer(console);
         if (done()) return;
-        std::int64_t now = console.platform.clock.monotonicMicros();
+        std::int64_t now = console.devices.clock.monotonicMicros();
         std::int64_t timeout = 1'000;
         if (auto deadline = playerDeadline(console)) timeout = std::max<std::int64_t>(*deadline - now, 0);
         sleepForInput(console, timeout);
@@ -112,7 +112,7 @@ void queueEntry(Console& console, NoteEntry entry) {
     if (!player.playing) {
         player.playing = player.noteQueue.front();
         player.noteQueue.pop_front();
-        player.playingEndTick = playerTicks(console.platform.clock.monotonicMicros()) + player.playing->ticks;
+        player.playingEndTick = playerTicks(console.devices.clock.monotonicMicros()) + player.playing->ticks;
         switchTone(console);
     }
 }
@@ -177,7 +177,7 @@ int commandNumber(MusicReader& reader, int low, int high) {
 void updatePlayer(Console& console) {
     NotePlayer& player = console.player;
     if (!player.playing) return;
-    std::int64_t nowTick = playerTicks(console.platform.clock.monotonicMicros());
+    std::int64_t nowTick = playerTicks(console.devices.clock.monotonicMicros());
     // Each next entry starts on the tick its predecessor ended, however late
     // this update runs.
     while (player.playing && player.playingEndTick <= nowTick) {

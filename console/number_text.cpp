@@ -254,9 +254,9 @@ std::string dateText(const LocalTime& time) {
     return text;
 }
 
-std::string clockText(PlatformClock& clock) { return clockText(clock.localTime()); }
+std::string clockText(ClockDevice& clock) { return clockText(clock.localTime()); }
 
-std::string dateText(PlatformClock& clock) { return dateText(clock.localTime()); }
+std::string dateText(ClockDevice& clock) { return dateText(clock.localTime()); }
 
 ClockTime readClockTime(std::string_view text) {
     return ClockTime{twoDigitNumber(text, 0), twoDigitNumber(text, 3), twoDigitNumber(text, 6)};

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace keylark {
 
@@ -24,9 +24,9 @@ std::string clockText(const LocalTime& time);
 // The ten-character date text "mm-dd-yyyy".
 std::string dateText(const LocalTime& time);
 // The clock text and the date text of the local time now; each call reads
-// the platform's local time exactly once and keeps nothing.
-std::string clockText(PlatformClock& clock);
-std::string dateText(PlatformClock& clock);
+// the clock's local time exactly once and keeps nothing.
+std::string clockText(ClockDevice& clock);
+std::string dateText(ClockDevice& clock);
 
 // Reads the hours (characters 1-2), minutes (4-5) and seconds (7-8) of a
 // clock text; a leading zero is allowed, and a pair stops at its first

@@ -25,7 +25,7 @@ bool sameRow(const Row& a, const Row& b) { return std::memcmp(a.data(), b.data()
 
 // Send the cells from column index first to last (0-based, inclusive) of a
 // row and remember them as shown.
-void sendRun(int row, int first, int last, const Row& wanted, Row& shown, PlatformTerminal& terminal) {
+void sendRun(int row, int first, int last, const Row& wanted, Row& shown, TerminalDevice& terminal) {
     std::span<const Cell> cells(wanted.data() + first, static_cast<std::size_t>(last - first + 1));
     terminal.drawRun(row, first + 1, cells);
     std::copy(cells.begin(), cells.end(), shown.begin() + first);
@@ -33,7 +33,7 @@ void sendRun(int row, int first, int last, const Row& wanted, Row& shown, Platfo
 
 // Send the changed stretches of one row, merging those close together;
 // true when anything was sent.
-bool sendChangedRuns(int row, const Row& wanted, Row& shown, PlatformTerminal& terminal) {
+bool sendChangedRuns(int row, const Row& wanted, Row& shown, TerminalDevice& terminal) {
     if (sameRow(wanted, shown)) return false;
     int first = -1;
     int last = -1;
@@ -51,7 +51,7 @@ bool sendChangedRuns(int row, const Row& wanted, Row& shown, PlatformTerminal& t
 }
 
 // The rows the terminal must show: 24 while row 25 is blank in the normal
-// colours, 7 on 0, else all 25.
+// colors, 7 on 0, else all 25.
 int rowsInUse(const TextScreen& screen) {
     static const Row blankRow = [] {
         Row row;
@@ -63,7 +63,7 @@ int rowsInUse(const TextScreen& screen) {
 
 // Tells the terminal how many rows it must show, when that changes; a
 // terminal cleared for it is painted whole.
-void updateRowsUsed(const TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal) {
+void updateRowsUsed(const TextScreen& wanted, ShownScreen& shown, TerminalDevice& terminal) {
     int rows = rowsInUse(wanted);
     if (rows == shown.rowsUsed) return;
     if (terminal.useRows(rows)) shown.valid = false;
@@ -71,7 +71,7 @@ void updateRowsUsed(const TextScreen& wanted, ShownScreen& shown, PlatformTermin
 }
 
 // Paint every cell: the terminal's contents are unknown.
-void sendWholeScreen(const TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal) {
+void sendWholeScreen(const TextScreen& wanted, ShownScreen& shown, TerminalDevice& terminal) {
     for (int row = 1; row <= screenRows; ++row)
         sendRun(row, 0, screenColumns - 1, wanted.cells[row - 1], shown.cells[row - 1], terminal);
 }
@@ -80,7 +80,7 @@ void sendWholeScreen(const TextScreen& wanted, ShownScreen& shown, PlatformTermi
 
 // Bring the terminal up to the model: the cells that differ from what it
 // shows, then the cursor, then one flush when anything was sent.
-void renderScreen(TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal) {
+void renderScreen(TextScreen& wanted, ShownScreen& shown, TerminalDevice& terminal) {
     // Only row 25 decides the rows in use.
     if (!shown.valid || wanted.rowsChanged.test(screenRows - 1)) updateRowsUsed(wanted, shown, terminal);
     bool sentCells = false;

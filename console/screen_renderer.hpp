@@ -2,7 +2,7 @@
 // shows with the cells the model wants and sends only the runs that changed.
 #pragma once
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 #include "console/text_screen.hpp"
 
 namespace keylark {
@@ -22,9 +22,9 @@ struct ShownScreen {
 
 // Sends the changed cells and the cursor, then flushes once when anything was
 // sent. A model that changed nothing costs no output at all. Row 25 is the
-// key line, which stays hidden: while it holds only blanks in normal colours
+// key line, which stays hidden: while it holds only blanks in normal colors
 // the terminal is told that rows 1-24 are enough.
-void renderScreen(TextScreen& wanted, ShownScreen& shown, PlatformTerminal& terminal);
+void renderScreen(TextScreen& wanted, ShownScreen& shown, TerminalDevice& terminal);
 
 // Forget what the terminal shows, so that the next render repaints it all
 // (after a resize or a return from suspension).

@@ -18,7 +18,7 @@ void storeCell(TextScreen& screen, int row, int column, Cell cell) {
     screen.rowsChanged.set(static_cast<std::size_t>(row - 1));
 }
 
-// Rows 1-24 move up one row; row 24 becomes blank in the current colours.
+// Rows 1-24 move up one row; row 24 becomes blank in the current colors.
 void scrollUp(TextScreen& screen) {
     for (int row = 1; row < scrollRows; ++row)
         for (int column = 1; column <= screenColumns; ++column)
@@ -31,7 +31,7 @@ void advance(TextScreen& screen) {
     if (++screen.column > screenColumns) lineEnd(screen);
 }
 
-// Store the character at the print position in the current colours and move
+// Store the character at the print position in the current colors and move
 // on, as every shown character does.
 void putGlyph(TextScreen& screen, std::uint8_t character) {
     storeCell(screen, screen.row, screen.column, {character, screen.attribute});
@@ -99,7 +99,7 @@ void resetScreen(TextScreen& screen) {
     screen.rowsChanged.set();
 }
 
-// Set the colours of everything written from now on; foreground 0-31 and
+// Set the colors of everything written from now on; foreground 0-31 and
 // background 0-15, anything else is an illegal function call.
 void setColors(TextScreen& screen, int foreground, int background) {
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15) throw FatalError(illegalFunctionCall);
@@ -107,7 +107,7 @@ void setColors(TextScreen& screen, int foreground, int background) {
     screen.attribute = cellAttribute(screen.colors);
 }
 
-// The same, from a colour pair.
+// The same, from a color pair.
 void setColors(TextScreen& screen, ColorPair colors) { setColors(screen, colors.foreground, colors.background); }
 
 // Move the print position, keeping an omitted coordinate, and show or hide
@@ -151,14 +151,14 @@ void tabTo(TextScreen& screen, int column) {
     while (screen.column < target) putGlyph(screen, blank);
 }
 
-// Blank all 25 rows in the current colours and go to row 1, column 1.
+// Blank all 25 rows in the current colors and go to row 1, column 1.
 void clearScreen(TextScreen& screen) {
     for (int row = 1; row <= screenRows; ++row) blankRow(screen, row);
     screen.row = 1;
     screen.column = 1;
 }
 
-// Blank one row in the current colours, leaving the print position alone.
+// Blank one row in the current colors, leaving the print position alone.
 void blankRow(TextScreen& screen, int row) {
     for (int column = 1; column <= screenColumns; ++column) storeCell(screen, row, column, {blank, screen.attribute});
 }

@@ -1,5 +1,5 @@
 // The 80x25 character screen model: cells of code page 437 characters with PC
-// text attributes, the current colours, the print position and the cursor
+// text attributes, the current colors, the print position and the cursor
 // flag. It knows nothing about terminals; the screen renderer shows it.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "console/fatal_error.hpp"
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace keylark {
 
@@ -26,7 +26,7 @@ struct ColorPair {
     friend bool operator==(const ColorPair&, const ColorPair&) = default;
 };
 
-// The 8-bit PC text attribute of a colour pair.
+// The 8-bit PC text attribute of a color pair.
 std::uint8_t cellAttribute(ColorPair colors);
 
 struct TextScreen {
@@ -63,7 +63,7 @@ void writeField(TextScreen& screen, std::string_view text, bool endOfLine);
 void writeGlyphs(TextScreen& screen, std::string_view text, bool endOfLine);
 void tabTo(TextScreen& screen, int column);
 void clearScreen(TextScreen& screen);
-// Blanks one row (1-25) in the current colours; the print position stays.
+// Blanks one row (1-25) in the current colors; the print position stays.
 void blankRow(TextScreen& screen, int row);
 int currentRow(const TextScreen& screen);
 // Column 1 of the next row, scrolling rows 1-24 from row 24 or 25.

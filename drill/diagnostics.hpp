@@ -2,7 +2,7 @@
 // every letter key. The fixed settings switch both off.
 #pragma once
 
-#include "drill/driver.hpp"
+#include "drill/drill_state.hpp"
 
 namespace keylark {
 

@@ -10,7 +10,7 @@ namespace {
 
 // One reading of the clock: hours, minutes and seconds all come from the same
 // clock text, so a reading taken as the second turns over is still one time.
-ClockTime readClock(Console& console) { return readClockTime(clockText(console.platform.clock)); }
+ClockTime readClock(Console& console) { return readClockTime(clockText(console.devices.clock)); }
 
 }  // namespace
 
@@ -66,7 +66,7 @@ void updateStatistics(Console& console, DrillState& state) {
     TextScreen& screen = console.screen;
     setColors(screen, state.colors.reverseColors);
     moveTo(screen, datePlace);
-    writeText(screen, dateText(console.platform.clock), true);
+    writeText(screen, dateText(console.devices.clock), true);
 
     if (state.keystrokes != 0) {
         float right = state.keystrokes - state.errors;

@@ -2,7 +2,7 @@
 // the status panel that change at the end of a line.
 #pragma once
 
-#include "drill/driver.hpp"
+#include "drill/drill_state.hpp"
 
 namespace keylark {
 

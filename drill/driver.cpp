@@ -23,7 +23,7 @@ namespace {
     state.drillStarted = true;
     drawInstruction(console, state);
     startDrillClock(console, state);
-    logDrillStart(state.runLog, console.platform.clock.localTime(), console.platform.clock.monotonicMicros());
+    logDrillStart(state.runLog, console.devices.clock.localTime(), console.devices.clock.monotonicMicros());
     showStart(console, state);
     openLessonFile(console, state);
     state.runLog.record.lessonHash = lessonFileHash(console, state);
@@ -46,8 +46,8 @@ std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) 
     if (!log.began || log.failed || state.keystrokes == 0) return std::nullopt;
     RunRecord record = log.record;
     record.ending = RunEnding::Farewell;
-    record.endedAt = console.platform.clock.localTime();
-    record.drillSeconds = static_cast<double>(drillMicros(log, console.platform.clock.monotonicMicros())) / 1e6;
+    record.endedAt = console.devices.clock.localTime();
+    record.drillSeconds = static_cast<double>(drillMicros(log, console.devices.clock.monotonicMicros())) / 1e6;
     record.keystrokes = static_cast<std::int64_t>(state.keystrokes);
     record.errors = static_cast<std::int64_t>(state.errors);
     record.accuracy = record.lines > 0 ? state.accuracy : 100.0f;
@@ -57,14 +57,14 @@ std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) 
 
 }  // namespace
 
-int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath) {
+int runKeylark(Devices& devices, const DrillSettings& settings, const std::optional<std::string>& lessonPath) {
     std::optional<RunRecord> record;
-    return runKeylark(platform, settings, lessonPath, lessonIdentity(lessonPath), record);
+    return runKeylark(devices, settings, lessonPath, lessonIdentity(lessonPath), record);
 }
 
-int runKeylark(Platform& platform, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
+int runKeylark(Devices& devices, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
                const LessonIdentity& lesson, std::optional<RunRecord>& record) {
-    Console console(platform);
+    Console console(devices);
     DrillState state;
     state.settings = settings;
     state.colors = drillColors(settings);
@@ -76,7 +76,7 @@ int runKeylark(Platform& platform, const DrillSettings& settings, const std::opt
             try {
                 runDrill(console, state);
             } catch (const QuitRequest&) {
-                logDrillEnd(state.runLog, console.platform.clock.monotonicMicros());
+                logDrillEnd(state.runLog, console.devices.clock.monotonicMicros());
             }
             // ESC on the quit screen starts it over; each run replaces the
             // last, so nothing piles up however often it comes.

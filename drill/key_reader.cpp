@@ -36,7 +36,7 @@ std::int64_t microsUntilClockChange(const LocalTime& time) {
 // returns the reading it shows. One reading serves both the text and the
 // moment of the next change, so no change can fall between the two.
 LocalTime rewriteClock(Console& console, const DrillState& state) {
-    LocalTime now = console.platform.clock.localTime();
+    LocalTime now = console.devices.clock.localTime();
     setColors(console.screen, state.colors.reverseColors);
     moveTo(console.screen, clockPlace);
     writeText(console.screen, clockText(now), false);
@@ -52,7 +52,7 @@ LocalTime rewriteClock(Console& console, const DrillState& state) {
 void sleepUntilDue(Console& console, const LocalTime& shown) {
     presentScreen(console);
     std::int64_t timeout = microsUntilClockChange(shown);
-    std::int64_t now = console.platform.clock.monotonicMicros();
+    std::int64_t now = console.devices.clock.monotonicMicros();
     for (std::optional<std::int64_t> deadline : {decoderDeadline(console.keys), playerDeadline(console)})
         if (deadline) timeout = std::min(timeout, std::max<std::int64_t>(*deadline - now, 0));
     sleepForInput(console, timeout + wakeMarginMicros);
@@ -61,7 +61,7 @@ void sleepUntilDue(Console& console, const LocalTime& shown) {
 // One empty poll: the clock is rewritten and the wait sleeps until due.
 void idle(Console& console, const DrillState& state) { sleepUntilDue(console, rewriteClock(console, state)); }
 
-// Draws the "F1" of the key legend in the given colours.
+// Draws the "F1" of the key legend in the given colors.
 void drawF1(Console& console, ColorPair colors) {
     moveTo(console.screen, legendF1KeyPlace);
     setColors(console.screen, colors);
@@ -99,7 +99,7 @@ KeyText waitForKey(Console& console, DrillState& state) {
 // without effect. The drill's start is then moved later by the pause.
 void pauseDrill(Console& console, DrillState& state) {
     markPauseStart(console, state);
-    logPauseStart(state.runLog, console.platform.clock.monotonicMicros());
+    logPauseStart(state.runLog, console.devices.clock.monotonicMicros());
     drawF1(console, state.colors.blinkingReverseColors);
     showPause(console, state);
     for (;;) {
@@ -108,7 +108,7 @@ void pauseDrill(Console& console, DrillState& state) {
         if (state.key.empty()) idle(console, state);
     }
     markPauseEnd(console, state);
-    logPauseEnd(state.runLog, console.platform.clock.monotonicMicros());
+    logPauseEnd(state.runLog, console.devices.clock.monotonicMicros());
     showResume(console, state);
     moveStartByPause(state);
     drawF1(console, state.colors.reverseColors);

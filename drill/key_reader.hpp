@@ -1,7 +1,7 @@
 // The one place where the program waits for the learner.
 #pragma once
 
-#include "drill/driver.hpp"
+#include "drill/drill_state.hpp"
 
 namespace keylark {
 

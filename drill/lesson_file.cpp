@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "drill/driver.hpp"
+#include "drill/drill_state.hpp"
 
 namespace keylark {
 
@@ -16,8 +16,8 @@ constexpr char driveLetters[] = "abcdefgh";
 // Reads once more from the file into the free end of the buffer; a read of
 // nothing means the data has ended. A failed read is a fatal error.
 void readMore(Console& console, LessonReader& reader) {
-    FileReadResult read = console.platform.files.readFile(reader.handle, reader.buffer.data() + reader.end,
-                                                          reader.buffer.size() - reader.end);
+    FileReadResult read = console.devices.files.readFile(reader.handle, reader.buffer.data() + reader.end,
+                                                         reader.buffer.size() - reader.end);
     if (!read.ok()) throw FatalError(read.error);
     if (read.count == 0) reader.endOfData = true;
     reader.end += read.count;
@@ -53,7 +53,7 @@ FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOp
     if (!opened.ok()) return opened;
     closeReader(console, reader);
     reader.handle = opened.handle;
-    std::optional<FileIdentity> identity = console.platform.files.fileIdentity(opened.handle);
+    std::optional<FileIdentity> identity = console.devices.files.fileIdentity(opened.handle);
     if (identity && reader.lineEnds && reader.lineEnds->file == *identity) {
         reader.lineFeedEnds = reader.lineEnds->lineFeedEnds;
         return opened;
@@ -269,7 +269,7 @@ std::uint64_t lessonFileHash(Console& console, const DrillState& state) {
     if (!opened.ok()) return hash;
     std::array<char, 4096> buffer;
     for (;;) {
-        FileReadResult read = console.platform.files.readFile(opened.handle, buffer.data(), buffer.size());
+        FileReadResult read = console.devices.files.readFile(opened.handle, buffer.data(), buffer.size());
         if (!read.ok()) break;
         hash = fnv1a64Zeros(read.zerosSkipped, hash);
         if (read.count == 0) break;

@@ -10,36 +10,9 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "drill/drill_state.hpp"
 
 namespace keylark {
-
-struct DrillState;
-
-inline constexpr std::size_t longestLessonLine = 255;
-
-// How the lines of a file end, as decided for it in a given state. A file
-// without carriage returns is read through to learn so; the decision is kept
-// while the file stays as it was, so that the reopen at its end need not read
-// it through again.
-struct LineEndDecision {
-    FileIdentity file;
-    bool lineFeedEnds = false;
-};
-
-// The open lesson file and its small read buffer; the file is streamed, never
-// loaded whole.
-struct LessonReader {
-    int handle = -1;
-    std::array<char, 4096> buffer{};
-    std::size_t begin = 0;  // next unread byte in buffer
-    std::size_t end = 0;  // one past the last byte read into buffer
-    bool endOfData = false;  // nothing more to read from the file, or Ctrl-Z reached
-    bool lineFeedEnds = false;  // a file without any carriage return
-    bool afterLineEnd = false;  // the last line ended with a carriage return
-    bool afterLineFeed = false;  // the last byte taken was a line feed of the line
-    bool lineSinceOpen = false;  // a non-empty line was delivered since the last open
-    std::optional<LineEndDecision> lineEnds;  // kept across closes and reopens
-};
 
 // Searches every name of the lesson table; on a miss writes the report and
 // ends the program. A file with no line to drill counts as missing. Does

@@ -1,7 +1,7 @@
 // One lesson line: shown, typed key by key and judged, ended by Enter.
 #pragma once
 
-#include "drill/driver.hpp"
+#include "drill/drill_state.hpp"
 
 namespace keylark {
 

@@ -48,7 +48,7 @@ void placePrompt(TextScreen& screen) {
     writeText(screen, "     HIT ", false);
 }
 
-// Writes a text at a place of the screen, in the colours in force.
+// Writes a text at a place of the screen, in the colors in force.
 void writeAt(TextScreen& screen, int row, int column, std::string_view text, bool endOfLine) {
     moveTo(screen, row, column);
     writeText(screen, text, endOfLine);

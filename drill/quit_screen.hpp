@@ -1,7 +1,7 @@
 // The farewell screen: the only way out of a run.
 #pragma once
 
-#include "drill/driver.hpp"
+#include "drill/drill_state.hpp"
 
 namespace keylark {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 #include "progress/run_record.hpp"
 
 namespace keylark {

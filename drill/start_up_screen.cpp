@@ -21,7 +21,7 @@ constexpr std::string_view soundMode = "mb ms l64";
 // A run of count blanks, written as one item.
 std::string blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
-// Blanks columns 1-79 of a row in normal colours and ends the line.
+// Blanks columns 1-79 of a row in normal colors and ends the line.
 void blankRow(TextScreen& screen, const DrillState& state, int row) {
     setColors(screen, state.colors.normalColors);
     moveTo(screen, row, 1);
@@ -49,9 +49,9 @@ void drawStatusPanel(Console& console) {
     writeText(screen, blanks(42), false);
     writeText(screen, "Words/Minute   0.00  ", true);
     moveTo(screen, clockPlace);
-    writeText(screen, clockText(console.platform.clock), true);
+    writeText(screen, clockText(console.devices.clock), true);
     moveTo(screen, datePlace);
-    writeText(screen, dateText(console.platform.clock), true);
+    writeText(screen, dateText(console.devices.clock), true);
 }
 
 // One entry of the key legend: "Hit ", the key's name in reverse video, and
@@ -66,7 +66,7 @@ void writeLegendEntry(TextScreen& screen, const DrillState& state, std::string_v
     writeText(screen, action, endOfLine);
 }
 
-// The key legend; it ends in normal colours.
+// The key legend; it ends in normal colors.
 void drawKeyLegend(TextScreen& screen, const DrillState& state) {
     setColors(screen, state.colors.normalColors);
     moveTo(screen, legendRow, legendEnterColumn);
@@ -92,7 +92,7 @@ void placePrintPosition(TextScreen& screen) {
 }  // namespace
 
 // Draws the frame of the drill screen: title bar, status panel with its
-// starting values, clock, date and key legend. Leaves normal colours, the
+// starting values, clock, date and key legend. Leaves normal colors, the
 // cursor hidden and the print position at row 9, column 1.
 void drawStartUpScreen(Console& console, DrillState& state) {
     TextScreen& screen = console.screen;
@@ -123,7 +123,7 @@ void beginPrompt(Console& console, DrillState& state) {
     writeText(screen, toBeginText, false);
     state.promptRow = currentRow(screen);
     while (!waitForKey(console, state).isCharacter(enterCode)) {}
-    // The key reader leaves its own colours and print position behind.
+    // The key reader leaves its own colors and print position behind.
     blankRow(screen, state, state.promptRow);
 }
 

@@ -1,7 +1,7 @@
 // The frame of the drill screen, the begin prompt and the instruction line.
 #pragma once
 
-#include "drill/driver.hpp"
+#include "drill/drill_state.hpp"
 
 namespace keylark {
 

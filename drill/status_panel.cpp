@@ -1,7 +1,7 @@
 #include "drill/status_panel.hpp"
 
 #include "console/number_text.hpp"
-#include "drill/driver.hpp"
+#include "drill/drill_state.hpp"
 #include "drill/screen_places.hpp"
 
 namespace keylark {

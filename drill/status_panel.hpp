@@ -7,19 +7,11 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "drill/drill_state.hpp"
 
 namespace keylark {
 
-struct DrillState;
-
-enum class PanelField { Keystrokes, Errors, Accuracy, WordsPerMinute };
-
-// How many cells the text of each field took when it was last written. The
-// start-up screen shows every field in six.
-using PanelWidths = std::array<std::size_t, 4>;
-inline constexpr PanelWidths startingPanelWidths{6, 6, 6, 6};
-
-// Writes a field's text at its place in the panel's colours and ends the
+// Writes a field's text at its place in the panel's colors and ends the
 // line. The cells a wider text before it took beyond this one are blanked,
 // so that no digit of it is left standing.
 void writePanelField(Console& console, DrillState& state, PanelField field, std::string_view text);

@@ -25,7 +25,7 @@ void moveCursor(TerminalEncoder& encoder, int row, int column) {
 
 // Sets the attribute the shorter way: from any state with sgr0 (or sgr) and
 // all the attribute needs, or, when no flag has to go, by adding the flags
-// and colours that differ.
+// and colors that differ.
 void setAttribute(TerminalEncoder& encoder, std::uint8_t attribute) {
     if (encoder.attributeKnown && encoder.attribute == attribute) return;
     const TerminalCapabilities& c = encoder.capabilities;
@@ -103,7 +103,7 @@ void putCorner(TerminalEncoder& encoder, int row, int column, Cell cell) {
 }
 
 // Shows the notice that the terminal is too small on an otherwise blank
-// terminal, in the terminal's own colours and with the cursor hidden. The
+// terminal, in the terminal's own colors and with the cursor hidden. The
 // program's cells are not drawn: cut to the terminal's size, and put back in
 // whatever order it wraps or scrolls them in, they would only be a muddle.
 void showNotice(TerminalEncoder& encoder) {
@@ -250,8 +250,8 @@ void finishFrame(TerminalEncoder& encoder) {
         moveCursor(encoder, encoder.cursorRow, encoder.cursorColumn);
 }
 
-PlatformTerminal encoderTerminal(TerminalEncoder& encoder, std::function<void()> send) {
-    PlatformTerminal terminal;
+TerminalDevice encoderTerminal(TerminalEncoder& encoder, std::function<void()> send) {
+    TerminalDevice terminal;
     terminal.drawRun = [&encoder](int row, int column, std::span<const Cell> cells) {
         drawCells(encoder, row, column, cells);
     };

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 #include "platform/terminfo.hpp"
 
 namespace keylark {
@@ -110,7 +110,7 @@ void finishFrame(TerminalEncoder& encoder);
 // it, and a flush ends the frame and calls send, which is to take the
 // pending bytes to the terminal. The bell is sent at once, with what is
 // pending.
-PlatformTerminal encoderTerminal(TerminalEncoder& encoder, std::function<void()> send);
+TerminalDevice encoderTerminal(TerminalEncoder& encoder, std::function<void()> send);
 
 // Forgets everything known about the terminal's state, so that the next
 // output sets it again (after a resize or a return from suspension).

@@ -45,7 +45,7 @@ std::string withParameters(const std::string& raw, std::initializer_list<int> pa
     return raw.empty() ? std::string() : stripPadding(terminfoParameters(raw, parameters));
 }
 
-// PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown,
+// PC color numbers 0-7 (black, blue, green, cyan, red, magenta, brown,
 // white) as ANSI numbers (black, red, green, yellow, blue, magenta, cyan,
 // white). setf and setb take the PC numbers as they are.
 constexpr std::array<int, 8> ansiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -54,10 +54,10 @@ enum class Palette { None, Ansi, Pc };
 
 // What a PC attribute becomes on this terminal:
 //
-//   attribute part    16+ colours    8 colours          no colours (vt100)
-//   foreground 0-7    its colour     its colour         -
-//   foreground 8-15   colour 8-15    bold + colour 0-7  bold
-//   background 1-7    its colour     its colour         reverse
+//   attribute part    16+ colors    8 colors          no colors (vt100)
+//   foreground 0-7    its color     its color         -
+//   foreground 8-15   color 8-15    bold + color 0-7  bold
+//   background 1-7    its color     its color         reverse
 //   blink bit         blink          blink              blink
 //
 // A terminal without bold loses brightness (the drill's right keys then
@@ -97,7 +97,7 @@ std::string flagBytes(const Rendition& rendition, const TerminalCapabilities& c)
     return bytes;
 }
 
-// The bytes that set both colours of a rendition.
+// The bytes that set both colors of a rendition.
 std::string colorBytes(const Rendition& rendition, const TerminalCapabilities& c) {
     std::string bytes;
     if (rendition.foreground >= 0) bytes += c.setForeground[rendition.foreground];
@@ -206,15 +206,25 @@ std::vector<KeyString> readKeyStrings() {
     struct KeyName {
         const char* name;
         std::uint8_t scanCode;
+        std::uint8_t character;
     };
+    // The keypad's corner, centre and edge keys are named by their place,
+    // as on a PC keypad: a1 is 7 (Home), c3 is 3 (Page Down). The names
+    // from ka2 on are ncurses' extended ones, found in entries that have them.
     static constexpr KeyName keys[] = {
-        {"kf1", 59}, {"kf2", 60}, {"kf3", 61},  {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},
-        {"kf8", 66}, {"kf9", 67}, {"kf10", 68}, {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77},
+        {"kf1", 59, 0},    {"kf2", 60, 0},    {"kf3", 61, 0},    {"kf4", 62, 0},    {"kf5", 63, 0},
+        {"kf6", 64, 0},    {"kf7", 65, 0},    {"kf8", 66, 0},    {"kf9", 67, 0},    {"kf10", 68, 0},
+        {"kcuu1", 72, 0},  {"kcud1", 80, 0},  {"kcub1", 75, 0},  {"kcuf1", 77, 0},  {"khome", 71, 0},
+        {"kend", 79, 0},   {"kpp", 73, 0},    {"knp", 81, 0},    {"kich1", 82, 0},  {"kdch1", 83, 0},
+        {"kbeg", 76, 0},   {"kent", 0, 13},   {"ka1", 0, '7'},   {"ka3", 0, '9'},   {"kb2", 0, '5'},
+        {"kc1", 0, '1'},   {"kc3", 0, '3'},   {"ka2", 0, '8'},   {"kb1", 0, '4'},   {"kb3", 0, '6'},
+        {"kc2", 0, '2'},   {"kp5", 0, '5'},   {"kpZRO", 0, '0'}, {"kpDOT", 0, '.'}, {"kpCMA", 0, ','},
+        {"kpADD", 0, '+'}, {"kpSUB", 0, '-'}, {"kpMUL", 0, '*'}, {"kpDIV", 0, '/'},
     };
     std::vector<KeyString> strings;
     for (const KeyName& key : keys) {
         std::string bytes = terminfoString(key.name);
-        if (!bytes.empty()) strings.push_back({bytes, key.scanCode});
+        if (!bytes.empty()) strings.push_back({bytes, key.scanCode, key.character});
     }
     return strings;
 }

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace keylark {
 
@@ -21,8 +21,8 @@ inline constexpr int areaColumns = 80;
 
 // How the terminal shows one PC text attribute.
 struct Rendition {
-    int foreground = -1;  // number for setaf (or setf); -1: no colours
-    int background = -1;  // number for setab (or setb); -1: no colours
+    int foreground = -1;  // number for setaf (or setf); -1: no colors
+    int background = -1;  // number for setab (or setb); -1: no colors
     bool bold = false;
     bool blink = false;
     bool reverse = false;
@@ -91,11 +91,15 @@ const std::string& cursorAddress(const TerminalCapabilities& capabilities, int r
 std::string cursorAddressAnywhere(const TerminalCapabilities& capabilities, int row, int column);
 
 // The bytes that set an attribute from any state: sgr0 or sgr, then the
-// flags and both colours, whichever is shorter.
+// flags and both colors, whichever is shorter.
 const std::string& fullAttribute(const TerminalCapabilities& capabilities, std::uint8_t attribute);
 
-// The key strings of F1-F10 and the cursor keys in the loaded entry, with
-// their PC scan codes (59-68, 72, 80, 75, 77). Keys it lacks are left out.
+// The key strings of the loaded entry: F1-F10, the cursor keys and the
+// editing keys with their PC scan codes (59-68; 72, 80, 75, 77; Home 71,
+// End 79, Page Up 73, Page Down 81, Insert 82, Delete 83, the keypad's
+// centre 76), and the keys of the numeric keypad (kent, ka1-kc3 and the
+// extended kp names) with the character each stands for: Enter 13, the
+// digit of its place, or its operator. Keys the entry lacks are left out.
 std::vector<KeyString> readKeyStrings();
 
 // The bytes that give the terminal back as it was for the shell: keypad

@@ -10,16 +10,16 @@ Finger standardFinger(KeyRow row, int column) {
     // The bottom row starts half a key further left on an ISO board (LSGT is
     // column 0), but its letters keep the columns of the rows above.
     switch (std::max(column, 1)) {
-        case 1: return Finger::LeftPinky;
-        case 2: return Finger::LeftRing;
-        case 3: return Finger::LeftMiddle;
-        case 4:
-        case 5: return Finger::LeftIndex;
-        case 6:
-        case 7: return Finger::RightIndex;
-        case 8: return Finger::RightMiddle;
-        case 9: return Finger::RightRing;
-        default: return Finger::RightPinky;
+    case 1: return Finger::LeftPinky;
+    case 2: return Finger::LeftRing;
+    case 3: return Finger::LeftMiddle;
+    case 4:
+    case 5: return Finger::LeftIndex;
+    case 6:
+    case 7: return Finger::RightIndex;
+    case 8: return Finger::RightMiddle;
+    case 9: return Finger::RightRing;
+    default: return Finger::RightPinky;
     }
 }
 

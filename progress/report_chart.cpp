@@ -60,7 +60,7 @@ DayChart wordsPerMinuteChart(const ProgressReport& report) {
     for (const auto& value : chart.values)
         if (value) top = std::max(top, *value);
     chart.high = roundScaleTop(top);
-    chart.barColour = "36";
+    chart.barColor = "36";
     return chart;
 }
 
@@ -76,7 +76,7 @@ DayChart accuracyChart(const ProgressReport& report) {
         if (value) lowest = std::min(lowest, *value);
     chart.low = std::clamp(std::ceil(lowest / 10) * 10 - 10, 0.0, 90.0);
     chart.high = 100;
-    chart.barColour = "32";
+    chart.barColor = "32";
     return chart;
 }
 
@@ -106,7 +106,7 @@ std::vector<std::string> chartLines(const DayChart& chart, const ReportStyle& st
             }
             std::string bar;
             for (int i = 0; i < barWidth; ++i) bar += cell;
-            bars += cell == " " ? bar : painted(bar, chart.barColour, style);
+            bars += cell == " " ? bar : painted(bar, chart.barColor, style);
             bars.append(static_cast<std::size_t>(dayWidth - barWidth), ' ');
         }
         line += bars;

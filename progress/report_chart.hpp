@@ -22,7 +22,7 @@ struct DayChart {
     std::vector<std::optional<double>> values;
     double low = 0;
     double high = 1;
-    std::string barColour;  // SGR parameters of the bars
+    std::string barColor;  // SGR parameters of the bars
 };
 
 // The two charts of a report, words per minute and accuracy, over the

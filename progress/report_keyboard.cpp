@@ -29,11 +29,11 @@ constexpr int spaceKeys = 6;
 constexpr int keyWidth = 4;
 
 // How each level is drawn: a shade character in ASCII and in UTF-8, and the
-// SGR colours of a key's background. Greens for keys that are fine, yellow,
+// SGR colors of a key's background. Greens for keys that are fine, yellow,
 // then reds for those that need work.
 constexpr std::array<const char*, missLevels> asciiShades = {" ", ":", "=", "#", "@"};
 constexpr std::array<const char*, missLevels> unicodeShades = {" ", "░", "▒", "▓", "█"};
-constexpr std::array<const char*, missLevels> levelColours = {"30;42", "30;102", "30;43", "30;101", "97;41"};
+constexpr std::array<const char*, missLevels> levelColors = {"30;42", "30;102", "30;43", "30;101", "97;41"};
 constexpr std::array<const char*, missLevels> levelNames = {"no misses", "under 2%", "under 5%", "under 10%",
                                                             "10% or more"};
 
@@ -44,10 +44,10 @@ KeyCount countOf(const KeyCounts& keys, char character) {
 
 // A key drawn columns wide with its label, by the level of its misses.
 std::string keyCell(std::string_view label, int level, int columns, const ReportStyle& style) {
-    if (style.colour) {
+    if (style.color) {
         std::string face = " " + std::string(label);
         face = padRight(face, columns - 1);
-        return (level < 0 ? face : painted(face, levelColours[static_cast<std::size_t>(level)], style)) + " ";
+        return (level < 0 ? face : painted(face, levelColors[static_cast<std::size_t>(level)], style)) + " ";
     }
     std::string cell(label);
     const char* shade = level < 0 ? " " : (style.utf8 ? unicodeShades : asciiShades)[static_cast<std::size_t>(level)];
@@ -88,13 +88,13 @@ std::vector<std::string> legendEntries(const ReportStyle& style) {
     std::vector<std::string> entries;
     for (int level = 0; level < missLevels; ++level) {
         const auto index = static_cast<std::size_t>(level);
-        const std::string sample = style.colour
-            ? painted("   ", levelColours[index], style)
+        const std::string sample = style.color
+            ? painted("   ", levelColors[index], style)
             : std::string("[") + (style.utf8 ? unicodeShades : asciiShades)[index] + "]";
-        // Without colour a key never typed looks like one never missed.
-        entries.push_back(sample + " " + levelNames[index] + (level == 0 && !style.colour ? " or not typed" : ""));
+        // Without color a key never typed looks like one never missed.
+        entries.push_back(sample + " " + levelNames[index] + (level == 0 && !style.color ? " or not typed" : ""));
     }
-    if (style.colour) entries.push_back("plain: not typed");
+    if (style.color) entries.push_back("plain: not typed");
     return entries;
 }
 

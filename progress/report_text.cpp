@@ -180,7 +180,7 @@ std::string fitText(std::string_view text, int columns, const ReportStyle& style
 }
 
 std::string painted(std::string_view text, std::string_view sgr, const ReportStyle& style) {
-    if (!style.colour || text.empty()) return std::string(text);
+    if (!style.color || text.empty()) return std::string(text);
     std::string result = "\x1b[";
     result += sgr;
     result += 'm';

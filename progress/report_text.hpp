@@ -1,6 +1,6 @@
-// Text pieces the progress report is built from: its style (width, colour,
+// Text pieces the progress report is built from: its style (width, color,
 // UTF-8), the width of a line as the terminal shows it, padding and cutting
-// to columns, colour by ANSI SGR sequences, and the texts of its numbers.
+// to columns, color by ANSI SGR sequences, and the texts of its numbers.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,11 @@
 
 namespace keylark {
 
-// How the report is drawn. Colour and UTF-8 are chosen by the caller from
+// How the report is drawn. Color and UTF-8 are chosen by the caller from
 // the terminal and the locale; without them the report is plain ASCII.
 struct ReportStyle {
     int width = 80;  // columns of the terminal
-    bool colour = false;  // ANSI SGR colours and bold
+    bool color = false;  // ANSI SGR colors and bold
     bool utf8 = false;  // block, shade and box-drawing characters
 };
 
@@ -45,7 +45,7 @@ enum class Cut { End, Start };
 std::string fitText(std::string_view text, int columns, const ReportStyle& style, Cut cut = Cut::End);
 
 // Text wrapped in an SGR sequence ("1" bold, "36" cyan, "30;42" black on
-// green) and a reset, when the style has colour; as it is otherwise.
+// green) and a reset, when the style has color; as it is otherwise.
 std::string painted(std::string_view text, std::string_view sgr, const ReportStyle& style);
 
 // A number with a fixed count of decimals ("54.00"); when that is wider than

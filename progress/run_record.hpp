@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace keylark {
 

@@ -16,14 +16,14 @@ constexpr int cellWidth = 9;
 constexpr int cellHeight = 16;
 constexpr int baseline = 12;  // pixels from the top of a cell
 
-// The 16 colours of the PC text palette.
+// The 16 colors of the PC text palette.
 constexpr std::array<const char*, 16> pcPalette = {
     "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
     "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
 };
 
 // A still picture shows a blinking cell in its visible phase, in its own
-// colours: the drill's wrong keys thus stand out as black on white.
+// colors: the drill's wrong keys thus stand out as black on white.
 int foregroundOf(const Cell& cell) { return cell.attribute & 0x0F; }
 int backgroundOf(const Cell& cell) { return (cell.attribute >> 4) & 0x07; }
 bool isBlank(const Cell& cell) { return cp437Unicode(cell.character) == U' '; }
@@ -41,7 +41,7 @@ std::string xmlGlyph(std::uint8_t code) {
 }  // namespace
 
 std::optional<Grid> drillInProgress() {
-    fakes::FakePlatform fake;
+    fakes::FakeDevices fake;
     fake.drives['a']["keylrk.dta"].content =
         "as ask asks; ad add adds; all fall falls;\r\nThe quick brown fox jumps over the lazy dog.\r\n";
     fake.type("\r");
@@ -54,7 +54,7 @@ std::optional<Grid> drillInProgress() {
     fake.onArrive = [&](const std::string& bytes) {
         if (bytes == "\x1b" && !picture) picture = fake.terminal.grid;
     };
-    if (runKeylark(fake.platform()) != 0) return std::nullopt;
+    if (runKeylark(fake.devices()) != 0) return std::nullopt;
     return picture;
 }
 

@@ -1,5 +1,5 @@
 // The README's picture of keylark in the middle of a drill, made from the
-// program's own screen: the whole program runs on the fake platform, the
+// program's own screen: the whole program runs on the fake devices, the
 // terminal grid is taken mid-line, and every cell becomes SVG text in the PC
 // palette (docs/screen.svg), a line of text (docs/screen.txt) and the text
 // block in the README.
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark::docs {
 
@@ -24,7 +24,7 @@ std::optional<Grid> drillInProgress();
 std::string screenText(const Grid& grid);
 // The screen as an SVG picture: a black ground, a rectangle for each run of
 // another background on a row, and a text for each run of glyphs of one
-// colour, every glyph placed at its own cell so that no font can shift it.
+// color, every glyph placed at its own cell so that no font can shift it.
 std::string screenSvg(const Grid& grid);
 
 // The marker in the README after which the text picture's fenced block stands.

@@ -4,7 +4,7 @@
 
 #include "fakes/history_fixture.hpp"
 #include "fakes/temp_folder.hpp"
-#include "platform/history_query.hpp"
+#include "history/history_query.hpp"
 
 namespace keylark::docs {
 

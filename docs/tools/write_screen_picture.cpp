@@ -1,7 +1,7 @@
 // write_screen_picture: redraws the README's picture of keylark in the middle
 // of a drill (make docs). Given the source folder, it writes docs/screen.svg
 // and docs/screen.txt and replaces the picture block of README.md, all from
-// the program's own screen on the fake platform.
+// the program's own screen on the fake devices.
 //
 //     write_screen_picture SOURCE_FOLDER
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark {
 namespace {
@@ -33,9 +33,9 @@ TEST(EndProgram, SilencesClosesFilesAndShowsTheCursorBelow) {
     };
     for (Case c : {Case{"MidScreen", 5, 5, 6}, Case{"RowTwentyFourScrolls", 24, 23, 24}}) {
         SCOPED_TRACE(c.name);
-        fakes::FakePlatform fake;
+        fakes::FakeDevices fake;
         fake.drives['c']["keylrk.dta"].content = "a line\r\n";
-        Console console(fake.platform());
+        Console console(fake.devices());
         startConsole(console);
         ASSERT_TRUE(openConsoleFile(console, 'c', "keylrk.dta").ok());
         playMusic(console, "mb");
@@ -78,8 +78,8 @@ TEST(EndProgram, FatalAndBreakStopLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::FakePlatform fake;
-        Console console(fake.platform());
+        fakes::FakeDevices fake;
+        Console console(fake.devices());
         startConsole(console);
         moveTo(console.screen, c.row, 1);
         writeText(console.screen, "abc", false);

@@ -7,7 +7,7 @@
 #include "console/console.hpp"
 #include "console/key_decoder.hpp"
 #include "fakes/console_rig.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark {
 namespace {
@@ -70,10 +70,12 @@ TEST(KeyDecoder, SingleByteKeys) {
         {
             {"Letter", {{0, "a", {ch(97)}}}},
             {"Enter", {{0, "\r", {ch(13)}}}},
-            {"LineFeedIsEnter", {{0, "\n", {ch(13)}}}},
-            // CR LF is one Enter, even when the LF comes in a later read.
-            {"CarriageReturnLineFeedIsOneEnter", {{0, "\r\n\n", {ch(13), ch(13)}}}},
-            {"LineFeedAfterCarriageReturnLater", {{0, "\r", {ch(13)}}, {500, "\n", {}}, {900, "\n", {ch(13)}}}},
+            // A line feed on its own is Ctrl-J, which the drill ignores...
+            {"LineFeedIsCtrlJ", {{0, "\n", {ch(10)}}}},
+            // ...but CR LF is one Enter, even when the LF comes in a later read.
+            {"CarriageReturnLineFeedIsOneEnter", {{0, "\r\n\n", {ch(13), ch(10)}}}},
+            {"LineFeedAfterCarriageReturnLater", {{0, "\r", {ch(13)}}, {500, "\n", {}}, {900, "\n", {ch(10)}}}},
+            {"LineFeedAfterAKeyIsCtrlJ", {{0, "\ra\n", {ch(13), ch(97), ch(10)}}}},
             {"Backspaces", {{0, "\x7f\b", {ch(8), ch(8)}}}},
             {"TabAndControlLetters", {{0, "\t\x01\x1a", {ch(9), ch(1), ch(26)}}}},
             {"BreakRequest", {{0, "\x03", {ch(3)}}}},
@@ -96,8 +98,65 @@ TEST(KeyDecoder, FunctionAndCursorKeys) {
                        // Ctrl-F1 must not pass for F1; it and other unknown keys are NUL, 0.
                        {"CtrlF1IsUnknown", {{0, "\x1b[1;5P", {ext(0)}}}},
                        {"UnknownCsiSwallowedWhole", {{0, "\x1b[2~x\x1b[200~", {ext(0), ch(120), ext(0)}}}},
-                       {"UnknownSs3", {{0, "\x1bOx", {ext(0)}}}},
+                       {"UnknownSs3", {{0, "\x1bOz", {ext(0)}}}},
                    });
+}
+
+// The numeric keypad in application mode (smkx on xterm, screen and tmux):
+// Enter is Enter, the digits and operators type their characters.
+TEST(KeyDecoder, ApplicationKeypad) {
+    runDecodeCases(xtermKeys,
+                   {
+                       {"EnterIsEnter", {{0, "\x1bOM", {ch(13)}}}},
+                       {"Digits",
+                        {{0,
+                          "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+                          {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'), ch('9')}}}},
+                       {"Operators",
+                        {{0,
+                          "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX",
+                          {ch('*'), ch('+'), ch(','), ch('-'), ch('.'), ch('/'), ch('=')}}}},
+                       {"SplitAcrossReads", {{0, "\x1bO", {}, 25000}, {1000, "M", {ch(13)}}}},
+                       // Keypad Enter sends no line feed: one after it is Ctrl-J.
+                       {"LineFeedAfterKeypadEnter", {{0, "\x1bOM\n", {ch(13), ch(10)}}}},
+                   });
+}
+
+// What the terminal's own entry says its keypad keys send. A key that sends
+// what a cursor or editing key sends stays that key; the application
+// keypad's letters name their key whatever the entry calls it.
+TEST(KeyDecoder, KeypadKeysOfTheTerminal) {
+    struct TerminalCase {
+        const char* name;
+        std::vector<KeyString> keys;
+        std::vector<DecodeCase> cases;
+    };
+    const std::vector<TerminalCase> terminals = {
+        // The Linux console's keypad 5 without Num Lock (kb2).
+        {"OwnString", {{"\x1b[G", 0, '5'}}, {{"CentreTypesFive", {{0, "\x1b[G", {ch('5')}}}}}},
+        // Eterm: ka1 is Home, ka3 Page Up and kb2 Begin.
+        {"CursorKeysStayCursorKeys",
+         {{"\x1b[7~", 71},
+          {"\x1b[5~", 73},
+          {"\x1bOu", 76},
+          {"\x1b[7~", 0, '7'},
+          {"\x1b[5~", 0, '9'},
+          {"\x1bOu", 0, '5'}},
+         {{"HomePageUpAndBegin", {{0, "\x1b[7~\x1b[5~\x1bOu", {ext(71), ext(73), ext(76)}}}},
+          {"OtherKeypadKeysType", {{0, "\x1bOq\x1bOM", {ch('1'), ch(13)}}}}}},
+        // A vt100 calls its keypad 1 ka1 and its 0 kc1; a VT52 sends ESC ?.
+        {"LettersNameTheKey",
+         {{"\x1bOq", 0, '7'}, {"\x1bOp", 0, '1'}, {"\x1b?q", 0, '7'}, {"\x1b?M", 0, 13}},
+         {{"VtOneAndZero", {{0, "\x1bOq\x1bOp\x1b?q\x1b?M", {ch('1'), ch('0'), ch('1'), ch(13)}}}}}},
+        // A keypad minus sending what other terminals send for F4.
+        {"BeforeTheAlternates", {{"\x1bOS", 0, '-'}}, {{"MinusNotF4", {{0, "\x1bOS", {ch('-')}}}}}},
+        // A keypad key sending what the terminal's own F1 sends stays F1.
+        {"FunctionKeyWins", {{"\x1bOP", 0, '/'}, {"\x1bOP", 59}}, {{"StillF1", {{0, "\x1bOP", {ext(59)}}}}}},
+    };
+    for (const TerminalCase& terminal : terminals) {
+        SCOPED_TRACE(terminal.name);
+        runDecodeCases(terminal.keys, terminal.cases);
+    }
 }
 
 TEST(KeyDecoder, EscapeTiming) {
@@ -174,6 +233,8 @@ TEST(KeyDecoder, SequencesSwallowedWhole) {
                        {"OscEndedByBell", {{0, "\x1b]0;title\x07x", {ext(0), ch(120)}}}},
                        {"OscEndedBySt", {{0, "\x1b]11;rgb:0000/0000/0000\x1b\\x", {ext(0), ch(120)}}}},
                        {"DcsApcAndPm", {{0, "\x1bP1$r0m\x1b\\\x1b_app\x1b\\\x1b^pm\x07", {ext(0), ext(0), ext(0)}}}},
+                       {"SosEndedBySt", {{0, "\x1bXstart of string\x1b\\x", {ext(0), ch(120)}}}},
+                       {"SosEndedByBell", {{0, "\x1bXab\x07x", {ext(0), ch(120)}}}},
                        {"StringSplitAcrossReads",
                         {{0, "\x1b]0;ti", {}, 25000}, {1000, "tle\x1b", {}, 26000}, {2000, "\\a", {ext(0), ch(97)}}}},
                        // An ESC that is not the start of ST ends the string and is a key.
@@ -194,7 +255,7 @@ TEST(KeyDecoder, SequencesSwallowedWhole) {
                    });
 }
 
-// A console on the fake platform, started as the program starts it.
+// A console on the fake devices, started as the program starts it.
 struct ConsoleFixture : ::testing::Test, fakes::ConsoleRig {
     // Every key the polls deliver until one comes back empty.
     std::vector<KeyText> pollAll() {
@@ -254,8 +315,8 @@ TEST(FunctionKeyTexts, DeliveredInsteadOfTheKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::FakePlatform caseFake;
-        Console caseConsole(caseFake.platform());
+        fakes::FakeDevices caseFake;
+        Console caseConsole(caseFake.devices());
         startConsole(caseConsole);
         setFunctionKeyText(caseConsole, c.key, c.text);
         caseFake.bytesAt(0, c.pressed);

@@ -7,7 +7,7 @@
 #include "console/console.hpp"
 #include "console/note_player.hpp"
 #include "fakes/console_rig.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark {
 namespace {
@@ -46,7 +46,7 @@ TEST(NoteFrequency, TableValuesHalvedPerOctaveRoundedUp) {
 
 // Lets the player run to its end, sleeping to each of its deadlines, as the
 // key reader's idle loop does.
-void playToTheEnd(Console& console, const fakes::FakePlatform& fake) {
+void playToTheEnd(Console& console, const fakes::FakeDevices& fake) {
     updatePlayer(console);
     while (auto deadline = playerDeadline(console)) {
         sleepForInput(console, *deadline - fake.now());
@@ -221,9 +221,9 @@ TEST(BeepBell, RingsOncePerContinuousBeepOnlyWithoutAToneDevice) {
     };
     for (const BellCase& row : cases) {
         SCOPED_TRACE(row.name);
-        fakes::FakePlatform fake;
+        fakes::FakeDevices fake;
         fake.toneAvailable = row.deviceOpen;
-        Console console{fake.platform()};
+        Console console{fake.devices()};
         startConsole(console);
         playMusic(console, "mb l64");
         for (char step : row.steps) {
@@ -267,8 +267,8 @@ TEST(MusicCommands, SettingsAndErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::FakePlatform fake;
-        Console console(fake.platform());
+        fakes::FakeDevices fake;
+        Console console(fake.devices());
         startConsole(console);
         try {
             playMusic(console, c.text);
@@ -300,8 +300,8 @@ TEST(MusicCommands, NotesAtLengthAndArticulation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::FakePlatform fake;
-        Console console(fake.platform());
+        fakes::FakeDevices fake;
+        Console console(fake.devices());
         startConsole(console);
         playMusic(console, c.text);
         std::vector<NoteEntry> entries;

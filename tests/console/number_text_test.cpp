@@ -71,7 +71,7 @@ TEST(ClockText, ReadsThePlatformClockOncePerCallAndKeepsNothing) {
         {2024, 12, 31, 23, 59, 59, 600'000},
     };
     int reads = 0;
-    PlatformClock clock;
+    ClockDevice clock;
     clock.localTime = [&] { return readings[reads++]; };
     EXPECT_EQ(clockText(clock), "09:05:07");
     EXPECT_EQ(reads, 1);

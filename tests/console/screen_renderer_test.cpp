@@ -5,7 +5,7 @@
 
 #include "console/screen_renderer.hpp"
 #include "console/text_screen.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark {
 namespace {
@@ -29,8 +29,8 @@ void PrintTo(const DrawnRun& run, std::ostream* out) {
 // A screen in its start state shown on the fake terminal, with every run and
 // cursor placement written down on the way to the fake.
 struct RenderRig {
-    fakes::FakePlatform fake;
-    PlatformTerminal& terminal = fake.platform().terminal;
+    fakes::FakeDevices fake;
+    TerminalDevice& terminal = fake.devices().terminal;
     TextScreen screen;
     ShownScreen shown;
     std::vector<DrawnRun> runs;
@@ -101,7 +101,7 @@ TEST(RenderScreen, NothingChangedSendsNothing) {
     const IdleCase cases[] = {
         {"No screen operation at all", [](TextScreen&) {}},
         {"Same clock text at row 22, column 37", clock},
-        {"Colours and a move with the cursor hidden",
+        {"Colors and a move with the cursor hidden",
          [](TextScreen& s) {
              setColors(s, 31, 0);
              moveTo(s, 16, 5, false);
@@ -254,7 +254,7 @@ TEST(InvalidateShown, NextRenderRepaintsEverything) {
 }
 
 // Row 25 is the key line, kept hidden: the terminal is told it needs only
-// rows 1-24 while row 25 holds blanks in the normal colours, and all 25 as
+// rows 1-24 while row 25 holds blanks in the normal colors, and all 25 as
 // soon as it holds anything else.
 TEST(RenderScreen, TheTerminalNeedsRow25OnlyWhileItHoldsSomething) {
     struct RowCase {
@@ -265,8 +265,8 @@ TEST(RenderScreen, TheTerminalNeedsRow25OnlyWhileItHoldsSomething) {
     };
     const RowCase cases[] = {
         {"NothingWritten", "", ColorPair{7, 0}, 24},
-        {"BlanksInNormalColours", "    ", ColorPair{7, 0}, 24},
-        {"ACharacterInNormalColours", "x", ColorPair{7, 0}, 25},
+        {"BlanksInNormalColors", "    ", ColorPair{7, 0}, 24},
+        {"ACharacterInNormalColors", "x", ColorPair{7, 0}, 25},
         {"BlanksInReverse", " ", ColorPair{0, 7}, 25},
     };
     for (const RowCase& row : cases) {
@@ -279,7 +279,7 @@ TEST(RenderScreen, TheTerminalNeedsRow25OnlyWhileItHoldsSomething) {
         writeText(rig.screen, row.text, false);
         rig.render();
         EXPECT_EQ(rig.fake.terminal.rowsUsed, row.rowsUsed);
-        // Blanked again in the normal colours, the row is not needed.
+        // Blanked again in the normal colors, the row is not needed.
         setColors(rig.screen, 7, 0);
         blankRow(rig.screen, 25);
         rig.render();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/text_screen.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark {
 namespace {
@@ -66,7 +66,7 @@ std::map<int, std::string> scrolledOnce(const std::string& row23, const std::str
     return rows;
 }
 
-TEST(CellAttribute, PcTextAttributeOfTheColourPair) {
+TEST(CellAttribute, PcTextAttributeOfTheColorPair) {
     struct AttributeCase {
         const char* name;
         ColorPair colors;
@@ -88,7 +88,7 @@ TEST(CellAttribute, PcTextAttributeOfTheColourPair) {
     }
 }
 
-TEST(ResetScreen, BlankInNormalColoursAtTheTopLeftWithTheCursorHidden) {
+TEST(ResetScreen, BlankInNormalColorsAtTheTopLeftWithTheCursorHidden) {
     TextScreen screen = markedScreen();
     setColors(screen, 31, 4);
     moveTo(screen, 20, 40, true);
@@ -161,7 +161,7 @@ TEST(ConsoleArguments, OutOfRangeIsAnIllegalFunctionCallThatChangesNothing) {
         {"Foreground -1", [](TextScreen& s) { setColors(s, -1, 0); }},
         {"Background 16", [](TextScreen& s) { setColors(s, 7, 16); }},
         {"Background -1", [](TextScreen& s) { setColors(s, 7, -1); }},
-        {"Colour pair out of range",
+        {"Color pair out of range",
          [](TextScreen& s) {
              setColors(s, ColorPair{40, 0});
          }},
@@ -311,7 +311,7 @@ TEST(WriteText, ControlCodes) {
     for (const WriteCase& row : cases) checkWrite(row, writeText);
 }
 
-TEST(WriteText, Code12ClearsTheScreenInTheCurrentColours) {
+TEST(WriteText, Code12ClearsTheScreenInTheCurrentColors) {
     TextScreen screen = markedScreen();
     setColors(screen, 0, 7);
     moveTo(screen, 9, 9);
@@ -384,7 +384,7 @@ TEST(LineEnd, RowsOneTo24ScrollAndRow25NeverMoves) {
     }
 }
 
-TEST(LineEnd, NewRowIsBlankInTheColoursCurrentAtTheScroll) {
+TEST(LineEnd, NewRowIsBlankInTheColorsCurrentAtTheScroll) {
     TextScreen screen = markedScreen();
     setColors(screen, 0, 7);
     moveTo(screen, 24, 5);
@@ -425,7 +425,7 @@ TEST(TabTo, BlanksUpToTheColumnOnThisRowOrTheNext) {
     }
 }
 
-TEST(ClearScreen, AllRowsBlankInTheCurrentColoursAtTheTopLeft) {
+TEST(ClearScreen, AllRowsBlankInTheCurrentColorsAtTheTopLeft) {
     TextScreen screen = markedScreen();
     setColors(screen, 0, 7);
     moveTo(screen, 17, 40, true);
@@ -455,14 +455,14 @@ TEST(Changed, RisesOnlyWhenACellTakesANewValue) {
     const ChangeCase cases[] = {
         {"Same clock text at the same place", clock("09:05:07"), {}},
         {"Next second of the clock", clock("09:05:08"), {22}},
-        {"Same text in other colours",
+        {"Same text in other colors",
          [](TextScreen& s) {
              setColors(s, 15, 0);
              moveTo(s, 22, 37);
              writeText(s, "09:05:07", false);
          },
          {22}},
-        {"Colours and moves alone",
+        {"Colors and moves alone",
          [](TextScreen& s) {
              setColors(s, 31, 0);
              moveTo(s, 1, 1, true);
@@ -476,7 +476,7 @@ TEST(Changed, RisesOnlyWhenACellTakesANewValue) {
              tabTo(s, 40);
          },
          {}},
-        // Row 24 comes back blank in the clock's colours, not the start's.
+        // Row 24 comes back blank in the clock's colors, not the start's.
         {"Scroll moves the clock up",
          [](TextScreen& s) {
              moveTo(s, 25, 1);

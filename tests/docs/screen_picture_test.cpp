@@ -1,6 +1,6 @@
 // The README's picture of the drill (docs/tools): the checked-in pictures
 // must be what the program draws, and each cell must become the text and
-// rectangles of its colours.
+// rectangles of its colors.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -55,7 +55,7 @@ TEST(ScreenPicture, CellsBecomeTextAndRectanglesInThePcPalette) {
     const CellCase cases[] = {
         {"NormalRunIsOneText", "ab", 0x07, "<text x=\"18 27\" y=\"28\" fill=\"#AAAAAA\">ab</text>", ""},
         {"BrightForeground", "k", 0x0F, "<text x=\"18\" y=\"28\" fill=\"#FFFFFF\">k</text>", ""},
-        {"BlinkingReverseShowsItsOwnColours", "x", 0xF0, "<text x=\"18\" y=\"28\" fill=\"#000000\">x</text>",
+        {"BlinkingReverseShowsItsOwnColors", "x", 0xF0, "<text x=\"18\" y=\"28\" fill=\"#000000\">x</text>",
          "<rect x=\"18\" y=\"16\" width=\"9\" height=\"16\" fill=\"#AAAAAA\""},
         {"BlanksMakeOnlyTheBackground", "   ", 0x70, "",
          "<rect x=\"18\" y=\"16\" width=\"27\" height=\"16\" fill=\"#AAAAAA\""},

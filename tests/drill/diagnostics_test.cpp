@@ -7,7 +7,7 @@
 
 #include "drill/diagnostics.hpp"
 #include "fakes/console_rig.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark {
 namespace {
@@ -57,8 +57,8 @@ const std::vector<HookCase>& hookCases() {
     return cases;
 }
 
-// A console in its start state and a state whose normal colours are 2 on 1,
-// so that the attribute shows the hook set the colours itself.
+// A console in its start state and a state whose normal colors are 2 on 1,
+// so that the attribute shows the hook set the colors itself.
 struct HookRun : fakes::ConsoleRig {
     explicit HookRun(bool showDiagnostics) {
         state.settings.normalForeground = 2;
@@ -83,7 +83,7 @@ TEST(Diagnostics, EachHookWritesItsItemsAtItsPlace) {
         std::string row(80, ' ');
         row.replace(c.column - 1, c.text.size(), c.text);
         EXPECT_EQ(fakes::rowText(run.console.screen.cells, 21), row);
-        // The text in the normal colours (2 on 1), and nothing else touched.
+        // The text in the normal colors (2 on 1), and nothing else touched.
         EXPECT_TRUE(run.console.screen.cells == expected);
         EXPECT_EQ(run.console.screen.row, c.rowAfter);
         EXPECT_EQ(run.console.screen.column, c.columnAfter);
@@ -128,8 +128,8 @@ TEST(KeyNotes, LettersPlayTheirNoteInEitherCase) {
     };
     for (const NoteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::FakePlatform fake;
-        Console console(fake.platform());
+        fakes::FakeDevices fake;
+        Console console(fake.devices());
         startConsole(console);
         playMusic(console, "mb ms l64");
         DrillState state;
@@ -146,8 +146,8 @@ TEST(KeyNotes, LettersPlayTheirNoteInEitherCase) {
 }
 
 TEST(KeyNotes, SilentWhenNotesAreOff) {
-    fakes::FakePlatform fake;
-    Console console(fake.platform());
+    fakes::FakeDevices fake;
+    Console console(fake.devices());
     startConsole(console);
     playMusic(console, "mb ms l64");
     DrillState state;

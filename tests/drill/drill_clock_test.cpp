@@ -8,12 +8,12 @@
 #include "drill/drill_clock.hpp"
 #include "drill/driver.hpp"
 #include "fakes/console_rig.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark {
 namespace {
 
-using fakes::FakePlatform;
+using fakes::FakeDevices;
 
 using ClockRig = fakes::ConsoleRig;
 

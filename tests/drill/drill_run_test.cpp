@@ -11,7 +11,7 @@
 #include "console/note_player.hpp"
 #include "drill/driver.hpp"
 #include "drill/screen_places.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark {
 namespace {
@@ -25,7 +25,7 @@ using fakes::ToneEvent;
 // One run of the program, with looks at the terminal wherever the script
 // asks for one.
 struct DrillRun {
-    fakes::FakePlatform fake;
+    fakes::FakeDevices fake;
     std::size_t scripted = 0;  // scripted entries so far
     std::vector<std::size_t> lookAt;  // entry before whose arrival to look
     std::vector<FakeTerminal> looks;
@@ -43,6 +43,12 @@ void type(DrillRun& run, std::string_view keys, std::int64_t gapMicros = 200'000
 // Bytes arriving together at an absolute time, later than all before them.
 void arriveAt(DrillRun& run, std::int64_t atMicros, std::string bytes) {
     run.fake.bytesAt(atMicros, std::move(bytes));
+    run.scripted++;
+}
+
+// One key's bytes, arriving together 0.2 s after the entry before.
+void press(DrillRun& run, std::string bytes) {
+    run.fake.press(std::move(bytes));
     run.scripted++;
 }
 
@@ -71,7 +77,7 @@ void finishRun(DrillRun& run, const DrillSettings& settings = drillSettings) {
         if (arrived == run.loseScreenAt) run.fake.loseScreen();
         arrived++;
     };
-    run.status = runKeylark(run.fake.platform(), settings, std::nullopt, LessonIdentity{}, run.record);
+    run.status = runKeylark(run.fake.devices(), settings, std::nullopt, LessonIdentity{}, run.record);
     // A run that ended early (a fatal stop) fails here; the missing looks are
     // blank, so that the checks after it fail instead of reading past the end.
     EXPECT_EQ(run.looks.size(), run.lookAt.size()) << "the run ended before the last look";
@@ -152,6 +158,37 @@ TEST(DrillRun, EnterAsFirstKeyCountsNothingAndShowsTheNextLine) {
     EXPECT_EQ(rowText(next, 23, 11, 16), "     0");
     // No keystroke yet, so the accuracy is not computed and shows the 0 it holds.
     EXPECT_EQ(rowText(next, 22, 72, 77), "  0.00");
+}
+
+// With the keypad in application mode (keylark turns it on), keypad Enter
+// begins the drill and ends a line and the keypad's keys type. Ctrl-J is no
+// Enter, and a terminal's SOS string types nothing.
+TEST(DrillRun, KeypadTypesAndEndsLinesWhileCtrlJAndAStringDoNot) {
+    DrillRun run;
+    run.fake.drives['a']["keylrk.dta"].content = "1+2\r\nnext\r\n";
+    press(run, "\n");
+    std::size_t prompt = look(run);
+    press(run, "\x1bOM");
+    std::size_t begun = look(run);
+    press(run, "\x1bOq");
+    press(run, "\x1bOk");
+    press(run, "\x1bXstring\x1b\\");
+    press(run, "\x1bOr");
+    press(run, "\n");
+    std::size_t typed = look(run);
+    press(run, "\x1bOM");
+    std::size_t next = look(run);
+    finishRun(run);
+
+    EXPECT_EQ(rowText(run.looks[prompt], lessonRow), std::string(80, ' '));
+    EXPECT_EQ(rowText(run.looks[begun], lessonRow), placed(40, "1+2"));
+    const FakeTerminal& t = run.looks[typed];
+    EXPECT_EQ(rowText(t, lessonRow), placed(40, "1+2"));
+    EXPECT_EQ(rowText(t, typedRow), placed(40, "1+2_"));
+    EXPECT_EQ(rowText(t, 22, 11, 16), "     3");
+    EXPECT_EQ(rowText(t, 23, 11, 16), "     0");
+    EXPECT_EQ(rowText(run.looks[next], lessonRow), placed(39, "next"));
+    EXPECT_EQ(rowText(run.looks[next], typedRow), placed(39, "_"));
 }
 
 // A terminal that loses what it shows (resized, or given back after a

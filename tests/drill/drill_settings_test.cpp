@@ -5,7 +5,7 @@
 namespace keylark {
 namespace {
 
-TEST(ColorPairs, DerivedFromTheFourColourSettings) {
+TEST(ColorPairs, DerivedFromTheFourColorSettings) {
     DrillSettings settings;
     settings.normalForeground = 2;
     settings.normalBackground = 1;

@@ -11,13 +11,13 @@
 #include "drill/driver.hpp"
 #include "drill/key_reader.hpp"
 #include "fakes/console_rig.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fakes/recorded_run.hpp"
 
 namespace keylark {
 namespace {
 
-using fakes::FakePlatform;
+using fakes::FakeDevices;
 using fakes::FakeTerminal;
 using fakes::rowAttributes;
 using fakes::rowText;
@@ -51,6 +51,8 @@ TEST(KeyReader, ReturnsOnlyEnterAndPrintableKeys) {
          "\x03"
          "a",
          a},
+        // Ctrl-J is no Enter.
+        {"LineFeed", "\na", a},
         {"Delete",
          "\x7f"
          "a",
@@ -96,10 +98,27 @@ TEST(KeyReader, ReturnsOnlyEnterAndPrintableKeys) {
          "\x1b[M !!"
          "a",
          a},
-        {"ColourReply",
+        {"ColorReply",
          "\x1b]11;rgb:0000/0000/0000\x1b\\"
          "a",
          a},
+        {"StartOfString",
+         "\x1bXpayload\x1b\\"
+         "a",
+         a},
+        // The numeric keypad in application mode.
+        {"KeypadEnter",
+         "\x1bOM"
+         "a",
+         KeyText::character(enterCode)},
+        {"KeypadDigit",
+         "\x1bOq"
+         "a",
+         KeyText::character('1')},
+        {"KeypadOperator",
+         "\x1bOk"
+         "a",
+         KeyText::character('+')},
     };
     for (const FilterCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -117,7 +136,7 @@ TEST(KeyReader, ReturnsOnlyEnterAndPrintableKeys) {
         EXPECT_EQ(key, row.expected);
         EXPECT_EQ(reader.state.key, row.expected);
         // A key already waiting is taken at once: no clock rewrite, no sleep,
-        // and the caller's colours and place are left as they were.
+        // and the caller's colors and place are left as they were.
         EXPECT_EQ(screen.cells, before.cells);
         EXPECT_EQ(screen.colors, before.colors);
         EXPECT_EQ(screen.row, 16);
@@ -211,13 +230,13 @@ TEST(KeyReader, ThePanelClockFollowsEveryChangeAndSleepsBetweenChanges) {
     for (const ClockCase& row : cases) {
         SCOPED_TRACE(row.name);
         Reader reader;
-        FakePlatform& fake = reader.fake;
+        FakeDevices& fake = reader.fake;
         fake.setStartTime(row.startTime);
         for (const auto& entry : row.script) fake.bytesAt(entry.atMicros, entry.bytes);
         reader.state.drillStarted = row.drillStarted;
         std::vector<Sleep> sleeps;
-        auto sleep = fake.platform().keys.waitForInput;
-        fake.platform().keys.waitForInput = [&](std::int64_t timeoutMicros) {
+        auto sleep = fake.devices().keys.waitForInput;
+        fake.devices().keys.waitForInput = [&](std::int64_t timeoutMicros) {
             Sleep taken{fake.now(), 0, rowText(fake.terminal, 22, 37, 44), rowAttributes(fake.terminal, 22, 37, 44)};
             WaitResult result = sleep(timeoutMicros);
             taken.toMicros = fake.now();
@@ -246,7 +265,7 @@ TEST(KeyReader, ThePanelClockFollowsEveryChangeAndSleepsBetweenChanges) {
 }
 
 TEST(KeyReader, PauseBlinksF1AndSwallowsEveryOtherKey) {
-    FakePlatform fake;
+    FakeDevices fake;
     fake.drives['a']["keylrk.dta"].content = "abc\r\nxyz\r\n";
     fake.type("\r");  // 0: begin
     fake.press(f1Key);  // 1: pause

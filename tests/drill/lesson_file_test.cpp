@@ -9,13 +9,13 @@
 #include "drill/driver.hpp"
 #include "drill/lesson_file.hpp"
 #include "fakes/console_rig.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark {
 namespace {
 
+using fakes::FakeDevices;
 using fakes::FakeFile;
-using fakes::FakePlatform;
 
 using LessonRig = fakes::ConsoleRig;
 
@@ -161,8 +161,8 @@ TEST(LessonSearch, MissingEverywhereReportsAndEnds) {
 }
 
 TEST(LessonSearch, ReportEndsTheWholeProgram) {
-    FakePlatform fake;
-    EXPECT_EQ(runKeylark(fake.platform()), 0);
+    FakeDevices fake;
+    EXPECT_EQ(runKeylark(fake.devices()), 0);
     EXPECT_EQ(fakes::rowText(fake.terminal, 1), padded("*** CAN'T FIND keylrk.dta   FILE ***"));
     EXPECT_EQ(fakes::rowText(fake.terminal, 2), padded(""));
     EXPECT_EQ(fakes::rowText(fake.terminal, 3), padded("*** CHANGE DISKETTES AND TRY AGAIN ***"));
@@ -294,9 +294,9 @@ TEST(LessonLines, LineEndDecisionKeptWhileTheFileIsUnchanged) {
         rig.fake.drives['d']["keylrk.dta"] = file(lineFeedLines);
         std::vector<std::string> lines = readLines(rig, lineCount);
         ASSERT_EQ(lines.back(), "line " + std::to_string(lineCount - 1));
-        Platform& platform = rig.fake.platform();
-        auto realOpen = platform.files.openFile;
-        platform.files.openFile = [&, realOpen](char drive, std::string_view name) {
+        Devices& devices = rig.fake.devices();
+        auto realOpen = devices.files.openFile;
+        devices.files.openFile = [&, realOpen](char drive, std::string_view name) {
             row.change(rig.fake.drives['d']["keylrk.dta"]);
             return realOpen(drive, name);
         };
@@ -309,17 +309,17 @@ TEST(LessonLines, LineEndDecisionKeptWhileTheFileIsUnchanged) {
 TEST(LessonLines, FailureAfterTheSearchIsFatal) {
     struct FatalCase {
         const char* name;
-        std::function<void(FakePlatform&)> change;
+        std::function<void(FakeDevices&)> change;
         std::string expectedMessage;
     };
     const std::vector<FatalCase> cases = {
-        {"FileRemoved", [](FakePlatform& fake) { fake.drives['d'].clear(); }, "File not found"},
-        {"DriveNotReady", [](FakePlatform& fake) { fake.drives['d']["keylrk.dta"].openError = "Disk not Ready"; },
+        {"FileRemoved", [](FakeDevices& fake) { fake.drives['d'].clear(); }, "File not found"},
+        {"DriveNotReady", [](FakeDevices& fake) { fake.drives['d']["keylrk.dta"].openError = "Disk not Ready"; },
          "Disk not Ready"},
-        {"ReadFails", [](FakePlatform& fake) { fake.drives['d']["keylrk.dta"].readError = "Disk Media Error"; },
+        {"ReadFails", [](FakeDevices& fake) { fake.drives['d']["keylrk.dta"].readError = "Disk Media Error"; },
          "Disk Media Error"},
         // Reopening a file that no longer holds a line would loop for ever.
-        {"NothingLeftToDrill", [](FakePlatform& fake) { fake.drives['d']["keylrk.dta"].content = "\r\n"; },
+        {"NothingLeftToDrill", [](FakeDevices& fake) { fake.drives['d']["keylrk.dta"].content = "\r\n"; },
          "File not found"},
     };
     for (const FatalCase& row : cases) {
@@ -328,9 +328,9 @@ TEST(LessonLines, FailureAfterTheSearchIsFatal) {
         rig.fake.drives['d']["keylrk.dta"] = file("ab\r\n");
         ASSERT_EQ(readLines(rig, 1), std::vector<std::string>{"ab"});
         // Change the file just before the reopen at its end, when it is closed.
-        Platform& platform = rig.fake.platform();
-        auto realOpen = platform.files.openFile;
-        platform.files.openFile = [&, realOpen](char drive, std::string_view name) {
+        Devices& devices = rig.fake.devices();
+        auto realOpen = devices.files.openFile;
+        devices.files.openFile = [&, realOpen](char drive, std::string_view name) {
             row.change(rig.fake);
             return realOpen(drive, name);
         };

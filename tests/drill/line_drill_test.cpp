@@ -11,7 +11,7 @@
 #include "drill/driver.hpp"
 #include "drill/line_drill.hpp"
 #include "fakes/console_rig.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark {
 namespace {

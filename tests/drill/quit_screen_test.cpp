@@ -10,7 +10,7 @@
 #include <malloc.h>
 
 #include "drill/driver.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fakes/recorded_run.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,7 +28,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace keylark {
 namespace {
 
-using fakes::FakePlatform;
+using fakes::FakeDevices;
 using fakes::FakeTerminal;
 using fakes::RecordedRun;
 using fakes::rowAttributes;
@@ -71,7 +71,7 @@ void expectScreen(const FakeTerminal& terminal, const ExpectedScreen& expected) 
 }
 
 TEST(QuitScreen, EveryCellWhileItWaits) {
-    FakePlatform fake;
+    FakeDevices fake;
     // 80 characters: the line fills row 14 to column 80, which the quit
     // screen leaves standing.
     const std::string line = "the quick brown fox jumps over the lazy dog, then naps under the old oak tree ok";
@@ -119,7 +119,7 @@ TEST(QuitScreen, EnterLeavesTheLastStatusLinesOnRowsOneAndTwo) {
     };
     for (const FinalCase& row : cases) {
         SCOPED_TRACE(row.name);
-        FakePlatform fake;
+        FakeDevices fake;
         fake.drives['d']["keylrk.dta"].content = "abc\r\n";
         fake.type(row.keys);
         fake.type("\r");
@@ -148,14 +148,14 @@ TEST(QuitScreen, EnterLeavesTheLastStatusLinesOnRowsOneAndTwo) {
 }
 
 TEST(QuitScreen, EscAtThePromptNeverOpensTheLessonAndKeepsTheStartingValues) {
-    FakePlatform fake;
+    FakeDevices fake;
     fake.drives['d']["keylrk.dta"].content = "abc\r\n";
     fake.type("\x1b\r");
     std::vector<std::string> openedAtThePrompt;
     fake.onArrive = [&](const std::string& bytes) {
         if (bytes == "\x1b") openedAtThePrompt = fake.openedPaths;
     };
-    int status = runKeylark(fake.platform());
+    int status = runKeylark(fake.devices());
 
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(openedAtThePrompt.empty());
@@ -183,7 +183,7 @@ TEST(QuitScreen, KeysOtherThanEnterLeaveItAsItIs) {
     };
     for (const IgnoredCase& row : cases) {
         SCOPED_TRACE(row.name);
-        FakePlatform fake;
+        FakeDevices fake;
         fake.drives['d']["keylrk.dta"].content = "abc\r\n";
         const std::int64_t gap = 400'000;
         fake.type("\r\x1b", gap);
@@ -214,7 +214,7 @@ TEST(QuitScreen, KeysOtherThanEnterLeaveItAsItIs) {
 }
 
 TEST(QuitScreen, EscOverAndOverKeepsTheStackAndTheHeapFlat) {
-    FakePlatform fake;
+    FakeDevices fake;
     fake.drives['d']["keylrk.dta"].content = "abc\r\n";
     fake.type("\rab");
     fake.press("\x1b");
@@ -245,7 +245,7 @@ TEST(QuitScreen, EscOverAndOverKeepsTheStackAndTheHeapFlat) {
             fake.press("\x1b", 1);
         }
     };
-    int status = runKeylark(fake.platform());
+    int status = runKeylark(fake.devices());
     fake.onArrive = nullptr;
 
     EXPECT_EQ(status, 0);

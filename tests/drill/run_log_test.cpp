@@ -12,7 +12,7 @@
 #include "console/number_text.hpp"
 #include "drill/driver.hpp"
 #include "drill/run_log.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fakes/typed_keys.hpp"
 
 namespace keylark {
@@ -27,7 +27,7 @@ constexpr double escapeWaitSeconds = 0.05;
 // One scripted run of the program over a lesson on drive a:, begun by Enter
 // at 0.2 s (09:05:07.2 local time, an hour east of UTC).
 struct RecordedRun {
-    fakes::FakePlatform fake;
+    fakes::FakeDevices fake;
     std::optional<RunRecord> record;
     int status = -1;
 
@@ -37,7 +37,7 @@ struct RecordedRun {
         if (begin) fake.type("\r");
     }
     // The program over the script, from the drive search.
-    int run() { return runKeylark(fake.platform(), drillSettings, std::nullopt, LessonIdentity{}, record); }
+    int run() { return runKeylark(fake.devices(), drillSettings, std::nullopt, LessonIdentity{}, record); }
     // ESC, the Enter that closes the farewell screen, and the run.
     void finish() {
         fake.type(escKey);
@@ -142,7 +142,7 @@ TEST(RunRecordOfDrill, ALessonByItsPath) {
         run.fake.type("qwr");
         run.fake.type(escKey);
         run.fake.type("\r");
-        run.status = runKeylark(run.fake.platform(), drillSettings, row.path, row.lesson, run.record);
+        run.status = runKeylark(run.fake.devices(), drillSettings, row.path, row.lesson, run.record);
         ASSERT_TRUE(run.record);
         EXPECT_EQ(run.record->lessonKind, row.lesson.kind);
         EXPECT_EQ(run.record->lessonNumber, row.lesson.number);

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "drill/driver.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fakes/recorded_run.hpp"
 
 namespace keylark {
 namespace {
 
-using fakes::FakePlatform;
+using fakes::FakeDevices;
 using fakes::FakeTerminal;
 using fakes::RecordedRun;
 using fakes::rowAttributes;
@@ -68,7 +68,7 @@ TEST(StartUpScreen, EveryCellWhileThePromptWaits) {
     };
     for (const LayoutCase& layout : cases) {
         SCOPED_TRACE(layout.name);
-        FakePlatform fake;
+        FakeDevices fake;
         fake.drives['d']["keylrk.dta"].content = "abc\r\n";
         fake.type("\r");
         fake.type("\x1b\r");
@@ -105,7 +105,7 @@ TEST(StartUpScreen, EveryCellWhileThePromptWaits) {
 }
 
 TEST(StartUpScreen, KeysAtThePromptChangeNothingButTheClockRuns) {
-    FakePlatform fake;
+    FakeDevices fake;
     fake.drives['d']["keylrk.dta"].content = "abc\r\n";
     // 0.4 s apart, so no key comes in the moment after a change of the clock.
     const std::int64_t gap = 400'000;

@@ -20,17 +20,17 @@
 #include "console/note_player.hpp"
 #include "e2e/pty_harness.hpp"
 #include "e2e/e2e_support.hpp"
-#include "platform/terminal_platform.hpp"
+#include "platform/terminal_session.hpp"
 
 namespace keylark::e2e {
 namespace {
 
 const std::string titleText = " KEYLARK TRAINER - a line-at-a-time drill ";
 
-void drawText(Platform& platform, int row, int column, std::string_view text, std::uint8_t attribute) {
+void drawText(Devices& devices, int row, int column, std::string_view text, std::uint8_t attribute) {
     std::vector<Cell> cells;
     for (char character : text) cells.push_back({static_cast<std::uint8_t>(character), attribute});
-    platform.terminal.drawRun(row, column, cells);
+    devices.terminal.drawRun(row, column, cells);
 }
 
 // Lets the console's note player run to its end, sleeping to each of its
@@ -38,8 +38,8 @@ void drawText(Platform& platform, int row, int column, std::string_view text, st
 void playToTheEnd(Console& console) {
     updatePlayer(console);
     while (std::optional<std::int64_t> deadline = playerDeadline(console)) {
-        std::int64_t now = console.platform.clock.monotonicMicros();
-        console.platform.keys.waitForInput(std::max<std::int64_t>(*deadline - now, 0));
+        std::int64_t now = console.devices.clock.monotonicMicros();
+        console.devices.keys.waitForInput(std::max<std::int64_t>(*deadline - now, 0));
         updatePlayer(console);
     }
 }
@@ -61,45 +61,45 @@ void playBeeps(Console& console) {
 // a few texts, then answers keys. q ends with status 0 and the cursor shown
 // at row 24; x throws; s and a crash; t beeps through the console; every other byte is
 // shown by its code on row 5.
-int probeProgram(Platform& platform) {
-    Console console(platform);
+int probeProgram(Devices& devices) {
+    Console console(devices);
     startConsole(console);
-    drawText(platform, 1, 1, std::string(37, '-'), 0x70);
-    drawText(platform, 1, 38, titleText, 0x70);
-    drawText(platform, 13, 33, "Hit ", 0x07);
-    drawText(platform, 13, 37, "\x11\xC4\xD9", 0xF0);
-    drawText(platform, 13, 40, " to Begin", 0x07);
-    drawText(platform, 16, 1, "bright", 0x0F);
-    drawText(platform, 16, 10, "stars", 0x8F);
-    drawText(platform, 17, 1, "palette", 0x1E);
-    drawText(platform, 17, 8, "order", 0x46);
-    drawText(platform, 25, 79, "YZ", 0x07);
-    platform.terminal.placeCursor(false, 1, 1);
-    platform.terminal.flush();
+    drawText(devices, 1, 1, std::string(37, '-'), 0x70);
+    drawText(devices, 1, 38, titleText, 0x70);
+    drawText(devices, 13, 33, "Hit ", 0x07);
+    drawText(devices, 13, 37, "\x11\xC4\xD9", 0xF0);
+    drawText(devices, 13, 40, " to Begin", 0x07);
+    drawText(devices, 16, 1, "bright", 0x0F);
+    drawText(devices, 16, 10, "stars", 0x8F);
+    drawText(devices, 17, 1, "palette", 0x1E);
+    drawText(devices, 17, 8, "order", 0x46);
+    drawText(devices, 25, 79, "YZ", 0x07);
+    devices.terminal.placeCursor(false, 1, 1);
+    devices.terminal.flush();
     std::string codes;
     for (;;) {
-        platform.keys.waitForInput(1'000'000);
+        devices.keys.waitForInput(1'000'000);
         char buffer[64];
-        std::size_t count = platform.keys.readInput(buffer, sizeof buffer);
+        std::size_t count = devices.keys.readInput(buffer, sizeof buffer);
         for (std::size_t i = 0; i < count; ++i) {
             unsigned char byte = static_cast<unsigned char>(buffer[i]);
             switch (byte) {
             case 'q':
-                platform.terminal.placeCursor(true, 24, 1);
-                platform.terminal.flush();
+                devices.terminal.placeCursor(true, 24, 1);
+                devices.terminal.flush();
                 return 0;
             case 'x': throw std::runtime_error("the probe was told to fail");
             case 's': raise(SIGSEGV); break;
             case 'a': std::abort();
             case 't':
                 playBeeps(console);
-                drawText(platform, 6, 1, "tones played", 0x07);
-                platform.terminal.flush();
+                drawText(devices, 6, 1, "tones played", 0x07);
+                devices.terminal.flush();
                 break;
             default:
                 codes += std::to_string(byte) + " ";
-                drawText(platform, 5, 1, codes, 0x07);
-                platform.terminal.flush();
+                drawText(devices, 5, 1, codes, 0x07);
+                devices.terminal.flush();
             }
         }
     }
@@ -158,7 +158,7 @@ class OnEachTerminal : public testing::TestWithParam<std::string> {};
 
 INSTANTIATE_TEST_SUITE_P(Types, OnEachTerminal, testing::ValuesIn(terminalTypes), terminalParamName);
 
-TEST_P(OnEachTerminal, TextsLandInTheirCellsInTheirColours) {
+TEST_P(OnEachTerminal, TextsLandInTheirCellsInTheirColors) {
     const std::string& term = GetParam();
     PtyTerminal terminal(probeChild(), optionsFor(term));
     ASSERT_TRUE(probeReady(terminal)) << terminal.rowText(25);

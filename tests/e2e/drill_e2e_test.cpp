@@ -120,5 +120,51 @@ TEST(DrillEndToEnd, StartUpKeysPauseQuitScreenAndEnd) {
     expectRestored(terminal);
 }
 
+// The keypad as the real program reads it through terminfo. On xterm it is
+// in application mode: keypad Enter begins the drill and ends lines, its keys
+// type their characters, and Ctrl-J is no Enter. The Linux console's entry
+// gives its keypad 5 without Num Lock a string of its own (kb2).
+TEST(DrillEndToEnd, KeypadKeysBeginTypeAndEndLines) {
+    struct KeypadCase {
+        const char* term;
+        std::string keys;
+        std::string typed;
+    };
+    const KeypadCase cases[] = {
+        {"xterm-256color", "\x1bOq\x1bOk\x1bOr", "1+2"},
+        {"linux", "\x1b[G", "5"},
+    };
+    for (const KeypadCase& row : cases) {
+        SCOPED_TRACE(row.term);
+        LessonFolder lesson("1+2\r\nnext\r\n");
+        PtyOptions options;
+        options.term = row.term;
+        options.workingDirectory = lesson.path.string();
+        PtyTerminal terminal(KEYLARK_BINARY, options);
+        ASSERT_TRUE(terminal.waitForText(22, 1, "Keystrokes     0")) << terminal.rowText(22);
+        ASSERT_TRUE(terminal.waitForText(13, 33, "Hit ")) << terminal.rowText(13);
+
+        // Ctrl-J at the prompt, then keypad Enter (or Enter): had Ctrl-J
+        // begun the drill, the keypad Enter would have ended its first line.
+        terminal.send("\n");
+        terminal.send(row.term == std::string("linux") ? "\r" : "\x1bOM");
+        ASSERT_TRUE(terminal.waitForText(14, 40, "1+2")) << terminal.rowText(14);
+        terminal.send(row.keys + "\n");
+        std::string keystrokes = std::to_string(row.typed.size());
+        ASSERT_TRUE(terminal.waitForText(22, 1, "Keystrokes     " + keystrokes)) << terminal.rowText(22);
+        EXPECT_EQ(terminal.rowText(16, 40, 39 + static_cast<int>(row.typed.size())), row.typed);
+        EXPECT_EQ(terminal.rowText(14, 40, 42), "1+2");
+
+        terminal.send(row.term == std::string("linux") ? "\r" : "\x1bOM");
+        ASSERT_TRUE(terminal.waitForText(14, 39, "next")) << terminal.rowText(14);
+        terminal.send("\x1b");
+        ASSERT_TRUE(terminal.waitForText(19, 62, "HIT")) << terminal.rowText(19);
+        terminal.send("\r");
+        ASSERT_TRUE(terminal.waitForExit());
+        EXPECT_EQ(terminal.exitStatus().code, 0);
+        expectRestored(terminal);
+    }
+}
+
 }  // namespace
 }  // namespace keylark::e2e

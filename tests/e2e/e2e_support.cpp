@@ -12,10 +12,9 @@ namespace {
 std::optional<Look> lookOn(const std::string& term, std::uint8_t attribute) {
     for (const AttributeLook& look : attributeLooks) {
         if (look.attribute != attribute) continue;
-        if (term == "xterm-256color" || term == "screen-256color" || term == "tmux-256color")
-            return look.sixteenColours;
-        if (term == "xterm" || term == "linux") return look.eightColours;
-        if (term == "vt100") return look.noColours;
+        if (term == "xterm-256color" || term == "screen-256color" || term == "tmux-256color") return look.sixteenColors;
+        if (term == "xterm" || term == "linux") return look.eightColors;
+        if (term == "vt100") return look.noColors;
     }
     return std::nullopt;
 }

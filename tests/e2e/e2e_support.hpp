@@ -46,15 +46,15 @@ struct Look {
 // One attribute's look on the three kinds of terminal the suites run on.
 struct AttributeLook {
     std::uint8_t attribute;
-    Look sixteenColours;  // xterm-256color, screen-256color, tmux-256color
-    Look eightColours;  // xterm, linux: a bright foreground is bold
-    Look noColours;  // vt100: bright is bold, any background is reverse
+    Look sixteenColors;  // xterm-256color, screen-256color, tmux-256color
+    Look eightColors;  // xterm, linux: a bright foreground is bold
+    Look noColors;  // vt100: bright is bold, any background is reverse
 };
 
-// The attributes the suites check, in the PC's colour order (blue 1, red 4)
+// The attributes the suites check, in the PC's color order (blue 1, red 4)
 // as the ANSI order shows them (red 1, blue 4).
 inline constexpr AttributeLook attributeLooks[] = {
-    //        16 colours                       8 colours                       no colours
+    //        16 colors                       8 colors                       no colors
     {0x07, {7, 0, false, false, false}, {7, 0, false, false, false}, {-1, -1, false, false, false}},
     {0x0F, {15, 0, false, false, false}, {7, 0, true, false, false}, {-1, -1, true, false, false}},
     {0x70, {0, 7, false, false, false}, {0, 7, false, false, false}, {-1, -1, false, false, true}},

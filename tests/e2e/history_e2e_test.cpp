@@ -24,8 +24,8 @@
 #include "fakes/sample_run.hpp"
 #include "fakes/temp_folder.hpp"
 #include "fakes/typed_keys.hpp"
-#include "platform/history_store.hpp"
-#include "platform/sqlite.hpp"
+#include "history/history_store.hpp"
+#include "history/sqlite.hpp"
 
 namespace keylark::e2e {
 namespace {

@@ -1,7 +1,7 @@
 // The learner's progress end to end: a run recorded into a temporary
 // XDG_STATE_HOME by the history store, then the real binary's keylark --stats
 // without a terminal (ASCII, COLUMNS), as CSV and JSON, and on a terminal
-// (Unicode and colour as TERM, the locale and NO_COLOR say); a damaged history;
+// (Unicode and color as TERM, the locale and NO_COLOR say); a damaged history;
 // and keylark --weak drilling the weakest key from its temporary lesson.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "e2e/pty_harness.hpp"
 #include "fakes/sample_run.hpp"
 #include "fakes/temp_folder.hpp"
-#include "platform/history_store.hpp"
+#include "history/history_store.hpp"
 #include "progress/report_text.hpp"
 
 namespace keylark::e2e {
@@ -124,13 +124,13 @@ TEST(ProgressEndToEnd, StatsOnATerminalDrawsAsTermLocaleAndNoColorSay) {
         const char* name;
         std::string term;
         std::string locale;
-        std::string noColour;
+        std::string noColor;
         bool unicode;
-        bool colour;
+        bool color;
     } cases[] = {
-        {"Utf8InColour", "xterm-256color", "C.UTF-8", "NO_COLOR=", true, true},
-        {"Utf8WithoutColour", "xterm-256color", "C.UTF-8", "NO_COLOR=1", true, false},
-        {"AsciiInColour", "xterm-256color", "C", "NO_COLOR=", false, true},
+        {"Utf8InColor", "xterm-256color", "C.UTF-8", "NO_COLOR=", true, true},
+        {"Utf8WithoutColor", "xterm-256color", "C.UTF-8", "NO_COLOR=1", true, false},
+        {"AsciiInColor", "xterm-256color", "C", "NO_COLOR=", false, true},
         {"DumbTerminal", "dumb", "C.UTF-8", "NO_COLOR=", false, false},
         {"NoTerminalType", "", "C.UTF-8", "NO_COLOR=", false, false},
     };
@@ -141,14 +141,14 @@ TEST(ProgressEndToEnd, StatsOnATerminalDrawsAsTermLocaleAndNoColorSay) {
         options.term = c.term;
         options.locale = c.locale;
         // The terminal's own width wins over COLUMNS.
-        options.environment = {state.variable, c.noColour, "COLUMNS=60"};
+        options.environment = {state.variable, c.noColor, "COLUMNS=60"};
         options.arguments = {"--stats"};
         PtyTerminal terminal(KEYLARK_BINARY, options);
         ASSERT_TRUE(terminal.waitForExit());
         EXPECT_EQ(terminal.exitStatus().code, 0);
         const std::string& output = terminal.output();
         EXPECT_EQ(output.find("┼") != std::string::npos, c.unicode);
-        EXPECT_EQ(output.find("\x1b[") != std::string::npos, c.colour);
+        EXPECT_EQ(output.find("\x1b[") != std::string::npos, c.color);
         std::size_t widest = 0;
         for (const std::string& line : linesOf(output)) widest = std::max<std::size_t>(widest, textColumns(line));
         EXPECT_GT(widest, 80u);

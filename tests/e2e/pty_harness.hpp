@@ -1,6 +1,6 @@
 // Runs a program in a pseudo-terminal and reads its screen back through
 // libvterm, a terminal emulator of the same size, so that end-to-end tests
-// can check what a user would see: texts, colours, the cursor, the bell, the
+// can check what a user would see: texts, colors, the cursor, the bell, the
 // exit status and the terminal settings the program leaves behind.
 //
 //     PtyOptions options;

@@ -259,5 +259,35 @@ TEST(InsideTmux, StartTypeAndEndShowWhatTheLearnerSees) {
     EXPECT_EQ(session.query("#{cursor_y} #{cursor_x} #{cursor_flag}"), "23 0 1\n");
 }
 
+// tmux's keypad keys: keylark turns application mode on, so KPEnter sends
+// ESC O M and KP1 ESC O q, and the drill takes them as Enter and 1.
+TEST(InsideTmux, KeypadEnterBeginsAndKeypadDigitsType) {
+    if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    TmuxSession session;
+    ASSERT_TRUE(session.start(KEYLARK_BINARY));
+    Pane pane;
+    ASSERT_TRUE(session.waitForText(22, 1, "Keystrokes     0", pane)) << paneText(pane, 22, 1, 80);
+    EXPECT_EQ(paneText(pane, 13, 33, 48), "Hit \u25C4\u2500\u2518 to Begin");
+    ASSERT_EQ(session.query("#{keypad_flag}"), "1\n");
+
+    ASSERT_TRUE(session.sendKeys("KPEnter"));
+    ASSERT_TRUE(session.waitForText(12, 21, "TYPE THE FOLLOWING LINE EXACTLY AS SHOWN:", pane));
+    ASSERT_TRUE(session.sendKeys("KP1"));
+    ASSERT_TRUE(session.waitForText(22, 1, "Keystrokes     1", pane)) << paneText(pane, 22, 1, 80);
+    EXPECT_EQ(paneText(pane, 16, 32, 33), "1_");
+    ASSERT_TRUE(session.sendKeys("KPEnter"));
+    ASSERT_TRUE(session.waitForText(14, 39, "jumps", pane)) << paneText(pane, 14, 1, 80);
+
+    ASSERT_TRUE(session.sendKeys("Escape"));
+    ASSERT_TRUE(session.waitForText(19, 62, "HIT", pane)) << paneText(pane, 19, 1, 80);
+    ASSERT_TRUE(session.sendKeys("KPEnter"));
+    std::string status;
+    ASSERT_TRUE(eventually([&] {
+        std::ifstream in(session.statusFile);
+        return static_cast<bool>(std::getline(in, status));
+    }));
+    EXPECT_EQ(status, "0");
+}
+
 }  // namespace
 }  // namespace keylark::e2e

@@ -1,11 +1,11 @@
-// The console on the fake platform, started as the program starts it, with
+// The console on the fake devices, started as the program starts it, with
 // a fresh drill state beside it: what the tests of the console's and the
 // drill's parts run on.
 #pragma once
 
 #include "console/console.hpp"
 #include "drill/driver.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark::fakes {
 
@@ -14,8 +14,8 @@ struct ConsoleRig {
     ConsoleRig(const ConsoleRig&) = delete;
     ConsoleRig& operator=(const ConsoleRig&) = delete;
 
-    FakePlatform fake;
-    Console console{fake.platform()};
+    FakeDevices fake;
+    Console console{fake.devices()};
     DrillState state;
 };
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/history_store.hpp"
-#include "platform/sqlite.hpp"
+#include "history/history_store.hpp"
+#include "history/sqlite.hpp"
 #include "progress/calendar.hpp"
 
 namespace keylark::fakes {

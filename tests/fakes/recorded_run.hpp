@@ -1,4 +1,4 @@
-// A whole run of the program on the fake platform, with the fake as it stood
+// A whole run of the program on the fake devices, with the fake as it stood
 // each time a scripted entry arrived: the terminal, the time and how many
 // files were open.
 #pragma once
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "drill/driver.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 
 namespace keylark::fakes {
 
@@ -20,14 +20,14 @@ struct RecordedRun {
 };
 
 // Runs the program over the fake's script with settings.
-inline RecordedRun runRecorded(FakePlatform& fake, const DrillSettings& settings = drillSettings) {
+inline RecordedRun runRecorded(FakeDevices& fake, const DrillSettings& settings = drillSettings) {
     RecordedRun run;
     fake.onArrive = [&](const std::string&) {
         run.looks.push_back(fake.terminal);
         run.times.push_back(fake.now());
         run.openFiles.push_back(fake.openFileCount());
     };
-    run.status = runKeylark(fake.platform(), settings);
+    run.status = runKeylark(fake.devices(), settings);
     fake.onArrive = nullptr;
     return run;
 }

@@ -5,9 +5,9 @@
 // must come out unchanged, and whole keys (key strings, characters, an Alt
 // chord, a lone ESC), split anywhere and arriving within the escape wait,
 // must come out as exactly their keys. What a terminal sends besides keys
-// (Alt chords of any character, OSC, DCS, APC and PM strings, X10 mouse
-// reports), split the same way, must never come out as ESC or as a typed
-// character.
+// (Alt chords of any character, OSC, DCS, SOS, APC and PM strings, X10
+// mouse reports), split the same way, must never come out as ESC or as a
+// typed character.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/key_decoder.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fuzz_input.hpp"
 
 namespace {
@@ -63,9 +63,12 @@ void drain(KeyDecoder& decoder, std::int64_t& nowMicros, std::vector<KeyText>& k
     check(decoder.pending.empty(), "past every deadline no byte stays pending");
 }
 
+// What the numeric keypad types: Enter, the digits and the operators.
+constexpr std::string_view keypadCharacters = "\r0123456789*+,-./=";
+
 // A key can only bring back a character that was typed: each single-byte key
-// needs a byte of its own among those fed (Backspace is BS or DEL, Enter CR
-// or LF).
+// needs a byte of its own among those fed (Backspace is BS or DEL), or, for
+// a character of the keypad, an ESC that began its key string.
 void checkNoByteTwice(const std::string& fed, const std::vector<KeyText>& keys) {
     std::array<int, 256> bytesIn{};
     std::array<int, 256> keysOut{};
@@ -73,8 +76,14 @@ void checkNoByteTwice(const std::string& fed, const std::vector<KeyText>& keys) 
     for (const KeyText& key : keys)
         if (key.length == 1) ++keysOut[key.codes[0]];
     bytesIn[8] += bytesIn[127];
-    bytesIn[13] += bytesIn[10];
-    for (int code = 0; code < 256; ++code) check(keysOut[code] <= bytesIn[code], "no typed byte comes out twice");
+    int fromKeyStrings = 0;
+    for (int code = 0; code < 256; ++code) {
+        if (keysOut[code] <= bytesIn[code]) continue;
+        check(keypadCharacters.find(static_cast<char>(code)) != std::string_view::npos,
+              "no typed byte comes out twice");
+        fromKeyStrings += keysOut[code] - bytesIn[code];
+    }
+    check(fromKeyStrings + keysOut[escapeCode] <= bytesIn[escapeCode], "each keypad key takes an ESC of its own");
     check(keys.size() <= fed.size(), "no more keys than bytes");
 }
 
@@ -107,13 +116,15 @@ void fuzzChunks(FuzzInput& input, KeyDecoder& decoder, bool printable) {
     check(typed == fed, "printable text comes out unchanged and in order");
 }
 
-// The scan code the decoder's table gives the bytes: its first entry for
-// them, as the terminal's own strings come before the alternates.
-std::uint8_t tableScanCode(const KeyDecoder& decoder, const std::string& bytes) {
+// The key the decoder's table gives the bytes: its first entry for them, as
+// the terminal's own strings come before the alternates and the keypad's.
+KeyText tableKey(const KeyDecoder& decoder, const std::string& bytes) {
     for (const KeyString& keyString : decoder.keyStrings)
-        if (keyString.bytes == bytes) return keyString.scanCode;
+        if (keyString.bytes == bytes)
+            return keyString.character != 0 ? KeyText::character(keyString.character)
+                                            : KeyText::extended(keyString.scanCode);
     check(false, "the token is in the table");
-    return 0;
+    return {};
 }
 
 // A token of bytes and the keys it must come out as.
@@ -132,7 +143,7 @@ Token tokenFor(const KeyDecoder& decoder, std::uint8_t choice) {
     const KeyText escape = KeyText::character(escapeCode);
     if (choice < decoder.keyStrings.size()) {
         const std::string& bytes = decoder.keyStrings[choice].bytes;
-        return {bytes, {KeyText::extended(tableScanCode(decoder, bytes))}};
+        return {bytes, {tableKey(decoder, bytes)}};
     }
     if (choice < 200) {
         const auto code = static_cast<std::uint8_t>(32 + choice % 95);
@@ -192,17 +203,17 @@ void fuzzWholeKeys(FuzzInput& input, KeyDecoder& decoder) {
 }
 
 // A sequence the choice byte names, with its contents from the input: ESC
-// and a printable character (Alt with it; [ O ] P _ ^ included, which open
-// sequences of their own), ESC and a UTF-8 character, an OSC, DCS, APC or PM
-// string ended by BEL or ST, or an X10 mouse report of any three bytes.
+// and a printable character (Alt with it; [ O ] P X _ ^ included, which open
+// sequences of their own), ESC and a UTF-8 character, an OSC, DCS, SOS, APC
+// or PM string ended by BEL or ST, or an X10 mouse report of any three bytes.
 std::string swallowedSequence(FuzzInput& input) {
     const std::uint8_t choice = input.byte();
     switch (choice % 4) {
     case 0: return {'\x1b', static_cast<char>(32 + input.byte() % 95)};
     case 1: return std::string("\x1b") + utf8Characters[choice / 4 % 5];
     case 2: {
-        static constexpr char introducers[] = "]P_^";
-        std::string bytes{'\x1b', introducers[choice / 4 % 4]};
+        static constexpr char introducers[] = "]PX_^";
+        std::string bytes{'\x1b', introducers[choice / 4 % 5]};
         std::string body = input.text(input.byte() % 64);
         for (char& byte : body)
             if (byte == '\x1b' || byte == '\x07') byte = ';';
@@ -232,15 +243,21 @@ void fuzzSwallowed(FuzzInput& input, KeyDecoder& decoder) {
 
 // The first byte picks the mode; in the mode of any bytes the second byte,
 // when odd, adds a terminal key string of its own (the bytes after it, up to
-// a length of 1-8) to the fake terminal's.
+// a length of 1-8) to the fake terminal's, with a scan code or, when its
+// fifth bit is set, as a key of the keypad.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input{data, size};
     const Mode mode = static_cast<Mode>(input.byte() % modeCount);
-    fakes::FakePlatform fake;
-    std::vector<KeyString> terminalKeys = fake.platform().keys.keyStrings();
+    fakes::FakeDevices fake;
+    std::vector<KeyString> terminalKeys = fake.devices().keys.keyStrings();
     if (mode == Mode::AnyBytes) {
         const std::uint8_t extra = input.byte();
-        if (extra & 1) terminalKeys.insert(terminalKeys.begin(), {input.text(1 + extra / 2 % 8), input.byte()});
+        if (extra & 1) {
+            KeyString own{input.text(1 + extra / 2 % 8), input.byte(), 0};
+            if (extra & 16)
+                own.character = static_cast<std::uint8_t>(keypadCharacters[own.scanCode % keypadCharacters.size()]);
+            terminalKeys.insert(terminalKeys.begin(), own);
+        }
     }
     KeyDecoder decoder;
     setKeyStrings(decoder, terminalKeys);

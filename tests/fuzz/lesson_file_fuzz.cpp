@@ -1,5 +1,5 @@
 // Fuzzes the lesson file reader: any bytes as the lesson on drive a:, read
-// through the fake platform in reads of a size the input chooses. The lines
+// through the fake devices in reads of a size the input chooses. The lines
 // must keep the reader's promises (1-255 characters, no NUL, no Ctrl-Z, no
 // line end in them), equal an independent reading of the file, and repeat
 // with the period of the first pass; a file without a line to drill must end
@@ -12,7 +12,7 @@
 
 #include "drill/driver.hpp"
 #include "drill/lesson_file.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fuzz_input.hpp"
 
 namespace {
@@ -93,14 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view beforeCtrlZ = std::string_view(file).substr(0, file.find(ctrlZ));
     const bool lineFeedEnds = beforeCtrlZ.find('\r') == std::string_view::npos;
 
-    fakes::FakePlatform fake;
+    fakes::FakeDevices fake;
     fake.drives['a']["keylrk.dta"].content = file;
-    Platform& platform = fake.platform();
-    platform.files.readFile = [read = platform.files.readFile, readLimit](int handle, char* buffer,
-                                                                          std::size_t capacity) {
+    Devices& devices = fake.devices();
+    devices.files.readFile = [read = devices.files.readFile, readLimit](int handle, char* buffer,
+                                                                        std::size_t capacity) {
         return read(handle, buffer, readLimit == 0 ? capacity : std::min(capacity, readLimit));
     };
-    Console console{platform};
+    Console console{devices};
     startConsole(console);
     DrillState state;
 

@@ -1,6 +1,6 @@
 // Fuzzes the screen model with any sequence of its operations and arguments
 // of any value. The print position stays on the screen, only out-of-range
-// colours and moves are refused, and a refused call changes nothing; line
+// colors and moves are refused, and a refused call changes nothing; line
 // ends never scroll row 25; the bell rings once per code 7 written as text;
 // and the renderer, run now and then and at the end, leaves the fake
 // terminal showing exactly the model.
@@ -14,7 +14,7 @@
 
 #include "console/screen_renderer.hpp"
 #include "console/text_screen.hpp"
-#include "fakes/fake_platform.hpp"
+#include "fakes/fake_devices.hpp"
 #include "fuzz_input.hpp"
 
 namespace {
@@ -65,14 +65,14 @@ int argument(FuzzInput& input) {
     return first < 240 ? first : first - 248;
 }
 
-// The attribute byte of a colour pair, bit by bit.
+// The attribute byte of a color pair, bit by bit.
 std::uint8_t expectedAttribute(int foreground, int background) {
     return static_cast<std::uint8_t>((foreground >= 16 ? 0x80 : 0) | (background & 7) << 4 | (foreground & 15));
 }
 
 // Shows the model on the fake terminal and checks that it shows it all.
-void render(TextScreen& screen, ShownScreen& shown, fakes::FakePlatform& fake) {
-    renderScreen(screen, shown, fake.platform().terminal);
+void render(TextScreen& screen, ShownScreen& shown, fakes::FakeDevices& fake) {
+    renderScreen(screen, shown, fake.devices().terminal);
     check(same(fake.terminal.grid, screen.cells), "the terminal shows every cell of the model");
     check(fake.terminal.cursorVisible == screen.cursorVisible, "the terminal shows the cursor as the model");
     if (screen.cursorVisible)
@@ -95,7 +95,7 @@ struct Call {
 };
 
 // An operation byte (kind, and the end-of-line flag for the writes) and its
-// arguments: two colour numbers; a byte of which moveTo arguments are given
+// arguments: two color numbers; a byte of which moveTo arguments are given
 // (1 row, 2 column, 4 cursor, 8 cursor shown) and those given; a length byte
 // and that many bytes of text; a tab column.
 Call readCall(FuzzInput& input) {
@@ -124,7 +124,7 @@ Call readCall(FuzzInput& input) {
     return call;
 }
 
-// Whether the screen accepts the arguments: colours 0-31 on 0-15, rows 1-25
+// Whether the screen accepts the arguments: colors 0-31 on 0-15, rows 1-25
 // and columns 1-80; everything else takes any value.
 bool isLegal(const Call& call) {
     if (call.op == Op::SetColors)
@@ -136,7 +136,7 @@ bool isLegal(const Call& call) {
 }
 
 // Runs the operation on the screen (or shows the screen, for Render).
-void apply(const Call& call, TextScreen& screen, ShownScreen& shown, fakes::FakePlatform& fake) {
+void apply(const Call& call, TextScreen& screen, ShownScreen& shown, fakes::FakeDevices& fake) {
     switch (call.op) {
     case Op::SetColors: setColors(screen, call.foreground, call.background); break;
     case Op::MoveTo: moveTo(screen, call.row, call.column, call.cursor); break;
@@ -169,10 +169,10 @@ void checkAccepted(const Call& call, const ScreenState& before, const TextScreen
         check(screen.attribute == expectedAttribute(call.foreground, call.background), "setColors sets the attribute");
     } else {
         check(screen.colors == before.colors && screen.attribute == before.attribute,
-              "only setColors changes the colours");
+              "only setColors changes the colors");
     }
     if (call.op == Op::SetColors || call.op == Op::MoveTo)
-        check(same(screen.cells, before.cells), "colours and moves leave the cells alone");
+        check(same(screen.cells, before.cells), "colors and moves leave the cells alone");
     if (call.op == Op::MoveTo) {
         check(screen.row == call.row.value_or(before.row) && screen.column == call.column.value_or(before.column),
               "moveTo goes to the given row and column, keeping an omitted one");
@@ -193,7 +193,7 @@ void checkAccepted(const Call& call, const ScreenState& before, const TextScreen
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input{data, size};
-    fakes::FakePlatform fake;
+    fakes::FakeDevices fake;
     TextScreen screen;
     ShownScreen shown;
     int bells = 0;
@@ -201,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     resetScreen(screen);
 
     // A marker on row 25, put straight into the model: every cell a
-    // different glyph, in colours of its own.
+    // different glyph, in colors of its own.
     for (int column = 0; column < screenColumns; ++column)
         screen.cells[screenRows - 1][column] = Cell{static_cast<std::uint8_t>(0x80 + column), 0x1E};
 
@@ -212,12 +212,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             apply(call, screen, shown, fake);
         } catch (const FatalError& error) {
-            check(!isLegal(call), "only out-of-range colours and moves are refused");
+            check(!isLegal(call), "only out-of-range colors and moves are refused");
             check(std::string(error.what()) == illegalFunctionCall, "a refusal is an illegal function call");
             check(stateOf(screen) == before, "a refused call changes nothing");
             continue;
         }
-        check(isLegal(call), "out-of-range colours and moves are refused");
+        check(isLegal(call), "out-of-range colors and moves are refused");
         checkAccepted(call, before, screen, bells - bellsBefore);
         // The renderer compares only the rows marked changed.
         if (shown.valid)

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound_platform.hpp"
+#include "platform/sound_output.hpp"
 #include "platform/tone_synth.hpp"
 #include "fakes/recorded_sound.hpp"
 #include "fakes/temp_folder.hpp"

@@ -52,7 +52,7 @@ struct ConsoleOverEncoder {
     TerminalEncoder encoder;
     TextScreen screen;
     ShownScreen shown;
-    PlatformTerminal terminal = encoderTerminal(encoder, [] {});
+    TerminalDevice terminal = encoderTerminal(encoder, [] {});
 
     explicit ConsoleOverEncoder(TerminalEncoder started) : encoder(std::move(started)) { resetScreen(screen); }
 
@@ -93,41 +93,41 @@ TEST(TerminalEncoder, SendsMovesAndAttributesOnlyWhenTheyChange) {
     }
 }
 
-TEST(TerminalEncoder, MapsPcColoursOntoTheTerminal) {
-    struct ColourCase {
+TEST(TerminalEncoder, MapsPcColorsOntoTheTerminal) {
+    struct ColorCase {
         const char* name;
         const char* term;
         std::uint8_t from;
         std::uint8_t to;
         std::string bytes;
     };
-    const ColourCase cases[] = {
+    const ColorCase cases[] = {
         {"BlueIsAnsiFour", "xterm-256color", 0x07, 0x01, "\x1b[34m"},
         {"BrownIsAnsiThree", "xterm-256color", 0x07, 0x06, "\x1b[33m"},
         {"CyanIsAnsiSix", "xterm-256color", 0x07, 0x03, "\x1b[36m"},
-        {"BrightWhiteIsColourFifteen", "xterm-256color", 0x07, 0x0F, "\x1b[97m"},
-        {"LightRedIsColourNine", "xterm-256color", 0x07, 0x0C, "\x1b[91m"},
+        {"BrightWhiteIsColorFifteen", "xterm-256color", 0x07, 0x0F, "\x1b[97m"},
+        {"LightRedIsColorNine", "xterm-256color", 0x07, 0x0C, "\x1b[91m"},
         {"BlueBackgroundIsAnsiFour", "xterm-256color", 0x07, 0x17, "\x1b[44m"},
-        {"ReverseColoursAreBlackOnWhite", "xterm-256color", 0x07, 0x70, "\x1b[30m\x1b[47m"},
+        {"ReverseColorsAreBlackOnWhite", "xterm-256color", 0x07, 0x70, "\x1b[30m\x1b[47m"},
         {"BlinkIsAdded", "xterm-256color", 0x07, 0xF0, "\x1b[5m\x1b[30m\x1b[47m"},
         {"BlinkOffNeedsAReset", "xterm-256color", 0xF0, 0x70, "\x1b(B\x1b[m\x1b[30m\x1b[47m"},
-        {"EightColoursBrightIsBold", "xterm", 0x07, 0x0F, "\x1b[1m"},
-        {"EightColoursLightRedIsBoldRed", "xterm", 0x07, 0x0C, "\x1b[1m\x1b[31m"},
-        {"EightColoursBoldOffNeedsAReset", "xterm", 0x0F, 0x07, xtermNormal},
+        {"EightColorsBrightIsBold", "xterm", 0x07, 0x0F, "\x1b[1m"},
+        {"EightColorsLightRedIsBoldRed", "xterm", 0x07, 0x0C, "\x1b[1m\x1b[31m"},
+        {"EightColorsBoldOffNeedsAReset", "xterm", 0x0F, 0x07, xtermNormal},
         {"LinuxBlinkingBright", "linux", 0x07, 0x8F, "\x1b[1m\x1b[5m"},
         {"Vt100BackgroundIsReverse", "vt100", 0x07, 0x70, "\x1b[7m"},
         {"Vt100BrightIsBold", "vt100", 0x07, 0x0F, "\x1b[1m"},
         {"Vt100BlinkingReverse", "vt100", 0x07, 0xF0, "\x1b[5m\x1b[7m"},
-        {"Vt100BrightOnColourIsBoldReverse", "vt100", 0x07, 0x4E, "\x1b[1m\x1b[7m"},
+        {"Vt100BrightOnColorIsBoldReverse", "vt100", 0x07, 0x4E, "\x1b[1m\x1b[7m"},
         {"Vt100BackToNormal", "vt100", 0x70, 0x07, "\x1b[m\x0f"},
-        // Blue on black looks like white on black where there are no colours.
-        {"Vt100IgnoresForegroundColour", "vt100", 0x07, 0x01, ""},
+        // Blue on black looks like white on black where there are no colors.
+        {"Vt100IgnoresForegroundColor", "vt100", 0x07, 0x01, ""},
         // sun has reverse video only: a wrong key is still apart from a
         // right one, which looks like plain text.
         {"NoBlinkWrongKeyStaysReverse", "sun", 0x07, 0xF0, "\x1b[7m"},
         {"NoBoldBrightIsPlain", "sun", 0x07, 0x0F, ""},
     };
-    for (const ColourCase& row : cases) {
+    for (const ColorCase& row : cases) {
         SCOPED_TRACE(row.name);
         TerminalEncoder encoder = encoderFor(row.term);
         startTerminal(encoder);
@@ -136,8 +136,8 @@ TEST(TerminalEncoder, MapsPcColoursOntoTheTerminal) {
     }
 }
 
-TEST(TerminalEncoder, PcOrderedColourStringsTakeThePcNumbers) {
-    TerminalEncoder encoder = encoderForEntry("keylark-pc-colours",
+TEST(TerminalEncoder, PcOrderedColorStringsTakeThePcNumbers) {
+    TerminalEncoder encoder = encoderForEntry("keylark-pc-colors",
                                               "\tam, xenl, colors#8, cols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH,\n"
                                               "\tsgr0=\\E[m, bold=\\E[1m, setf=<F%p1%d>, setb=<B%p1%d>,");
     if (encoder.capabilities.cursorAddressFormat.empty()) GTEST_SKIP() << "tic is not available";

@@ -42,27 +42,50 @@ TEST(Terminfo, UnknownTerminalTypeIsReported) {
     EXPECT_EQ(error, "unknown terminal type \"keylark-no-such-terminal\"");
 }
 
-TEST(Terminfo, KeyStringsCarryPcScanCodes) {
+TEST(Terminfo, KeyStringsCarryPcScanCodesAndKeypadCharacters) {
     struct KeyCase {
         const char* term;
+        std::size_t count;  // every key the entry has
         std::vector<KeyString> expected;
     };
     const KeyCase cases[] = {
+        // xterm has every key, the keypad's extended names among them.
         {"xterm-256color",
-         {{"\x1bOP", 59}, {"\x1b[21~", 68}, {"\x1bOA", 72}, {"\x1bOB", 80}, {"\x1bOD", 75}, {"\x1bOC", 77}}},
-        {"linux", {{"\x1b[[A", 59}, {"\x1b[[E", 63}, {"\x1b[A", 72}}},
+         39,
+         {{"\x1bOP", 59},
+          {"\x1b[21~", 68},
+          {"\x1bOA", 72},
+          {"\x1bOB", 80},
+          {"\x1bOD", 75},
+          {"\x1bOC", 77},
+          {"\x1bOH", 71},
+          {"\x1b[3~", 83},
+          {"\x1bOE", 76},
+          {"\x1bOM", 0, 13},
+          {"\x1bOw", 0, '7'},
+          {"\x1bOs", 0, '3'},
+          {"\x1bOx", 0, '8'},
+          {"\x1bOE", 0, '5'},
+          {"\x1bOp", 0, '0'},
+          {"\x1bOk", 0, '+'},
+          {"\x1bOo", 0, '/'},
+          {"\x1bOl", 0, ','}}},
+        {"linux", 21, {{"\x1b[[A", 59}, {"\x1b[[E", 63}, {"\x1b[A", 72}, {"\x1b[1~", 71}, {"\x1b[G", 0, '5'}}},
+        // vt100 names its keypad 1 ka1; the decoder goes by the letter.
+        {"vt100", 20, {{"\x1bOM", 0, 13}, {"\x1bOq", 0, '7'}, {"\x1bOp", 0, '1'}}},
     };
     for (const KeyCase& row : cases) {
         SCOPED_TRACE(row.term);
         std::string error;
         ASSERT_TRUE(fakes::capabilitiesFor(row.term, error)) << error;
         std::vector<KeyString> strings = readKeyStrings();
-        EXPECT_EQ(strings.size(), 14u);
+        EXPECT_EQ(strings.size(), row.count);
         for (const KeyString& key : row.expected) {
             SCOPED_TRACE(visibleBytes(key.bytes));
             bool found = false;
             for (const KeyString& string : strings)
-                found = found || (string.bytes == key.bytes && string.scanCode == key.scanCode);
+                found = found ||
+                    (string.bytes == key.bytes && string.scanCode == key.scanCode && string.character == key.character);
             EXPECT_TRUE(found);
         }
     }

@@ -1,5 +1,5 @@
 // The progress report of the sample history in every form and at every
-// width: within the width, ASCII when it should be, colour only when asked
+// width: within the width, ASCII when it should be, color only when asked
 // for. Its pictures (docs/tools) show the text itself.
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // The text without its SGR sequences.
-std::string withoutColour(const std::string& text) {
+std::string withoutColor(const std::string& text) {
     std::string plain;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\x1b') {
@@ -44,26 +44,25 @@ TEST(ReportForms, EveryLineFitsItsWidth) {
     for (int width : {20, 59, 60, 61, 72, 75, 76, 79, 80, 81, 100, 119, 120, 121, 200}) {
         for (int form = 0; form < 4; ++form) {
             const ReportStyle style{width, (form & 1) != 0, (form & 2) != 0};
-            SCOPED_TRACE(testing::Message()
-                         << "width " << width << " colour " << style.colour << " utf8 " << style.utf8);
+            SCOPED_TRACE(testing::Message() << "width " << width << " color " << style.color << " utf8 " << style.utf8);
             const std::string text = reportText(sample(), style);
             for (const std::string& line : linesOf(text))
                 EXPECT_LE(textColumns(line), std::max(width, narrowestReport)) << line;
             if (!style.utf8) {
-                for (char c : withoutColour(text)) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << int(c);
+                for (char c : withoutColor(text)) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << int(c);
             }
-            EXPECT_EQ(text.find('\x1b') != std::string::npos, style.colour);
+            EXPECT_EQ(text.find('\x1b') != std::string::npos, style.color);
         }
     }
 }
 
-// Colour adds to the text and takes nothing away: the charts and tables read
+// Color adds to the text and takes nothing away: the charts and tables read
 // the same without it; only the keyboard and its legend show the levels by
-// colour instead of shade characters.
-TEST(ReportForms, ColourChangesOnlyTheKeyboard) {
+// color instead of shade characters.
+TEST(ReportForms, ColorChangesOnlyTheKeyboard) {
     const std::vector<std::string> plain = linesOf(reportText(sample(), ReportStyle{80, false, true}));
-    const std::string colouredText = reportText(sample(), ReportStyle{80, true, true});
-    const std::vector<std::string> coloured = linesOf(withoutColour(colouredText));
+    const std::string coloredText = reportText(sample(), ReportStyle{80, true, true});
+    const std::vector<std::string> colored = linesOf(withoutColor(coloredText));
     // The parts before the keyboard's heading, and from the confusions on.
     const auto split = [](const std::vector<std::string>& lines) {
         const auto keys = std::find(lines.begin(), lines.end(), "Keys by miss rate, the last 22 runs");
@@ -73,13 +72,13 @@ TEST(ReportForms, ColourChangesOnlyTheKeyboard) {
                          std::vector<std::string>(confusions, lines.end())};
     };
     const auto [plainBefore, plainAfter] = split(plain);
-    const auto [colouredBefore, colouredAfter] = split(coloured);
-    EXPECT_EQ(colouredBefore, plainBefore);
-    EXPECT_EQ(colouredAfter, plainAfter);
+    const auto [coloredBefore, coloredAfter] = split(colored);
+    EXPECT_EQ(coloredBefore, plainBefore);
+    EXPECT_EQ(coloredAfter, plainAfter);
     EXPECT_GT(plainBefore.size() + plainAfter.size(), 50u);
     // t is missed far more often than one in ten: white on red.
-    EXPECT_NE(colouredText.find("\x1b[97;41m t \x1b[0m"), std::string::npos);
-    EXPECT_NE(colouredText.find("plain: not typed"), std::string::npos);
+    EXPECT_NE(coloredText.find("\x1b[97;41m t \x1b[0m"), std::string::npos);
+    EXPECT_NE(coloredText.find("plain: not typed"), std::string::npos);
 }
 
 }  // namespace

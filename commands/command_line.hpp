@@ -1,0 +1,64 @@
+// The command line: what the user asked keylark to do, read from the program
+// arguments with getopt_long. Every option is one row of the option table in
+// command_line.cpp, which also writes the option part of --help; the row sets
+// one field of CommandLine below.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "progress/run_export.hpp"
+
+namespace keylark {
+
+// What the program does once the command line is read.
+enum class CommandAction {
+    Drill,  // the drill on the terminal
+    Help,  // the usage text on standard output
+    Version,  // the name and version on standard output
+    List,  // the lessons of the bundled course on standard output
+    Stats,  // the progress report of the history on standard output
+};
+
+struct CommandLine {
+    CommandAction action = CommandAction::Drill;
+    // The file given as FILE, drilled instead of the drive search.
+    std::optional<std::string> lessonFile;
+    // The lesson of the bundled course asked for with --lesson: a number or
+    // the start of a lesson's name.
+    std::optional<std::string> courseLesson;
+    bool noBeep = false;
+    // --no-record: this run is kept out of the history.
+    bool noRecord = false;
+    // --stats --format: every run as CSV or JSON instead of the report.
+    std::optional<ExportFormat> statsFormat;
+    // --weak: a lesson of the learner's weakest keys, made from the history;
+    // --seed chooses its words.
+    bool weakKeys = false;
+    std::optional<std::uint64_t> seed;
+
+    // What is wrong with the arguments, in one line ("unknown option '-x'");
+    // empty when they are sound. The program then prints it, with a pointer
+    // to --help, and ends with usageErrorStatus (commands/answer.hpp).
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Reads the arguments after the program name. Options and FILE may come in
+// any order; "--" ends the options, so a FILE may begin with "-". Can be
+// called any number of times in one process.
+CommandLine parseCommandLine(std::span<const std::string> arguments);
+// The same over main's argc and argv, argv[0] being the program.
+CommandLine parseCommandLine(int argc, char** argv);
+
+// The text of --help, ending with a line end.
+std::string usageText();
+// The text of --version: "keylark 1.2.3" and a line end.
+std::string versionText();
+// The two lines a usage error prints on standard error.
+std::string usageErrorText(std::string_view error);
+
+}  // namespace keylark

@@ -1,0 +1,58 @@
+// The commands that show the learner's progress without the drill's screen:
+// keylark --stats prints the report (or every run as CSV or JSON) on
+// standard output, and keylark --weak makes the lesson of the weakest keys
+// in a temporary file, for the drill to take as any lesson file. Both read
+// the history read-only and need no terminal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/answer.hpp"
+#include "commands/world.hpp"
+#include "progress/report_text.hpp"
+#include "progress/run_export.hpp"
+
+namespace keylark {
+
+// How the report is drawn: the terminal's width (else COLUMNS when it is a
+// number, else 80); color on a terminal unless NO_COLOR is set and not
+// empty; Unicode on a terminal with a UTF-8 locale. A terminal whose TERM is
+// unset, empty or "dumb" gets neither color nor Unicode.
+ReportStyle reportStyleFor(const OutputSurroundings& surroundings);
+
+// Writes the report of the world's history, as of its today, on its
+// standard output in style, or with a format every run as records. An empty
+// or missing history is one friendly line (or, as records, none) and status
+// 0; a history that cannot be read, or a report that cannot be written, is
+// one line on standard error and status 1.
+Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format);
+// The same in the style the world's standard output calls for.
+Answer printStats(World& world, std::optional<ExportFormat> format);
+
+// The words a weak-key lesson is made of: those of the world's word list,
+// else those of the sentences (sentenceWords) of the bundled course's lesson
+// files, else of the bundled lesson keylrk.dta beside them; never the drill
+// lines' letter patterns.
+std::vector<std::string> weakLessonWords(World& world);
+
+// What keylark --weak makes: the lesson to drill, or the texts to print and
+// the exit status when there is none (no history yet, no key weak enough, a
+// history that cannot be read).
+struct WeakLessonPlan {
+    TemporaryLesson lesson;
+    std::string standardOutput;
+    std::string standardError;
+    int exitStatus = 0;
+};
+
+// The plan from the world's history and these words, the lesson written in
+// its temporary folder. The seed defaults to the number of runs recorded, so
+// that each new run brings new words.
+WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed);
+// The same with the words of weakLessonWords.
+WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed);
+
+}  // namespace keylark

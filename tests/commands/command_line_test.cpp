@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/command_line.hpp"
+
+namespace keylark {
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    CommandAction action = CommandAction::Drill;
+    std::optional<std::string> lessonFile = std::nullopt;
+    std::optional<std::string> courseLesson = std::nullopt;
+    bool noBeep = false;
+    bool noRecord = false;
+    std::optional<ExportFormat> statsFormat = std::nullopt;
+    bool weakKeys = false;
+    std::optional<std::uint64_t> seed = std::nullopt;
+};
+
+TEST(CommandLine, SoundArgumentsSayWhatToDo) {
+    const std::vector<ParseCase> cases = {
+        {"Nothing", {}},
+        {"File", {"notes.txt"}, CommandAction::Drill, "notes.txt"},
+        {"EmptyFileName", {""}, CommandAction::Drill, ""},
+        {"DashIsAFile", {"-"}, CommandAction::Drill, "-"},
+        {"DoubleDashEndsOptions", {"--", "-l"}, CommandAction::Drill, "-l"},
+        {"OptionAfterFile", {"notes.txt", "--no-beep"}, CommandAction::Drill, "notes.txt", std::nullopt, true},
+        {"LessonLongEquals", {"--lesson=3"}, CommandAction::Drill, std::nullopt, "3"},
+        {"LessonLongSeparate", {"--lesson", "top-row"}, CommandAction::Drill, std::nullopt, "top-row"},
+        {"LessonShort", {"-l", "3"}, CommandAction::Drill, std::nullopt, "3"},
+        {"LessonShortJoined", {"-l12"}, CommandAction::Drill, std::nullopt, "12"},
+        {"LessonValueLooksLikeOption", {"--lesson", "--list"}, CommandAction::Drill, std::nullopt, "--list"},
+        {"LastLessonWins", {"-l", "2", "--lesson=5"}, CommandAction::Drill, std::nullopt, "5"},
+        {"ShortOptionsTogether", {"-Vh"}, CommandAction::Version},
+        {"NoBeepWithLesson", {"--no-beep", "-l", "1"}, CommandAction::Drill, std::nullopt, "1", true},
+        {"UniquePrefixOfLongName", {"--no-b"}, CommandAction::Drill, std::nullopt, std::nullopt, true},
+        {"NoRecord", {"--no-record"}, CommandAction::Drill, std::nullopt, std::nullopt, false, true},
+        {"NoRecordWithFileAndBeepOff",
+         {"notes.txt", "--no-r", "--no-beep"},
+         CommandAction::Drill,
+         "notes.txt",
+         std::nullopt,
+         true,
+         true},
+        {"List", {"--list"}, CommandAction::List},
+        {"Stats", {"--stats"}, CommandAction::Stats},
+        {"StatsAsCsv",
+         {"--stats", "--format=csv"},
+         CommandAction::Stats,
+         std::nullopt,
+         std::nullopt,
+         false,
+         false,
+         ExportFormat::Csv},
+        {"FormatFirst",
+         {"--format", "json", "--stats"},
+         CommandAction::Stats,
+         std::nullopt,
+         std::nullopt,
+         false,
+         false,
+         ExportFormat::Json},
+        {"Weak", {"--weak"}, CommandAction::Drill, std::nullopt, std::nullopt, false, false, std::nullopt, true},
+        {"WeakWithSeed",
+         {"--weak", "--seed=42"},
+         CommandAction::Drill,
+         std::nullopt,
+         std::nullopt,
+         false,
+         false,
+         std::nullopt,
+         true,
+         42},
+        {"LargestSeed",
+         {"--seed", "18446744073709551615", "--weak"},
+         CommandAction::Drill,
+         std::nullopt,
+         std::nullopt,
+         false,
+         false,
+         std::nullopt,
+         true,
+         18446744073709551615u},
+        {"WeakWithoutBeep",
+         {"--weak", "--no-beep"},
+         CommandAction::Drill,
+         std::nullopt,
+         std::nullopt,
+         true,
+         false,
+         std::nullopt,
+         true},
+        {"Help", {"--help"}, CommandAction::Help},
+        {"HelpShort", {"-h"}, CommandAction::Help},
+        {"Version", {"--version"}, CommandAction::Version},
+        {"VersionShort", {"-V"}, CommandAction::Version},
+        {"HelpAnswersBeforeWhatFollows", {"--help", "-x", "a", "b"}, CommandAction::Help},
+        {"HelpWithAFile", {"notes.txt", "--help"}, CommandAction::Help},
+    };
+    for (const ParseCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        CommandLine line = parseCommandLine(row.arguments);
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.action, row.action);
+        EXPECT_EQ(line.lessonFile, row.lessonFile);
+        EXPECT_EQ(line.courseLesson, row.courseLesson);
+        EXPECT_EQ(line.noBeep, row.noBeep);
+        EXPECT_EQ(line.noRecord, row.noRecord);
+        EXPECT_EQ(line.statsFormat, row.statsFormat);
+        EXPECT_EQ(line.weakKeys, row.weakKeys);
+        EXPECT_EQ(line.seed, row.seed);
+    }
+}
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string error;
+};
+
+TEST(CommandLine, UnsoundArgumentsSayWhatIsWrong) {
+    const std::vector<ErrorCase> cases = {
+        {"UnknownShort", {"-x"}, "unknown option '-x'"},
+        {"UnknownShortAfterKnown", {"--no-beep", "-x"}, "unknown option '-x'"},
+        {"UnknownShortInAGroup", {"-xh"}, "unknown option '-x'"},
+        {"UnknownShortBeforeHelp", {"-x", "--help"}, "unknown option '-x'"},
+        {"UnknownLong", {"--frobnicate"}, "unknown option '--frobnicate'"},
+        {"UnknownLongWithValue", {"--colour=red"}, "unknown option '--colour'"},
+        {"AmbiguousPrefix", {"--l"}, "ambiguous option '--l' (could be --lesson, --list)"},
+        {"EmptyLongName", {"--=3"}, "unknown option '--'"},
+        {"LessonWithoutValueShort", {"-l"}, "option '-l' needs a value"},
+        {"LessonWithoutValueLong", {"notes.txt", "--lesson"}, "option '--lesson' needs a value"},
+        {"ValueForAFlag", {"--list=all"}, "option '--list' takes no value"},
+        {"ValueForHelp", {"--help=me"}, "option '--help' takes no value"},
+        {"TwoFiles", {"a.txt", "b.txt"}, "unexpected argument 'b.txt'"},
+        {"TwoFilesAroundAnOption", {"a.txt", "--no-beep", "b.txt"}, "unexpected argument 'b.txt'"},
+        {"FileWithList", {"--list", "a.txt"}, "unexpected argument 'a.txt'"},
+        {"FileAndLesson", {"a.txt", "-l", "3"}, "give a FILE or --lesson, not both"},
+        {"FileWithStats", {"--stats", "a.txt"}, "unexpected argument 'a.txt'"},
+        {"LessonWithStats", {"--stats", "-l", "3"}, "give --stats or --lesson, not both"},
+        {"LessonWithList", {"--list", "--lesson=99"}, "give --list or --lesson, not both"},
+        {"UnknownFormat", {"--stats", "--format=xml"}, "option '--format' takes csv or json, not 'xml'"},
+        {"FormatCaseMatters", {"--stats", "--format=CSV"}, "option '--format' takes csv or json, not 'CSV'"},
+        {"FormatWithoutStats", {"--format=csv"}, "--format goes with --stats"},
+        {"FormatWithWeak", {"--weak", "--format=json"}, "--format goes with --stats"},
+        {"SeedWithoutWeak", {"--seed=3"}, "--seed goes with --weak"},
+        {"SeedNotANumber",
+         {"--weak", "--seed=abc"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not 'abc'"},
+        {"SeedNegative",
+         {"--weak", "--seed=-1"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not '-1'"},
+        {"SeedWithSign",
+         {"--weak", "--seed=+1"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not '+1'"},
+        {"SeedTooLarge",
+         {"--weak", "--seed=18446744073709551616"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not '18446744073709551616'"},
+        {"SeedEmpty",
+         {"--weak", "--seed="},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not ''"},
+        {"WeakWithFile", {"--weak", "a.txt"}, "--weak drills a lesson of its own: give no FILE or --lesson"},
+        {"WeakWithLesson", {"--weak", "-l", "2"}, "--weak drills a lesson of its own: give no FILE or --lesson"},
+        {"WeakWithStats", {"--weak", "--stats"}, "give --stats or --weak, not both"},
+        {"WeakWithList", {"--list", "--weak"}, "give --list or --weak, not both"},
+    };
+    for (const ErrorCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(parseCommandLine(row.arguments).error, row.error);
+    }
+}
+
+// The parser starts afresh each time: a call cut short by an error inside a
+// group of short options leaves nothing behind for the next.
+TEST(CommandLine, EachCallStartsAfresh) {
+    const std::vector<std::string> cutShort = {"-hx", "-V"};
+    const std::vector<std::string> file = {"notes.txt"};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(parseCommandLine(std::vector<std::string>{"-xh"}).error, "unknown option '-x'");
+        CommandLine line = parseCommandLine(file);
+        EXPECT_TRUE(line.ok());
+        EXPECT_EQ(line.lessonFile, "notes.txt");
+        EXPECT_EQ(parseCommandLine(cutShort).action, CommandAction::Help);
+    }
+}
+
+// The environment has no say: with POSIXLY_CORRECT set, GNU getopt would
+// otherwise stop at FILE and take the options after it for more FILEs.
+TEST(CommandLine, OptionsAfterFileWhateverTheEnvironment) {
+    ASSERT_EQ(setenv("POSIXLY_CORRECT", "1", 1), 0);
+    CommandLine line = parseCommandLine(std::vector<std::string>{"notes.txt", "--no-beep"});
+    CommandLine both = parseCommandLine(std::vector<std::string>{"notes.txt", "-l", "3"});
+    unsetenv("POSIXLY_CORRECT");
+    EXPECT_EQ(line.error, "");
+    EXPECT_EQ(line.lessonFile, "notes.txt");
+    EXPECT_TRUE(line.noBeep);
+    EXPECT_EQ(both.error, "give a FILE or --lesson, not both");
+}
+
+TEST(CommandLine, MainArgumentsSkipTheProgramName) {
+    char program[] = "/usr/bin/keylark";
+    char lesson[] = "--lesson=2";
+    char* argv[] = {program, lesson, nullptr};
+    CommandLine line = parseCommandLine(2, argv);
+    EXPECT_EQ(line.courseLesson, "2");
+    EXPECT_FALSE(line.lessonFile);
+}
+
+TEST(CommandLine, Texts) {
+    EXPECT_EQ(usageErrorText("unknown option '-x'"), "keylark: unknown option '-x'\nTry 'keylark --help'.\n");
+    EXPECT_EQ(versionText(), "keylark " KEYLARK_VERSION "\n");
+    std::string usage = usageText();
+    EXPECT_TRUE(usage.starts_with("Usage: keylark [OPTION]... [FILE]\n"));
+    // Each option of the table, its names in one column and its help in the next.
+    for (const char* line : {"\n  -l, --lesson=N        drill course lesson N", "\n      --list            list",
+                             "\n      --no-beep         no beep", "\n      --no-record       keep this run out",
+                             "\n      --stats           print a report", "\n      --format=FORMAT   with --stats",
+                             "\n      --weak            drill your weakest", "\n      --seed=N          with --weak",
+                             "\n  -h, --help            show", "\n  -V, --version         show"})
+        EXPECT_NE(usage.find(line), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace keylark
