@@ -33,12 +33,11 @@ OutputSurroundings standardOutputSurroundings() {
     return surroundings;
 }
 
-}  // namespace
-
-World worldAt(const WorldPlaces& places) {
+// A world over the real files at places, with the given history.
+World worldWith(const WorldPlaces& places, HistoryAccess history) {
     World world{filesOnlyDevices(diskFiles()),
                 {},
-                historyAccess(places.history),
+                std::move(history),
                 standardOutputSurroundings(),
                 {writeStandardOutput, flushStandardOutput},
                 localToday(),
@@ -52,12 +51,23 @@ World worldAt(const WorldPlaces& places) {
     return world;
 }
 
+}  // namespace
+
+World worldAt(const WorldPlaces& places) { return worldWith(places, historyAccess(places.history)); }
+
 World realWorld() {
     WorldPlaces places;
-    places.history = historyPathFrom(std::getenv("XDG_STATE_HOME"), homeFolder());
     places.bundledFolder = driveFolder('d');
     places.temporaryFolder = temporaryFolder();
-    return worldAt(places);
+    // The history's place is looked for when it is first used, and the home
+    // folder only when the state folder variable does not name the place.
+    const char* variable = std::getenv("XDG_STATE_HOME");
+    std::optional<std::string> stateHome = variable ? std::optional<std::string>(variable) : std::nullopt;
+    return worldWith(places, historyFoundWhenUsed([stateHome] {
+                         const char* folder = stateHome ? stateHome->c_str() : nullptr;
+                         HistoryPath place = historyPathFrom(folder, std::nullopt);
+                         return place.ok() ? place : historyPathFrom(folder, homeFolder());
+                     }));
 }
 
 }  // namespace keylark

@@ -43,7 +43,7 @@ Answer printRecords(World& world, ExportFormat format) {
 
 // The history's problem when it has no place, as the commands say it.
 Answer noPlace(const World& world) {
-    return printing(problemLine("the history has no place: " + world.history.noPlace), 1);
+    return printing(problemLine(std::string(noPlaceLead) + world.history.noPlace), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "progress/progress_report.hpp"
@@ -44,6 +45,9 @@ struct HistoryKeys {
     KeyCounts keys{};
     std::vector<Confusion> confusions;
 };
+
+// How the commands tell that the history has no place, before its reason.
+inline constexpr std::string_view noPlaceLead = "the history has no place: ";
 
 // The user's history, as procedures over its one file. noPlace says why
 // the history has no place (no home folder); the procedures are then never

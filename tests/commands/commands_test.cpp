@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "history/history_access.hpp"
 #include "fakes/history_fixture.hpp"
 #include "fakes/temp_folder.hpp"
 #include "fakes/test_world.hpp"
@@ -110,6 +111,52 @@ TEST(RecordDrillRun, ARunNotRecordedSaysWhy) {
     HistoryAccess nowhere;
     nowhere.noPlace = "no home folder in the password database";
     EXPECT_EQ(recordDrillRun(DrillRun{}, RunRecord{}, TerminalEnding::Returned, nowhere).standardError,
+              "keylark: this run was not recorded: no home folder in the password database\n");
+}
+
+// The user's history looks for its place only when it is first used, and
+// once: a drill reaches the password database, if at all, after its run.
+TEST(HistoryFoundWhenUsed, LooksForItsPlaceOnceWhenFirstUsed) {
+    TempFolder folder;
+    TestWorld test((folder.path / "unused.sqlite3").string());
+    int looks = 0;
+    test.world.history = historyFoundWhenUsed([&] {
+        ++looks;
+        return HistoryPath{(folder.path / "history.sqlite3").string(), ""};
+    });
+    EXPECT_EQ(looks, 0);
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(recordDrillRun(DrillRun{}, RunRecord{}, TerminalEnding::Returned, test.world.history).standardError,
+                  "");
+    EXPECT_EQ(looks, 1);
+    int stored = 0;
+    test.world.history.readEveryRun([&](const RunRow&) { ++stored; });
+    EXPECT_EQ(stored, 2);
+    EXPECT_EQ(looks, 1);
+}
+
+// A history found to have no place answers every command as one known to
+// have none from the start.
+TEST(HistoryFoundWhenUsed, WithoutAPlaceCommandsSayWhyAsBefore) {
+    const HistoryPath nowhere{"", "no home folder in the password database"};
+    const std::vector<std::vector<std::string>> commands = {{"--stats"}, {"--stats", "--format=csv"}, {"--weak"}};
+    for (const std::vector<std::string>& arguments : commands) {
+        SCOPED_TRACE(arguments.front());
+        TempFolder folder;
+        TestWorld known((folder.path / "history.sqlite3").string());
+        known.world.history = historyAccess(nowhere);
+        TestWorld found((folder.path / "history.sqlite3").string());
+        found.world.history = historyFoundWhenUsed([&] { return nowhere; });
+        const Answer before = answerFor(known.world, arguments);
+        const Answer after = answerFor(found.world, arguments);
+        EXPECT_EQ(after.standardError, before.standardError);
+        EXPECT_EQ(after.standardError, "keylark: the history has no place: no home folder in the password database\n");
+        EXPECT_EQ(after.exitStatus, before.exitStatus);
+        EXPECT_EQ(found.output, known.output);
+        EXPECT_FALSE(after.drill);
+    }
+    HistoryAccess found = historyFoundWhenUsed([&] { return nowhere; });
+    EXPECT_EQ(recordDrillRun(DrillRun{}, RunRecord{}, TerminalEnding::Returned, found).standardError,
               "keylark: this run was not recorded: no home folder in the password database\n");
 }
 
