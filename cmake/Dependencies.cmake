@@ -31,6 +31,8 @@ endmacro()
 
 keylark_require_module(TINFO tinfo libncurses-dev "keylark")
 keylark_require_module(SQLITE3 sqlite3 libsqlite3-dev "keylark's history of runs")
+# SQLite is opened by this name when the history is first used, not linked.
+set(KEYLARK_SQLITE_LIBRARY "libsqlite3.so.0" CACHE STRING "The SQLite library keylark opens for its history (its soname)")
 if(KEYLARK_SOUND)
   keylark_require_module(ALSA alsa libasound2-dev "keylark's sound (KEYLARK_SOUND=OFF builds without it)")
 endif()

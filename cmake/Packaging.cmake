@@ -53,13 +53,18 @@ if(CMAKE_STRIP)
     endif()")
 endif()
 
-# The runtime libraries come from dpkg-shlibdeps where it is installed
-# (dpkg-dev); without it, the libraries the program links are named here.
+# The libraries the program opens when it needs them (platform/
+# library_on_demand.hpp) are named here by hand, as nothing reads them from
+# the program: SQLite for the history, at the version that brought the
+# newest function it takes (history/sqlite_library.cpp).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0 (>= 3.12.0)")
+# The libraries it links come from dpkg-shlibdeps where it is installed
+# (dpkg-dev), added after those; without it, they are named here too.
 find_program(KEYLARK_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(KEYLARK_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(depends libc6 libtinfo6 libsqlite3-0)
+  set(depends "${CPACK_DEBIAN_PACKAGE_DEPENDS}" libc6 libtinfo6)
   if(KEYLARK_SOUND)
     list(APPEND depends libasound2)
   endif()
