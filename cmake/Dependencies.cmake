@@ -35,6 +35,8 @@ keylark_require_module(SQLITE3 sqlite3 libsqlite3-dev "keylark's history of runs
 set(KEYLARK_SQLITE_LIBRARY "libsqlite3.so.0" CACHE STRING "The SQLite library keylark opens for its history (its soname)")
 if(KEYLARK_SOUND)
   keylark_require_module(ALSA alsa libasound2-dev "keylark's sound (KEYLARK_SOUND=OFF builds without it)")
+  # ALSA is opened by this name on the audio thread, not linked.
+  set(KEYLARK_ALSA_LIBRARY "libasound.so.2" CACHE STRING "The ALSA library keylark opens for its tones (its soname)")
 endif()
 if(KEYLARK_TESTS)
   keylark_require_package(GTest "libgtest-dev (libgmock-dev for GMock)" "keylark's tests (KEYLARK_TESTS=OFF builds without them)")

@@ -55,9 +55,13 @@ endif()
 
 # The libraries the program opens when it needs them (platform/
 # library_on_demand.hpp) are named here by hand, as nothing reads them from
-# the program: SQLite for the history, at the version that brought the
-# newest function it takes (history/sqlite_library.cpp).
+# the program, each at the version that brought the newest function taken
+# from it: SQLite for the history (history/sqlite_library.cpp), ALSA for the
+# tones (platform/sound_output.cpp).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0 (>= 3.12.0)")
+if(KEYLARK_SOUND)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libasound2 (>= 1.0.16)")
+endif()
 # The libraries it links come from dpkg-shlibdeps where it is installed
 # (dpkg-dev), added after those; without it, they are named here too.
 find_program(KEYLARK_DPKG_SHLIBDEPS dpkg-shlibdeps)
@@ -65,9 +69,6 @@ if(KEYLARK_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(depends "${CPACK_DEBIAN_PACKAGE_DEPENDS}" libc6 libtinfo6)
-  if(KEYLARK_SOUND)
-    list(APPEND depends libasound2)
-  endif()
   if(NOT KEYLARK_STATIC_RUNTIME)
     list(APPEND depends libgcc-s1 libstdc++6)
   endif()

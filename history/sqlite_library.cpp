@@ -54,37 +54,31 @@ struct SqliteFunctions {
 
 SqliteFunctions functions;
 
-// The address of a function pointer as the table takes it.
-template <typename Function>
-void** slot(Function*& pointer) {
-    return reinterpret_cast<void**>(&pointer);
-}
-
 const LibraryFunction table[] = {
-    {"sqlite3_open_v2", slot(functions.openV2)},
-    {"sqlite3_close_v2", slot(functions.closeV2)},
-    {"sqlite3_errstr", slot(functions.errstr)},
-    {"sqlite3_extended_errcode", slot(functions.extendedErrcode)},
-    {"sqlite3_errmsg", slot(functions.errmsg)},
-    {"sqlite3_system_errno", slot(functions.systemErrno)},
-    {"sqlite3_extended_result_codes", slot(functions.extendedResultCodes)},
-    {"sqlite3_busy_timeout", slot(functions.busyTimeout)},
-    {"sqlite3_exec", slot(functions.exec)},
-    {"sqlite3_last_insert_rowid", slot(functions.lastInsertRowid)},
-    {"sqlite3_prepare_v2", slot(functions.prepareV2)},
-    {"sqlite3_finalize", slot(functions.finalize)},
-    {"sqlite3_bind_int64", slot(functions.bindInt64)},
-    {"sqlite3_bind_double", slot(functions.bindDouble)},
-    {"sqlite3_bind_text", slot(functions.bindText)},
-    {"sqlite3_bind_null", slot(functions.bindNull)},
-    {"sqlite3_step", slot(functions.step)},
-    {"sqlite3_reset", slot(functions.reset)},
-    {"sqlite3_clear_bindings", slot(functions.clearBindings)},
-    {"sqlite3_column_type", slot(functions.columnType)},
-    {"sqlite3_column_int64", slot(functions.columnInt64)},
-    {"sqlite3_column_double", slot(functions.columnDouble)},
-    {"sqlite3_column_text", slot(functions.columnText)},
-    {"sqlite3_column_bytes", slot(functions.columnBytes)},
+    {"sqlite3_open_v2", functionSlot(functions.openV2)},
+    {"sqlite3_close_v2", functionSlot(functions.closeV2)},
+    {"sqlite3_errstr", functionSlot(functions.errstr)},
+    {"sqlite3_extended_errcode", functionSlot(functions.extendedErrcode)},
+    {"sqlite3_errmsg", functionSlot(functions.errmsg)},
+    {"sqlite3_system_errno", functionSlot(functions.systemErrno)},
+    {"sqlite3_extended_result_codes", functionSlot(functions.extendedResultCodes)},
+    {"sqlite3_busy_timeout", functionSlot(functions.busyTimeout)},
+    {"sqlite3_exec", functionSlot(functions.exec)},
+    {"sqlite3_last_insert_rowid", functionSlot(functions.lastInsertRowid)},
+    {"sqlite3_prepare_v2", functionSlot(functions.prepareV2)},
+    {"sqlite3_finalize", functionSlot(functions.finalize)},
+    {"sqlite3_bind_int64", functionSlot(functions.bindInt64)},
+    {"sqlite3_bind_double", functionSlot(functions.bindDouble)},
+    {"sqlite3_bind_text", functionSlot(functions.bindText)},
+    {"sqlite3_bind_null", functionSlot(functions.bindNull)},
+    {"sqlite3_step", functionSlot(functions.step)},
+    {"sqlite3_reset", functionSlot(functions.reset)},
+    {"sqlite3_clear_bindings", functionSlot(functions.clearBindings)},
+    {"sqlite3_column_type", functionSlot(functions.columnType)},
+    {"sqlite3_column_int64", functionSlot(functions.columnInt64)},
+    {"sqlite3_column_double", functionSlot(functions.columnDouble)},
+    {"sqlite3_column_text", functionSlot(functions.columnText)},
+    {"sqlite3_column_bytes", functionSlot(functions.columnBytes)},
 };
 
 #ifndef KEYLARK_SQLITE_LIBRARY
@@ -121,7 +115,9 @@ int sqlite3_system_errno(sqlite3* connection) { return loadedSqlite().systemErrn
 int sqlite3_extended_result_codes(sqlite3* connection, int on) {
     return loadedSqlite().extendedResultCodes(connection, on);
 }
-int sqlite3_busy_timeout(sqlite3* connection, int timeoutMs) { return loadedSqlite().busyTimeout(connection, timeoutMs); }
+int sqlite3_busy_timeout(sqlite3* connection, int timeoutMs) {
+    return loadedSqlite().busyTimeout(connection, timeoutMs);
+}
 int sqlite3_exec(sqlite3* connection, const char* sql, int (*callback)(void*, int, char**, char**), void* argument,
                  char** message) {
     return loadedSqlite().exec(connection, sql, callback, argument, message);
@@ -148,7 +144,9 @@ int sqlite3_column_type(sqlite3_stmt* statement, int column) { return loadedSqli
 sqlite3_int64 sqlite3_column_int64(sqlite3_stmt* statement, int column) {
     return loadedSqlite().columnInt64(statement, column);
 }
-double sqlite3_column_double(sqlite3_stmt* statement, int column) { return loadedSqlite().columnDouble(statement, column); }
+double sqlite3_column_double(sqlite3_stmt* statement, int column) {
+    return loadedSqlite().columnDouble(statement, column);
+}
 const unsigned char* sqlite3_column_text(sqlite3_stmt* statement, int column) {
     return loadedSqlite().columnText(statement, column);
 }

@@ -23,6 +23,12 @@ struct LibraryFunction {
     void** address;
 };
 
+// The pointer's address as a LibraryFunction takes it.
+template <typename Function>
+void** functionSlot(Function*& pointer) {
+    return reinterpret_cast<void**>(&pointer);
+}
+
 // A library and the functions taken from it.
 struct LibraryOnDemand {
     const char* fileName;  // as dlopen takes it: the soname, "libsqlite3.so.0"

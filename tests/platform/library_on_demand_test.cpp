@@ -13,8 +13,7 @@ namespace {
 TEST(LibraryOnDemand, FindsItsFunctionsWhenOpened) {
     double (*cosine)(double) = nullptr;
     double (*squareRoot)(double) = nullptr;
-    const LibraryFunction functions[] = {{"cos", reinterpret_cast<void**>(&cosine)},
-                                         {"sqrt", reinterpret_cast<void**>(&squareRoot)}};
+    const LibraryFunction functions[] = {{"cos", functionSlot(cosine)}, {"sqrt", functionSlot(squareRoot)}};
     LibraryOnDemand library{"libm.so.6", functions, {}, {}};
     EXPECT_EQ(cosine, nullptr) << "nothing is looked up before it is opened";
     EXPECT_EQ(openLibrary(library), "");
