@@ -57,11 +57,16 @@ std::string absolutePath(const std::string& path) {
     return absolute;
 }
 
-// Writes the file's cached pages back to the disk.
-void writeBack(const std::string& path) {
+// Writes the file's cached pages back to the disk and drops them from the
+// page cache, so that the program is read from the disk as an installed one
+// is: how a file came into the cache (written whole by cp, page by page by a
+// linker) decides how large its cached pieces are, and a fault maps the
+// whole piece it falls in.
+void readFromDiskAgain(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     close(fd);
 }
 
@@ -148,9 +153,9 @@ int main(int argc, char** argv) {
     options.binary = absolutePath(options.binary);
     options.echoBinary = absolutePath(options.echoBinary);
     options.floorBinary = absolutePath(options.floorBinary);
-    // A binary just linked lies in the page cache not yet written back, and
-    // its mapped pages would count as dirty memory of the process.
-    writeBack(options.binary);
+    // A binary just linked lies in the page cache not yet written back: its
+    // mapped pages would count as dirty memory of the process.
+    readFromDiskAgain(options.binary);
     std::unique_ptr<keylark::fakes::TempFolder> lessonFolder;
     try {
         lessonFolder = std::make_unique<keylark::fakes::TempFolder>();
