@@ -1,5 +1,5 @@
 # Front door for the usual tasks; the build itself is CMake with presets.
-.PHONY: format all deps deps-run deps-package build build-run run test fuzz bench install package docs clean
+.PHONY: format all deps deps-run deps-package build build-run run check tidy test fuzz bench install package docs clean
 
 PREFIX ?= /usr/local
 
@@ -24,15 +24,25 @@ build-run: deps-run
 	cmake --preset run
 	cmake --build --preset run
 
-# Starts keylark in this terminal with the bundled lesson (drive d:).
+# Starts keylark in this terminal at the lesson of the course where you
+# stand (lesson 1 at first): keylark --next.
 run: build-run
-	./build-run/bin/keylark
+	./build-run/bin/keylark --next
 
-# Every test: the sanitizer build first, then the fuzz targets as tests, each
-# for a short while from its seeds (FUZZ_SECONDS each, 30 by default), then
-# the normal build: the Debian package is made and checked (lintian, the
-# manual page, a second build that must give the same bytes, the unpacked
-# program started once), and the normal build's test summary closes the run.
+# The inner loop: the normal build (build/) and its unit tests, the tests
+# labelled unit (ctest -L unit); a few seconds on a built tree.
+check: deps
+	cmake --preset default
+	cmake --build --preset default
+	ctest --preset unit
+
+# Every test: the sanitizer build first (all but the package test), then the
+# fuzz targets as tests, each for a short while from its seeds (FUZZ_SECONDS
+# each, 30 by default), then the normal build: the Debian package is made and
+# checked (lintian, the manual page, a second build that must give the same
+# bytes, the unpacked program started once), and the normal build's tests
+# close the run, the package test among them against the package just
+# checked.
 test: deps
 	scripts/check-format.sh
 	cmake --preset asan
@@ -44,7 +54,7 @@ test: deps
 	cmake --preset default
 	cmake --build --preset default
 	scripts/check-package.sh build
-	ctest --preset default
+	KEYLARK_PACKAGE_ROOT="$(CURDIR)/build/package/root" ctest --preset default
 
 # Each fuzz target for FUZZ_SECONDS (300 by default), all at once; logs and
 # the inputs of any failure are kept in build-fuzz/fuzz-runs.
@@ -82,6 +92,13 @@ package: deps-package
 docs: build
 	./build/docs/write_screen_picture .
 	./build/docs/write_stats_picture .
+
+# clang-tidy over every source the normal build compiles (build/
+# compile_commands.json), all at once; .clang-tidy names the checks, and any
+# finding fails. Not part of make test.
+tidy: deps
+	cmake --preset default
+	run-clang-tidy -quiet -p build
 
 # Lays every C++ source out as .clang-format says (make test checks it).
 format:

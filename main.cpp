@@ -9,6 +9,7 @@
 
 #include "commands/commands.hpp"
 #include "drill/driver.hpp"
+#include "drill/screen_places.hpp"
 #include "console/problem_line.hpp"
 #include "platform/terminal_session.hpp"
 #include "real_world.hpp"
@@ -39,11 +40,16 @@ int main(int argc, char** argv) {
     const int status = printAnswer(answer);
     if (!answer.drill || status != answer.exitStatus) return status;
     DrillRun& drill = *answer.drill;
-    std::optional<RunRecord> record;
+    std::optional<RunToStore> record;
     TerminalRun run = runProgramOnTerminal([&drill, &record](Devices& devices) {
         return runKeylark(devices, drill.settings, drill.lessonPath, drill.lesson, record);
     });
-    std::fputs(recordDrillRun(drill, record, run.ending, world.history).standardError.c_str(), stderr);
+    // What is said after the end goes below the final panel, never over it;
+    // standard error keeps the problems when it is not on the screen.
+    const Answer ending = recordDrillRun(drill, record, run.ending, world.history);
+    const bool shown = showLinesAfterFinalScreen(run, ending.linesAfterFinalScreen, belowFinalPanelRow);
+    if (!shown || ending.linesAfterFinalScreen.empty() || !standardErrorIsRunTerminal())
+        std::fputs(ending.standardError.c_str(), stderr);
     // The lesson goes before a signal that ended the run ends the process.
     drill.madeLesson = TemporaryLesson();
     finishTerminalRun(run);

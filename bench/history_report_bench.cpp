@@ -1,6 +1,6 @@
 // keylark --stats over a long history: 100,000 runs of ten years of daily
-// practice, each with the key counts and confusions a run of a few minutes
-// leaves, written once into a real SQLite file; then the whole report (read
+// practice, each with the key counts, confusions and forty lines a run of a
+// few minutes leaves, written once into a real SQLite file; then the whole report (read
 // and drawn), every run as CSV, and the keys of the weak-key lesson.
 #include <benchmark/benchmark.h>
 
@@ -40,10 +40,10 @@ fakes::FixtureRun longHistoryRun(int i) {
         if (k < 15 && missed > 0)
             fixture.confusions.push_back({expected, static_cast<char>(expected == 'z' ? 'a' : expected + 1), missed});
     }
-    RunRow run = fakes::sampleRun(day, 8 + i % 12, i % 60, 240 + i % 600, fixture.run.keystrokes, fixture.run.errors,
-                                  wordsPerMinute);
+    StoredRun run = fakes::sampleRun(day, 8 + i % 12, i % 60, 240 + i % 600, fixture.run.keystrokes, fixture.run.errors,
+                                     wordsPerMinute);
     if (i % 3 == 0) {
-        run.lessonKind = "course";
+        run.lessonKind = lessonKindName(LessonKind::Course);
         run.lessonNumber = 1 + i % 20;
         run.lessonName = "lesson-" + std::to_string(1 + i % 20);
     }
@@ -64,6 +64,12 @@ struct LongHistory {
                 batch.clear();
             }
         }
+        // Forty lines to every run, as a run of a few minutes leaves them:
+        // the report never reads them, and must not slow down for them.
+        fakes::runSql(path, R"(
+            WITH RECURSIVE line(number) AS (SELECT 1 UNION ALL SELECT number + 1 FROM line WHERE number < 40)
+            INSERT INTO run_lines (run_id, line_number, asked, typed, ended_early)
+            SELECT runs.id, line.number, printf('%.60c', 'a'), randomblob(150), 0 FROM runs, line)");
     }
 };
 

@@ -3,7 +3,7 @@
 # && cpack --preset package). It holds whatever "cmake --install" puts under
 # /usr: the program, its bundled lesson in share/keylark (drive d: of the
 # program, found beside bin/), the course in share/keylark/course, the manual
-# page and the documents, each as it is.
+# page, the bash completion and the documents, each as it is.
 #
 # The package is native (version without a Debian revision): it is made from
 # keylark's own sources by keylark's own build, so its changelog.gz is NEWS,
@@ -19,7 +19,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 retype it key by key and every key is judged at once: a right key is echoed
 bright, a wrong one blinks in reverse video with a beep. A status panel keeps
 the keystrokes, errors, accuracy and words per minute of the whole run beside
-a clock. A course of 25 lessons, from the home row to prose, comes with the
+a clock. A course of 26 lessons, from the home row to prose, comes with the
 package, and any text file can be drilled. Every run is kept in a history;
 keylark --stats draws a progress report, and keylark --weak drills the keys
 missed most, with words from the system word list when there is one.")
@@ -31,8 +31,12 @@ set(KEYLARK_PACKAGE_MAINTAINER "keylark developers <keylark@example.org>"
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KEYLARK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # The weak-key drill takes its words from the system word list when there is
-# one, and from the course otherwise.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wamerican)
+# one, and from the course otherwise; so do the courses of other keyboard
+# layouts. Those compile the layout's keymap with libxkbcommon (whose package
+# brings xkb-data, the layouts themselves) and list the layouts with
+# libxkbregistry: the libraries of keylark_layouts, which a plain drill does
+# not load. When the program links them, dpkg-shlibdeps makes them Depends.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wamerican, libxkbcommon0, libxkbregistry0")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # xz, as dpkg-deb compresses by default; it writes no date into its stream.
@@ -53,11 +57,12 @@ if(CMAKE_STRIP)
     endif()")
 endif()
 
-# The libraries the program opens when it needs them (platform/
+# The libraries the program opens when it needs them (loader/
 # library_on_demand.hpp) are named here by hand, as nothing reads them from
 # the program, each at the version that brought the newest function taken
 # from it: SQLite for the history (history/sqlite_library.cpp), ALSA for the
-# tones (platform/sound_output.cpp).
+# tones (platform/sound_output.cpp); libxkbcommon and libxkbregistry, for the
+# layout commands alone, are recommended above.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0 (>= 3.12.0)")
 if(KEYLARK_SOUND)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libasound2 (>= 1.0.16)")

@@ -3,13 +3,16 @@
 // the texts and runs the drill; the commands decide everything else.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "drill/drill_state.hpp"
 #include "drill/run_log.hpp"
+#include "progress/learning_path.hpp"
 
 namespace keylark {
 
@@ -43,8 +46,18 @@ struct DrillRun {
     std::optional<std::string> lessonPath;
     LessonIdentity lesson;
     bool recordsRun = true;
+    // The keyboard layout the run is drilled on, as the history records it.
+    std::string layout = "us";
     // The weak-key lesson's file, kept until the run is over.
     TemporaryLesson madeLesson;
+    // For a lesson of the course: the progress through the course before
+    // this run and the rule that judges it, for the lines after the final
+    // screen.
+    std::optional<CourseProgress> courseProgress;
+    PassRule passRule;
+    // The hash the history records when the file drilled stands for another
+    // (the ASCII form of a file): the other's.
+    std::optional<std::uint64_t> lessonHash;
 };
 
 struct Answer {
@@ -52,6 +65,14 @@ struct Answer {
     std::string standardError;
     int exitStatus = 0;
     std::optional<DrillRun> drill;
+    // Once a drill is over: what keylark says below its final screen, a few
+    // lines at most, each without its line end. The terminal shows them on
+    // the rows under the final panel, which that screen leaves blank, so
+    // that nothing pushes the panel away. standardError holds the problems
+    // among them as well, for a standard error that is not the terminal the
+    // drill ran on, and those of a run that did not end at the farewell
+    // screen, which has no final panel and so no lines.
+    std::vector<std::string> linesAfterFinalScreen;
 };
 
 // An answer that only prints text: on standard output for a status of 0,

@@ -17,17 +17,6 @@ namespace keylark {
 
 namespace {
 
-// One option: its names, whether it takes a value, its line of --help and
-// what it does to the command line. A value arrives only for an option that
-// takes one; a row that finds it wrong sets the command line's error.
-struct OptionRow {
-    const char* longName;
-    char shortName;  // 0: the long name only
-    const char* valueName;  // nullptr: the option takes no value
-    const char* help;
-    void (*apply)(CommandLine& line, const char* value);
-};
-
 void takeFormat(CommandLine& line, const char* value) {
     const std::string_view format = value;
     if (format == "csv")
@@ -35,7 +24,7 @@ void takeFormat(CommandLine& line, const char* value) {
     else if (format == "json")
         line.statsFormat = ExportFormat::Json;
     else
-        line.error = "option '--format' takes csv or json, not '" + std::string(format) + "'";
+        line.error = "option '--format' takes csv or json, not " + quotedNameAlways(format);
 }
 
 // A seed is a whole number that fits in 64 bits, written in decimal digits.
@@ -44,25 +33,91 @@ void takeSeed(CommandLine& line, const char* value) {
     std::uint64_t seed = 0;
     const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), seed);
     if (text.empty() || text.front() == '+' || problem != std::errc() || end != text.data() + text.size()) {
-        line.error = "option '--seed' takes a whole number from 0 to 18446744073709551615, not '" + std::string(text) +
-            "'";
+        line.error = "option '--seed' takes a whole number from 0 to 18446744073709551615, not " +
+            quotedNameAlways(text);
         return;
     }
     line.seed = seed;
 }
 
+void takePassRule(CommandLine& line, const char* value) {
+    const PassRuleParse parse = parsePassRule(value);
+    if (!parse.ok()) {
+        line.error = "option '--pass' " + parse.error;
+        return;
+    }
+    line.passRule = parse.rule;
+}
+
+// A layout's name as xkb writes it, or "all"; whether the system has it is
+// found when the keymap is compiled.
+void takeLayout(CommandLine& line, const char* value) {
+    const std::string_view name = value;
+    if (name != allLayouts && !isLayoutName(name)) {
+        line.error = "option '--layout' takes an xkb layout such as us, gb or us(dvorak), not " +
+            quotedNameAlways(name) + "; list them with 'keylark --layouts'";
+        return;
+    }
+    line.layout = std::string(name);
+}
+
+void takeColor(CommandLine& line, const char* value) {
+    const std::string_view choice = value;
+    if (choice == "auto")
+        line.color = ColorChoice::Auto;
+    else if (choice == "always")
+        line.color = ColorChoice::Always;
+    else if (choice == "never")
+        line.color = ColorChoice::Never;
+    else
+        line.error = "option '--color' takes auto, always or never, not " + quotedNameAlways(choice);
+}
+
+// The option that asks for an action that prints and ends.
+const char* actionOption(CommandAction action) {
+    switch (action) {
+    case CommandAction::List: return "--list";
+    case CommandAction::Stats: return "--stats";
+    case CommandAction::Layouts: return "--layouts";
+    case CommandAction::Settings: return "--settings";
+    default: return "";
+    }
+}
+
+// --list, --stats, --layouts and --settings each print and end, so only one
+// of them may be asked for (--help and --version answer before anything
+// that follows them).
+void takeAction(CommandLine& line, CommandAction action) {
+    if (line.action != CommandAction::Drill && line.action != action) {
+        const CommandAction first = std::min(line.action, action);
+        const CommandAction second = std::max(line.action, action);
+        line.error = std::string("give ") + actionOption(first) + " or " + actionOption(second) + ", not both";
+        return;
+    }
+    line.action = action;
+}
+
 constexpr OptionRow optionTable[] = {
+    {"next", 'n', nullptr, "drill the first lesson of the course not yet passed",
+     [](CommandLine& line, const char*) { line.nextLesson = true; }},
+    {"pass", 0, "ACCURACY[,LINES]", "what passes a lesson (default 95,10)", takePassRule},
     {"lesson", 'l', "N", "drill course lesson N (a number or the start of a name)",
      [](CommandLine& line, const char* value) { line.courseLesson = value; }},
     {"list", 0, nullptr, "list the lessons of the course and exit",
-     [](CommandLine& line, const char*) { line.action = CommandAction::List; }},
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::List); }},
     {"no-beep", 0, nullptr, "no beep on a wrong key (the wrong key still blinks)",
      [](CommandLine& line, const char*) { line.noBeep = true; }},
     {"no-record", 0, nullptr, "keep this run out of the history of runs",
      [](CommandLine& line, const char*) { line.noRecord = true; }},
     {"stats", 0, nullptr, "print a report of your progress and exit",
-     [](CommandLine& line, const char*) { line.action = CommandAction::Stats; }},
-    {"format", 0, "FORMAT", "with --stats: every run as csv or json instead", takeFormat},
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Stats); }},
+    {"format", 0, "FORMAT", "with --stats: every run as csv or json instead", takeFormat, "csv json"},
+    {"layout", 0, "NAME", "the keyboard layout, as xkb names it: us(dvorak), gb, ...", takeLayout},
+    {"layouts", 0, nullptr, "list the keyboard layouts of this system and exit",
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Layouts); }},
+    {"settings", 0, nullptr, "print the settings in effect and where each came from",
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Settings); }},
+    {"color", 0, "WHEN", "with --stats: color auto (on a terminal), always or never", takeColor, "auto always never"},
     {"weak", 0, nullptr, "drill your weakest keys, found in your history",
      [](CommandLine& line, const char*) { line.weakKeys = true; }},
     {"seed", 0, "N", "with --weak: other words (the same N, the same lesson)", takeSeed},
@@ -96,6 +151,7 @@ std::string shortOptions() {
 
 std::vector<option> longOptions() {
     std::vector<option> options;
+    options.reserve(optionCount + 1);
     for (int i = 0; i < optionCount; ++i)
         options.push_back({optionTable[i].longName, optionTable[i].valueName ? required_argument : no_argument, nullptr,
                            longNameBase + i});
@@ -129,24 +185,29 @@ std::string unknownLongOption(std::string_view text) {
         candidates += (matches++ ? ", --" : "--") + std::string(row.longName);
     }
     if (matches > 1 && !name.empty())
-        return "ambiguous option '--" + std::string(name) + "' (could be " + candidates + ")";
-    return "unknown option '--" + std::string(name) + "'";
+        return "ambiguous option " + quotedNameAlways("--" + std::string(name)) + " (could be " + candidates + ")";
+    return "unknown option " + quotedNameAlways("--" + std::string(name));
 }
 
 // The error for a '?' or ':' answer of getopt_long.
 std::string optionError(int answer, int optionAnswer, char* const* argv) {
     if (answer == ':') return "option '" + typedName(optionAnswer) + "' needs a value";
     if (optionAnswer >= longNameBase) return "option '" + typedName(optionAnswer) + "' takes no value";
-    if (optionAnswer != 0) return "unknown option '-" + std::string(1, static_cast<char>(optionAnswer)) + "'";
+    if (optionAnswer != 0)
+        return "unknown option " + quotedNameAlways("-" + std::string(1, static_cast<char>(optionAnswer)));
     return unknownLongOption(argv[optind - 1]);
 }
 
 // The arguments left after the options: at most one FILE, and not beside
-// --lesson; nothing at all beside --list or --stats.
+// --lesson; nothing at all beside an action that prints and ends.
 void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
     if (operands.empty()) return;
-    if (operands.size() > 1 || line.action == CommandAction::List || line.action == CommandAction::Stats) {
-        line.error = "unexpected argument '" + std::string(operands.back()) + "'";
+    if (operands.size() > 1 || line.action != CommandAction::Drill) {
+        line.error = "unexpected argument " + quotedNameAlways(operands.back());
+        return;
+    }
+    if (line.nextLesson) {
+        line.error = "--next drills the course: give no FILE";
         return;
     }
     if (line.courseLesson) {
@@ -160,8 +221,22 @@ void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
 std::string mismatchedOptions(const CommandLine& line) {
     if (line.statsFormat && line.action != CommandAction::Stats) return "--format goes with --stats";
     if (line.seed && !line.weakKeys) return "--seed goes with --weak";
+    if (line.color && line.action != CommandAction::Stats) return "--color goes with --stats";
+    if (line.layout == allLayouts && line.action != CommandAction::Stats)
+        return "--layout=all goes with --stats; drill one layout, such as --layout=us";
+    if (line.action == CommandAction::Layouts || line.action == CommandAction::Settings) {
+        const char* name = line.action == CommandAction::Layouts ? "--layouts" : "--settings";
+        if (line.courseLesson || line.nextLesson || line.weakKeys || line.statsFormat)
+            return std::string(name) + " prints and exits: give it alone";
+    }
     if (line.action == CommandAction::Stats && line.courseLesson) return "give --stats or --lesson, not both";
     if (line.action == CommandAction::List && line.courseLesson) return "give --list or --lesson, not both";
+    if (line.nextLesson) {
+        if (line.courseLesson) return "give --next or --lesson, not both";
+        if (line.weakKeys) return "give --next or --weak, not both";
+        if (line.action == CommandAction::Stats) return "give --stats or --next, not both";
+        if (line.action == CommandAction::List) return "give --list or --next, not both";
+    }
     if (!line.weakKeys) return {};
     if (line.action == CommandAction::Stats) return "give --stats or --weak, not both";
     if (line.action == CommandAction::List) return "give --list or --weak, not both";
@@ -171,11 +246,14 @@ std::string mismatchedOptions(const CommandLine& line) {
 
 }  // namespace
 
+std::span<const OptionRow> commandLineOptions() { return optionTable; }
+
 CommandLine parseCommandLine(std::span<const std::string> arguments) {
     // getopt_long wants writable strings, so it works on copies.
     std::vector<std::string> texts{std::string(programName)};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(texts.size() + 1);
     for (std::string& text : texts) argv.push_back(text.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(texts.size());
@@ -222,8 +300,8 @@ std::string usageText() {
     std::string text =
         "Usage: keylark [OPTION]... [FILE]\n"
         "A line-at-a-time touch-typing drill for the text terminal.\n"
-        "Drills FILE, or a lesson of the bundled course with --lesson; with neither,\n"
-        "the lesson keylrk.dta found on the lesson drives a: to h:.\n"
+        "Drills FILE, or a lesson of the bundled course with --next or --lesson; with\n"
+        "none of them, the lesson keylrk.dta found on the lesson drives a: to h:.\n"
         "\n"
         "Options:\n";
     for (const OptionRow& row : optionTable) {
@@ -237,12 +315,15 @@ std::string usageText() {
         "\n"
         "Examples:\n"
         "  keylark                 the lesson keylrk.dta, as found on the drives\n"
+        "  keylark --next          go on with the course where you stand\n"
         "  keylark notes.txt       drill your own text file\n"
         "  keylark --list          show the lessons of the course\n"
         "  keylark --lesson=3      drill lesson 3 of the course\n"
         "  keylark -l alpha        drill the lesson whose name starts with alpha\n"
         "  keylark --stats         see how you are doing: speed, accuracy, weak keys\n"
         "  keylark --weak          drill the keys you miss most often\n"
+        "  keylark --layout='us(colemak)' --next\n"
+        "                          go on with the course of your own keyboard layout\n"
         "\n"
         "Keys: Enter ends a line, F1 pauses the clock, ESC ends the drill.\n";
     return text;

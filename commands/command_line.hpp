@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "progress/learning_path.hpp"
 #include "progress/run_export.hpp"
+#include "progress/settings_file.hpp"
 
 namespace keylark {
 
@@ -21,7 +23,12 @@ enum class CommandAction {
     Version,  // the name and version on standard output
     List,  // the lessons of the bundled course on standard output
     Stats,  // the progress report of the history on standard output
+    Layouts,  // the keyboard layouts of the system on standard output
+    Settings,  // the settings in effect and where each came from
 };
+
+// The --layout that, with --stats, reports the runs of every layout.
+inline constexpr std::string_view allLayouts = "all";
 
 struct CommandLine {
     CommandAction action = CommandAction::Drill;
@@ -30,6 +37,16 @@ struct CommandLine {
     // The lesson of the bundled course asked for with --lesson: a number or
     // the start of a lesson's name.
     std::optional<std::string> courseLesson;
+    // --next: the lesson of the course where the learner stands, the first
+    // one the history shows not passed.
+    bool nextLesson = false;
+    // --pass: what passes a lesson of the course, over the settings file's.
+    std::optional<PassRule> passRule;
+    // --layout: the keyboard layout, over the settings file's; "all" with
+    // --stats for the runs of every layout.
+    std::optional<std::string> layout;
+    // --color: color in the progress report, over the settings file's.
+    std::optional<ColorChoice> color;
     bool noBeep = false;
     // --no-record: this run is kept out of the history.
     bool noRecord = false;
@@ -46,6 +63,26 @@ struct CommandLine {
     std::string error;
     bool ok() const { return error.empty(); }
 };
+
+// One option: its names, whether it takes a value, its line of --help and
+// what it does to the command line. A value arrives only for an option that
+// takes one; a row that finds it wrong sets the command line's error. The
+// table of these rows is the one list of the options: --help and the shell's
+// completion are made from it, and a test holds the manual and the README to
+// it.
+struct OptionRow {
+    const char* longName;
+    char shortName;  // 0: the long name only
+    const char* valueName;  // nullptr: the option takes no value
+    const char* help;
+    void (*apply)(CommandLine& line, const char* value);
+    // The values the shell's completion offers, separated by blanks; nullptr:
+    // any value (the lessons of the course for --lesson).
+    const char* choices = nullptr;
+};
+
+// The options, in the order --help lists them.
+std::span<const OptionRow> commandLineOptions();
 
 // Reads the arguments after the program name. Options and FILE may come in
 // any order; "--" ends the options, so a FILE may begin with "-". Can be

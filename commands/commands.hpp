@@ -22,9 +22,10 @@ Answer runCommand(const CommandLine& line, World& world);
 // Writes the run the drill made a record of into the history, as the
 // terminal ended it: a run the drill made no record of, one that failed, or
 // one kept out of the history is not kept. A run the history cannot take is
-// one line on standard error and changes nothing else: the exit status
-// stays the run's own.
-Answer recordDrillRun(const DrillRun& drill, std::optional<RunRecord> record, TerminalEnding ending,
+// one line, on standard error and, for a run ended at the farewell screen,
+// among the lines after the final screen; it changes nothing else: the exit
+// status stays the run's own.
+Answer recordDrillRun(const DrillRun& drill, std::optional<RunToStore> record, TerminalEnding ending,
                       HistoryAccess& history);
 
 }  // namespace keylark

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/problem_line.hpp"
+
 namespace keylark {
 
 namespace {
@@ -30,12 +32,12 @@ std::string lessonName(std::string_view fileName, std::size_t expectedNumber, st
     wellFormed = wellFormed && std::all_of(number.begin(), number.end(), isDigit) &&
         std::all_of(name.begin(), name.end(), isNameCharacter);
     if (!wellFormed) {
-        error = "file name '" + std::string(fileName) +
-            "' is not NN-name.dta (a name of lower-case letters, digits and hyphens)";
+        error = "file name " + quotedNameAlways(fileName) +
+            " is not NN-name.dta (a name of lower-case letters, digits and hyphens)";
         return "";
     }
     if (number != twoDigits(expectedNumber)) {
-        error = "file name '" + std::string(fileName) + "' should be numbered " + twoDigits(expectedNumber);
+        error = "file name " + quotedNameAlways(fileName) + " should be numbered " + twoDigits(expectedNumber);
         return "";
     }
     return std::string(name);
@@ -132,10 +134,10 @@ const CourseLesson* findCourseLesson(const CourseIndex& index, std::string_view 
     }
     if (matches.size() == 1) return matches.front();
     if (matches.empty()) {
-        why = "no lesson name begins with '" + std::string(choice) + "'";
+        why = "no lesson name begins with " + quotedNameAlways(choice);
         return nullptr;
     }
-    why = "'" + std::string(choice) + "' begins the names of " + std::to_string(matches.size()) + " lessons:";
+    why = quotedNameAlways(choice) + " begins the names of " + std::to_string(matches.size()) + " lessons:";
     for (std::size_t i = 0; i < matches.size(); ++i) why += (i == 0 ? " " : ", ") + matches[i]->name;
     return nullptr;
 }

@@ -24,18 +24,20 @@ std::optional<std::string> smallFileText(Console& console, const std::string& pa
 
 // Every run as records, written as they are read, so that a long history
 // never sits whole in memory.
-Answer printRecords(World& world, ExportFormat format) {
+Answer printRecords(World& world, ExportFormat format, const LayoutFilter& layout) {
     std::string pending = exportStart(format);
     bool any = false;
     bool written = true;
-    const HistoryRead read = world.history.readEveryRun([&](const RunRow& run) {
-        pending += exportRecord(format, run, !any);
-        any = true;
-        if (pending.size() >= (64u << 10)) {
-            written = world.standardOutput.write(pending) && written;
-            pending.clear();
-        }
-    });
+    const HistoryRead read = world.history.readEveryRun(
+        [&](const StoredRun& run) {
+            pending += exportRecord(format, run, !any);
+            any = true;
+            if (pending.size() >= (64u << 10)) {
+                written = world.standardOutput.write(pending) && written;
+                pending.clear();
+            }
+        },
+        layout);
     if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
     pending += exportEnd(format, any);
     return printing("", world.standardOutput.write(pending) && written ? 0 : 1);
@@ -43,7 +45,7 @@ Answer printRecords(World& world, ExportFormat format) {
 
 // The history's problem when it has no place, as the commands say it.
 Answer noPlace(const World& world) {
-    return printing(problemLine(std::string(noPlaceLead) + world.history.noPlace), 1);
+    return printing(problemLine("the history has no place: " + world.history.noPlace), 1);
 }
 
 }  // namespace
@@ -63,18 +65,23 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings) {
     const std::string_view term = surroundings.term != nullptr ? surroundings.term : "";
     const bool capable = surroundings.terminal && !term.empty() && term != "dumb";
     const bool noColor = surroundings.noColor != nullptr && surroundings.noColor[0] != '\0';
-    style.color = capable && !noColor;
+    // Colour only where the terminal type shows eight colours or more
+    // (vt100 shows none); a world that cannot tell goes by the type alone.
+    style.color = capable && !noColor && (!surroundings.terminalColors || surroundings.terminalColors() >= 8);
     style.utf8 = capable && surroundings.utf8Locale;
     return style;
 }
 
-Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format) {
+Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format, const CoursePath* course,
+                  const std::optional<KeyboardLayout>& keyboard, const LayoutFilter& layout) {
     if (!world.history.noPlace.empty()) return noPlace(world);
     Answer answer;
     if (format) {
-        answer = printRecords(world, *format);
+        answer = printRecords(world, *format, layout);
     } else {
-        const HistoryReport read = world.history.readReport(world.today);
+        HistoryReport read = world.history.readReport(world.today, layout);
+        if (course && course->courseProblem.empty()) read.report.course = course->progress;
+        read.report.keyboard = keyboard;
         if (read.status == HistoryStatus::Damaged) return printing(problemLine(read.error), 1);
         const std::string text = read.status == HistoryStatus::Empty ? std::string(emptyHistoryText) + "\n"
                                                                      : reportText(read.report, style);
@@ -90,6 +97,10 @@ Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFo
 
 Answer printStats(World& world, std::optional<ExportFormat> format) {
     return printStats(world, reportStyleFor(world.output), format);
+}
+
+Answer printStats(World& world, const CoursePath& course) {
+    return printStats(world, reportStyleFor(world.output), std::nullopt, &course);
 }
 
 std::vector<std::string> weakLessonWords(World& world) {
@@ -112,9 +123,10 @@ std::vector<std::string> weakLessonWords(World& world) {
     return sentenceWords(text);
 }
 
-WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed) {
+WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed,
+                              const std::string& layout) {
     WeakLessonPlan plan;
-    const HistoryKeys history = world.history.readRecentKeys();
+    const HistoryKeys history = world.history.readRecentKeys(layout);
     if (history.status == HistoryStatus::Damaged) {
         plan.standardError = problemLine(history.error);
         plan.exitStatus = 1;
@@ -138,7 +150,8 @@ WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& word
     const std::string path = world.host.writeNewFile(world.temporaryFolder + "/keylark-weak-XXXXXX.dta", 4, lesson,
                                                      problem);
     if (path.empty()) {
-        plan.standardError = problemLine("cannot write the weak-key lesson in " + world.temporaryFolder, problem);
+        plan.standardError = problemLine("cannot write the weak-key lesson in " + quotedName(world.temporaryFolder),
+                                         problem);
         plan.exitStatus = 1;
         return plan;
     }
@@ -146,14 +159,14 @@ WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& word
     return plan;
 }
 
-WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed) {
+WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed, const std::string& layout) {
     if (!world.history.noPlace.empty()) {
         WeakLessonPlan plan;
         plan.standardError = noPlace(world).standardError;
         plan.exitStatus = 1;
         return plan;
     }
-    return planWeakLesson(world, weakLessonWords(world), seed);
+    return planWeakLesson(world, weakLessonWords(world), seed, layout);
 }
 
 }  // namespace keylark

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/answer.hpp"
+#include "commands/launch.hpp"
 #include "commands/world.hpp"
 #include "progress/report_text.hpp"
 #include "progress/run_export.hpp"
@@ -28,9 +29,16 @@ ReportStyle reportStyleFor(const OutputSurroundings& surroundings);
 // or missing history is one friendly line (or, as records, none) and status
 // 0; a history that cannot be read, or a report that cannot be written, is
 // one line on standard error and status 1.
-Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format);
+// The report lists every lesson of the course with its pass mark when the
+// course could be read.
+// The report's keyboard is the one given, else the US keyboard.
+Answer printStats(World& world, const ReportStyle& style, std::optional<ExportFormat> format,
+                  const CoursePath* course = nullptr, const std::optional<KeyboardLayout>& keyboard = std::nullopt,
+                  const LayoutFilter& layout = std::string(defaultLayout));
 // The same in the style the world's standard output calls for.
 Answer printStats(World& world, std::optional<ExportFormat> format);
+// The report in that style, with the course.
+Answer printStats(World& world, const CoursePath& course);
 
 // The words a weak-key lesson is made of: those of the world's word list,
 // else those of the sentences (sentenceWords) of the bundled course's lesson
@@ -51,8 +59,11 @@ struct WeakLessonPlan {
 // The plan from the world's history and these words, the lesson written in
 // its temporary folder. The seed defaults to the number of runs recorded, so
 // that each new run brings new words.
-WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed);
+// The keys are those of the runs on the layout given.
+WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed,
+                              const std::string& layout = std::string(defaultLayout));
 // The same with the words of weakLessonWords.
-WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed);
+WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed,
+                              const std::string& layout = std::string(defaultLayout));
 
 }  // namespace keylark

@@ -27,7 +27,7 @@ struct FunctionKeys {
 // The most typed input the console holds at a time, in bytes. The rest waits
 // in the terminal, whose full buffer then holds the writer back: a paste far
 // larger than this costs the program no more memory.
-inline constexpr std::size_t inputHeldLimit = 64 * 1024;
+inline constexpr std::size_t inputHeldLimit = std::size_t{64} * 1024;
 
 struct Console {
     // A devices record with a member missing is refused here.

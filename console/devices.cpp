@@ -8,64 +8,71 @@ namespace keylark {
 
 namespace {
 
-// Throws when a member is empty, naming it.
-template <typename Member>
-void require(const Member& member, const char* name) {
-    if (!member) throw std::logic_error(std::string("the devices record has no ") + name);
+// Hands every member of the terminal part, then of the other parts, with
+// its name to visit: the one list of the record's members.
+template <typename Terminal, typename Visit>
+void forEachTerminalMember(Terminal& terminal, Visit&& visit) {
+    visit(terminal.drawRun, "terminal.drawRun");
+    visit(terminal.placeCursor, "terminal.placeCursor");
+    visit(terminal.flush, "terminal.flush");
+    visit(terminal.ringBell, "terminal.ringBell");
+    visit(terminal.useRows, "terminal.useRows");
 }
 
-// Fills member with a procedure that throws, naming it.
-template <typename Result, typename... Arguments>
-void refuseCalls(std::function<Result(Arguments...)>& member, const char* name) {
-    member = [name](Arguments...) -> Result {
-        throw std::logic_error(std::string("the devices have no ") + name + " before the terminal is open");
-    };
+template <typename Record, typename Visit>
+void forEachMemberButFiles(Record& devices, Visit&& visit) {
+    forEachTerminalMember(devices.terminal, visit);
+    visit(devices.keys.readInput, "keys.readInput");
+    visit(devices.keys.waitForInput, "keys.waitForInput");
+    visit(devices.keys.waitForTime, "keys.waitForTime");
+    visit(devices.keys.keyStrings, "keys.keyStrings");
+    visit(devices.clock.localTime, "clock.localTime");
+    visit(devices.clock.monotonicMicros, "clock.monotonicMicros");
+    visit(devices.tone.available, "tone.available");
+    visit(devices.tone.startTone, "tone.startTone");
+    visit(devices.tone.stopTone, "tone.stopTone");
 }
+
+template <typename Files, typename Visit>
+void forEachFilesMember(Files& files, Visit&& visit) {
+    visit(files.openFile, "files.openFile");
+    visit(files.openPath, "files.openPath");
+    visit(files.readFile, "files.readFile");
+    visit(files.seekFile, "files.seekFile");
+    visit(files.closeFile, "files.closeFile");
+    visit(files.fileIdentity, "files.fileIdentity");
+}
+
+// Throws when a member is empty, naming it.
+struct Require {
+    template <typename Member>
+    void operator()(const Member& member, const char* name) const {
+        if (!member) throw std::logic_error(std::string("the devices record has no ") + name);
+    }
+};
+
+// Fills a member with a procedure that throws, naming it.
+struct RefuseCalls {
+    template <typename Result, typename... Arguments>
+    void operator()(std::function<Result(Arguments...)>& member, const char* name) const {
+        member = [name](Arguments...) -> Result {
+            throw std::logic_error(std::string("the devices have no ") + name + " before the terminal is open");
+        };
+    }
+};
 
 }  // namespace
 
-void requireComplete(const TerminalDevice& terminal) {
-    require(terminal.drawRun, "terminal.drawRun");
-    require(terminal.placeCursor, "terminal.placeCursor");
-    require(terminal.flush, "terminal.flush");
-    require(terminal.ringBell, "terminal.ringBell");
-    require(terminal.useRows, "terminal.useRows");
-}
+void requireComplete(const TerminalDevice& terminal) { forEachTerminalMember(terminal, Require{}); }
 
 void requireComplete(const Devices& devices) {
-    requireComplete(devices.terminal);
-    require(devices.keys.readInput, "keys.readInput");
-    require(devices.keys.waitForInput, "keys.waitForInput");
-    require(devices.keys.waitForTime, "keys.waitForTime");
-    require(devices.keys.keyStrings, "keys.keyStrings");
-    require(devices.clock.localTime, "clock.localTime");
-    require(devices.clock.monotonicMicros, "clock.monotonicMicros");
-    require(devices.tone.available, "tone.available");
-    require(devices.tone.startTone, "tone.startTone");
-    require(devices.tone.stopTone, "tone.stopTone");
-    require(devices.files.openFile, "files.openFile");
-    require(devices.files.openPath, "files.openPath");
-    require(devices.files.readFile, "files.readFile");
-    require(devices.files.closeFile, "files.closeFile");
-    require(devices.files.fileIdentity, "files.fileIdentity");
+    forEachMemberButFiles(devices, Require{});
+    forEachFilesMember(devices.files, Require{});
 }
 
 Devices filesOnlyDevices(FilesDevice files) {
     Devices devices;
-    refuseCalls(devices.terminal.drawRun, "terminal.drawRun");
-    refuseCalls(devices.terminal.placeCursor, "terminal.placeCursor");
-    refuseCalls(devices.terminal.flush, "terminal.flush");
-    refuseCalls(devices.terminal.ringBell, "terminal.ringBell");
-    refuseCalls(devices.terminal.useRows, "terminal.useRows");
-    refuseCalls(devices.keys.readInput, "keys.readInput");
-    refuseCalls(devices.keys.waitForInput, "keys.waitForInput");
-    refuseCalls(devices.keys.waitForTime, "keys.waitForTime");
-    refuseCalls(devices.keys.keyStrings, "keys.keyStrings");
-    refuseCalls(devices.clock.localTime, "clock.localTime");
-    refuseCalls(devices.clock.monotonicMicros, "clock.monotonicMicros");
-    refuseCalls(devices.tone.available, "tone.available");
-    refuseCalls(devices.tone.startTone, "tone.startTone");
-    refuseCalls(devices.tone.stopTone, "tone.stopTone");
+    forEachMemberButFiles(devices, RefuseCalls{});
     devices.files = std::move(files);
     return devices;
 }

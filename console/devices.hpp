@@ -1,16 +1,16 @@
-// Everything keylark needs from the world outside the program, as one record
-// of procedures in five parts: the terminal (cells, cursor, bell), the keys
-// (bytes typed, the wait for them, the terminal's key strings), the clocks,
-// the tone output and the lesson files. The real platform, which
-// main.cpp starts, fills it for the user's terminal; tests fill it with the
-// fakes of tests/fakes.
+// The devices record: everything keylark needs from the world outside the
+// program, as one record of procedures in five parts: the terminal (cells,
+// cursor, bell), the keys (bytes typed, the wait for them, the terminal's key
+// strings), the clocks, the tone output and the lesson files. The terminal
+// session of platform/, which main.cpp starts, fills it for the user's
+// terminal; tests fill it with the fakes of tests/fakes.
 //
-// The parts carry out and report; they decide nothing. The platform sends
-// the cells it is given without keeping a copy, says whether a tone device
-// is open without choosing a stand-in, and reports that the terminal must be
-// painted again without painting it. The console decides: what the terminal
-// shows (its ShownScreen), when the bell stands in for a beep, how bytes
-// become keys.
+// The parts carry out and report; they decide nothing. The terminal session
+// sends the cells it is given without keeping a copy, says whether a tone
+// device is open without choosing a stand-in, and reports that the terminal
+// must be painted again without painting it. The console decides: what the
+// terminal shows (its ShownScreen), when the bell stands in for a beep, how
+// bytes become keys.
 //
 // Every member is required. The console checks the record when it is made
 // (requireComplete); a record with a member missing is a programming error.
@@ -56,7 +56,7 @@ struct KeyString {
     std::uint8_t character = 0;  // a keypad key's: Enter 13, a digit or an operator; else 0
 };
 
-// Result of opening a lesson file: a handle of the platform's own, or the
+// Result of opening a lesson file: a handle of the files' own, or the
 // reason it failed, in the words the fatal stop shows ("File not found").
 struct FileOpenResult {
     int handle = -1;
@@ -76,13 +76,16 @@ struct FileReadResult {
 };
 
 // What tells one state of a file from another: the same file (device and
-// inode) of the same size, last changed at the same moment. A file that is
-// written to changes its modification time.
+// inode) of the same size, modified and changed at the same moments. The
+// modification time can be put back by anyone who writes the file; the
+// change time (of its data or of its inode) moves with every write and with
+// every setting of the times, and no one can put it back.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modifiedNanos = 0;
+    std::int64_t changedNanos = 0;
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
@@ -91,7 +94,7 @@ struct FileIdentity {
 // and must be painted again from the screen model.
 enum class WaitResult { Unchanged, RepaintNeeded };
 
-// The terminal. What it shows is the console's record; the platform only
+// The terminal. What it shows is the console's record; the device only
 // remembers where it left the terminal's cursor and attributes, so that it
 // never sends them twice.
 struct TerminalDevice {
@@ -154,6 +157,9 @@ struct FilesDevice {
     // opening never blocks.
     std::function<FileOpenResult(std::string_view path)> openPath;
     std::function<FileReadResult(int handle, char* buffer, std::size_t capacity)> readFile;
+    // Moves the place of the next read to offset bytes from the start of the
+    // file; false when the file cannot be positioned.
+    std::function<bool(int handle, std::uint64_t offset)> seekFile;
     std::function<void(int handle)> closeFile;
     // The identity of an open file as it is now; none when the file system
     // cannot tell.
@@ -169,8 +175,8 @@ struct Devices {
 };
 
 // How a run on the terminal ended: the program returned, the terminal went
-// away, a terminate or hang-up signal came, or the run could not start or
-// go on (its reason already on standard error).
+// away, a signal from outside (terminate, hang-up, interrupt, quit) came, or
+// the run could not start or go on (its reason already on standard error).
 enum class TerminalEnding { Returned, LostTerminal, Signal, Failed };
 
 // Throws std::logic_error naming the first member left empty.

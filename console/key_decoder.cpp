@@ -10,15 +10,51 @@ namespace {
 // SS3 and CSI forms of F1-F4 (xterm, VT100, rxvt, PuTTY), the CSI forms of
 // F5-F10, both forms of the cursor keys, and the Linux console's F1-F5.
 const std::vector<KeyString>& alternateKeyStrings() {
+    // clang-format off
     static const std::vector<KeyString> alternates = {
-        {"\x1bOP", 59},        {"\x1bOQ", 60},     {"\x1bOR", 61},       {"\x1bOS", 62},       {"\x1b[11~", 59},
-        {"\x1b[12~", 60},      {"\x1b[13~", 61},   {"\x1b[14~", 62},     {"\x1b[P", 59},       {"\x1b[Q", 60},
-        {"\x1b[R", 61},        {"\x1b[S", 62},     {"\x1b[1P", 59},      {"\x1b[1Q", 60},      {"\x1b[1R", 61},
-        {"\x1b[1S", 62},       {"\x1b[15~", 63},   {"\x1b[17~", 64},     {"\x1b[18~", 65},     {"\x1b[19~", 66},
-        {"\x1b[20~", 67},      {"\x1b[21~", 68},   {"\x1b[A", scanUp},   {"\x1b[B", scanDown}, {"\x1b[D", scanLeft},
-        {"\x1b[C", scanRight}, {"\x1bOA", scanUp}, {"\x1bOB", scanDown}, {"\x1bOD", scanLeft}, {"\x1bOC", scanRight},
-        {"\x1b[[A", 59},       {"\x1b[[B", 60},    {"\x1b[[C", 61},      {"\x1b[[D", 62},      {"\x1b[[E", 63},
+        // SS3 F1-F4 (xterm, VT100, PuTTY)
+        {"\x1bOP", scanF1},
+        {"\x1bOQ", scanF1 + 1},
+        {"\x1bOR", scanF1 + 2},
+        {"\x1bOS", scanF1 + 3},
+        // CSI F1-F4 (rxvt, older xterm)
+        {"\x1b[11~", scanF1},
+        {"\x1b[12~", scanF1 + 1},
+        {"\x1b[13~", scanF1 + 2},
+        {"\x1b[14~", scanF1 + 3},
+        // CSI F1-F4 without and with a parameter
+        {"\x1b[P", scanF1},
+        {"\x1b[Q", scanF1 + 1},
+        {"\x1b[R", scanF1 + 2},
+        {"\x1b[S", scanF1 + 3},
+        {"\x1b[1P", scanF1},
+        {"\x1b[1Q", scanF1 + 1},
+        {"\x1b[1R", scanF1 + 2},
+        {"\x1b[1S", scanF1 + 3},
+        // CSI F5-F10
+        {"\x1b[15~", scanF1 + 4},
+        {"\x1b[17~", scanF1 + 5},
+        {"\x1b[18~", scanF1 + 6},
+        {"\x1b[19~", scanF1 + 7},
+        {"\x1b[20~", scanF1 + 8},
+        {"\x1b[21~", scanF1 + 9},
+        // the cursor keys, CSI and SS3
+        {"\x1b[A", scanUp},
+        {"\x1b[B", scanDown},
+        {"\x1b[D", scanLeft},
+        {"\x1b[C", scanRight},
+        {"\x1bOA", scanUp},
+        {"\x1bOB", scanDown},
+        {"\x1bOD", scanLeft},
+        {"\x1bOC", scanRight},
+        // the Linux console's F1-F5
+        {"\x1b[[A", scanF1},
+        {"\x1b[[B", scanF1 + 1},
+        {"\x1b[[C", scanF1 + 2},
+        {"\x1b[[D", scanF1 + 3},
+        {"\x1b[[E", scanF1 + 4},
     };
+    // clang-format on
     return alternates;
 }
 
@@ -51,7 +87,7 @@ KeyText tableKey(const KeyString& keyString) {
 }
 
 // The scan code given to every key the decoder does not know (Ctrl-F1,
-// Shift-Tab and the like): never 59, so no unknown key is taken for F1.
+// Home, Insert and the like): never scanF1, so no unknown key is taken for F1.
 constexpr std::uint8_t unknownScanCode = 0;
 // PC keyboards report Ctrl-@ (the NUL byte) as the key 0, 3.
 constexpr std::uint8_t scanNul = 3;

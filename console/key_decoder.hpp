@@ -34,6 +34,13 @@ inline constexpr std::uint8_t scanUp = 72;
 inline constexpr std::uint8_t scanDown = 80;
 inline constexpr std::uint8_t scanLeft = 75;
 inline constexpr std::uint8_t scanRight = 77;
+inline constexpr std::uint8_t scanHome = 71;
+inline constexpr std::uint8_t scanEnd = 79;
+inline constexpr std::uint8_t scanPageUp = 73;
+inline constexpr std::uint8_t scanPageDown = 81;
+inline constexpr std::uint8_t scanInsert = 82;
+inline constexpr std::uint8_t scanDelete = 83;
+inline constexpr std::uint8_t scanBegin = 76;  // the keypad's centre key without Num Lock
 
 // How long an unfinished escape sequence (or UTF-8 character) waits for its
 // next byte before it is given up; a lone ESC is delivered after this much

@@ -1,6 +1,127 @@
 #include "console/problem_line.hpp"
 
+#include <cstdint>
+
 namespace keylark {
+
+namespace {
+
+// Whether a printable ASCII character makes the shell take the name
+// otherwise than as it stands: at any place, at the start only (# and ~),
+// or as the whole name ({ and }).
+bool specialToShell(char c, std::size_t at, std::size_t size) {
+    switch (c) {
+    case '{':
+    case '}': return size == 1;
+    case '#':
+    case '~': return at == 0;
+    case ' ':
+    case '!':
+    case '"':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '[':
+    case '\\':
+    case '^':
+    case '`':
+    case '|': return true;
+    default: return false;
+    }
+}
+
+// Characters that mean the same inside double quotes as in C: a name of
+// these and single quotes goes in double quotes.
+bool sameInDoubleQuotes(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        std::string_view("%+,-./:]_ '").find(c) != std::string_view::npos;
+}
+
+// A byte written as the shell's $'...' writes it: a C escape letter where
+// there is one, else three octal digits.
+std::string escapedByte(std::uint8_t byte) {
+    switch (byte) {
+    case '\a': return "\\a";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '\v': return "\\v";
+    default: break;
+    }
+    std::string text = "\\";
+    text += static_cast<char>('0' + (byte >> 6));
+    text += static_cast<char>('0' + ((byte >> 3) & 7));
+    text += static_cast<char>('0' + (byte & 7));
+    return text;
+}
+
+std::string quoted(std::string_view name, bool always) {
+    bool special = name.empty() || always;
+    bool escapes = false;
+    bool singleQuote = false;
+    bool doubleQuotable = true;
+    for (std::size_t at = 0; at < name.size();) {
+        const auto byte = static_cast<std::uint8_t>(name[at]);
+        if (byte >= 0x80) {
+            const std::size_t length = printableUtf8Length(name, at);
+            escapes = escapes || length == 0;
+            doubleQuotable = false;
+            at += length == 0 ? 1 : length;
+            continue;
+        }
+        if (byte < 0x20 || byte == 0x7F) {
+            escapes = true;
+        } else {
+            special = special || specialToShell(name[at], at, name.size());
+            singleQuote = singleQuote || name[at] == '\'';
+            doubleQuotable = doubleQuotable && sameInDoubleQuotes(name[at]);
+        }
+        ++at;
+    }
+    if (!special && !escapes) return std::string(name);
+    if (singleQuote && doubleQuotable && !escapes) return "\"" + std::string(name) + "\"";
+
+    // Single quotes; each run of bytes to escape goes between '$' and ' as
+    // $'...', and a single quote is '\''.
+    std::string text = "'";
+    bool inEscapes = false;
+    for (std::size_t at = 0; at < name.size();) {
+        const auto byte = static_cast<std::uint8_t>(name[at]);
+        std::size_t length = 1;
+        bool escape = byte < 0x20 || byte == 0x7F;
+        if (byte >= 0x80) {
+            length = printableUtf8Length(name, at);
+            escape = length == 0;
+            if (escape) length = 1;
+        }
+        if (escape) {
+            if (!inEscapes) text += "'$'";
+            inEscapes = true;
+            text += escapedByte(byte);
+        } else if (name[at] == '\'') {
+            text += "'\\''";
+            inEscapes = false;
+        } else {
+            if (inEscapes) text += "''";
+            inEscapes = false;
+            text += name.substr(at, length);
+        }
+        at += length;
+    }
+    return text + "'";
+}
+
+}  // namespace
 
 std::string problemLine(std::string_view problem) {
     std::string line(programName);
@@ -13,5 +134,37 @@ std::string problemLine(std::string_view problem) {
 std::string problemLine(std::string_view what, std::string_view problem) {
     return problemLine(std::string(what) + ": " + std::string(problem));
 }
+
+std::size_t printableUtf8Length(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    const std::uint8_t lead = byte(at);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
+        code = code << 6 | (byte(at + i) & 0x3Fu);
+    }
+    const std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    if (code < 0xA0) return 0;  // the C1 controls
+    return length;
+}
+
+std::string quotedName(std::string_view name) { return quoted(name, false); }
+
+std::string quotedNameAlways(std::string_view name) { return quoted(name, true); }
 
 }  // namespace keylark

@@ -53,12 +53,12 @@ bool sendChangedRuns(int row, const Row& wanted, Row& shown, TerminalDevice& ter
 // The rows the terminal must show: 24 while row 25 is blank in the normal
 // colors, 7 on 0, else all 25.
 int rowsInUse(const TextScreen& screen) {
-    static const Row blankRow = [] {
+    static const Row rowOfBlanks = [] {
         Row row;
         row.fill(Cell{' ', 0x07});
         return row;
     }();
-    return sameRow(screen.cells[screenRows - 1], blankRow) ? screenRows - 1 : screenRows;
+    return sameRow(screen.cells[screenRows - 1], rowOfBlanks) ? screenRows - 1 : screenRows;
 }
 
 // Tells the terminal how many rows it must show, when that changes; a

@@ -73,7 +73,7 @@ void putCharacter(TextScreen& screen, std::uint8_t character) {
 
 // The fit rule: a text that needs more cells than remain on the row starts on
 // the next row, unless the print position is already at column 1.
-void fitText(TextScreen& screen, std::string_view text) {
+void applyFitRule(TextScreen& screen, std::string_view text) {
     int remaining = screenColumns + 1 - screen.column;
     if (screen.column != 1 && text.size() > static_cast<std::size_t>(remaining)) lineEnd(screen);
 }
@@ -123,7 +123,7 @@ void moveTo(TextScreen& screen, std::optional<int> row, std::optional<int> colum
 
 // Write the text as one item under the fit rule, then a line end if asked.
 void writeText(TextScreen& screen, std::string_view text, bool endOfLine) {
-    fitText(screen, text);
+    applyFitRule(screen, text);
     for (char character : text) putCharacter(screen, static_cast<std::uint8_t>(character));
     if (endOfLine) lineEnd(screen);
 }
@@ -138,7 +138,7 @@ void writeField(TextScreen& screen, std::string_view text, bool endOfLine) {
 // Write the text under the fit rule with every byte shown as its glyph, then
 // a line end if asked.
 void writeGlyphs(TextScreen& screen, std::string_view text, bool endOfLine) {
-    fitText(screen, text);
+    applyFitRule(screen, text);
     for (char character : text) putGlyph(screen, static_cast<std::uint8_t>(character));
     if (endOfLine) lineEnd(screen);
 }

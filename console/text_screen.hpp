@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/fatal_error.hpp"
@@ -65,6 +66,8 @@ void tabTo(TextScreen& screen, int column);
 void clearScreen(TextScreen& screen);
 // Blanks one row (1-25) in the current colors; the print position stays.
 void blankRow(TextScreen& screen, int row);
+// A run of count blanks, to be written as one item.
+inline std::string blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 int currentRow(const TextScreen& screen);
 // Column 1 of the next row, scrolling rows 1-24 from row 24 or 25.
 void lineEnd(TextScreen& screen);

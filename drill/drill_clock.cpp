@@ -73,7 +73,8 @@ void updateStatistics(Console& console, DrillState& state) {
         float hundredths = right * 100;
         state.accuracy = hundredths / state.keystrokes;
     }
-    writePanelField(console, state, PanelField::Accuracy, formatField(decimalTemplate, state.accuracy));
+    writePanelField(console, state.panelWidths, state.colors, PanelField::Accuracy,
+                    formatField(decimalTemplate, state.accuracy));
 
     ClockTime& now = state.now;
     const ClockTime& start = state.start;
@@ -96,7 +97,8 @@ void updateStatistics(Console& console, DrillState& state) {
     state.elapsedSeconds = hours * 3600 + state.elapsedSeconds;
     state.elapsedMinutes = state.elapsedSeconds / 60;
     if (state.elapsedMinutes != 0) state.wordsPerMinute = state.words / state.elapsedMinutes;
-    writePanelField(console, state, PanelField::WordsPerMinute, wordsPerMinuteText(state.wordsPerMinute));
+    writePanelField(console, state.panelWidths, state.colors, PanelField::WordsPerMinute,
+                    wordsPerMinuteText(state.wordsPerMinute));
 
     showMinutes(console, state);
 }

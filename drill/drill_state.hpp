@@ -25,10 +25,9 @@ inline constexpr PanelWidths startingPanelWidths{6, 6, 6, 6};
 
 inline constexpr std::size_t longestLessonLine = 255;
 
-// How the lines of a file end, as decided for it in a given state. A file
-// without carriage returns is read through to learn so; the decision is kept
-// while the file stays as it was, so that the reopen at its end need not read
-// it through again.
+// How the lines of a file end, as decided for it in a given state. The
+// decision is kept while the file stays as it was, so that the reopen at its
+// end need not look again.
 struct LineEndDecision {
     FileIdentity file;
     bool lineFeedEnds = false;
@@ -47,6 +46,20 @@ struct LessonReader {
     bool afterLineFeed = false;  // the last byte taken was a line feed of the line
     bool lineSinceOpen = false;  // a non-empty line was delivered since the last open
     std::optional<LineEndDecision> lineEnds;  // kept across closes and reopens
+};
+
+// Where the lesson comes from: the lesson table's names searched on the
+// drives, or a file chosen by its path; and the open file.
+struct LessonSource {
+    std::array<std::string, 2> names{"keylrk.dta  ", ""};
+    int lastIndex = 0;
+    // Where each name was found ("c:keylrk.dta  "); empty when it was not.
+    std::array<std::string, 2> paths;
+    // A file chosen by its host path, drilled instead of searching the
+    // table's names on the drives.
+    std::optional<std::string> chosenPath;
+    bool missing = false;
+    LessonReader reader;
 };
 
 // Fixed at build time, but for errorBeepOff, which the command line's
@@ -82,6 +95,17 @@ constexpr DrillColors drillColors(const DrillSettings& s) {
     };
 }
 
+// The fixed settings are known when the program is built, and so are their
+// five pairs: white on black, black on white, bright white, and the two
+// blinking ones; other settings move every pair with them.
+static_assert(drillColors(drillSettings).normalColors == ColorPair{7, 0});
+static_assert(drillColors(drillSettings).reverseColors == ColorPair{0, 7});
+static_assert(drillColors(drillSettings).brightColors == ColorPair{15, 0});
+static_assert(drillColors(drillSettings).blinkingReverseColors == ColorPair{16, 7});
+static_assert(drillColors(drillSettings).blinkingBrightColors == ColorPair{31, 0});
+static_assert(drillColors({2, 1, 8, 16}).blinkingBrightColors == ColorPair{26, 1});
+static_assert(drillColors({2, 1, 8, 16}).blinkingReverseColors == ColorPair{17, 2});
+
 // Fixed texts used by several parts of the drill.
 inline constexpr std::string_view enterGlyph = "\x11\xC4\xD9";
 inline constexpr std::string_view escText = "ESC";
@@ -115,15 +139,7 @@ struct DrillState {
     int promptRow = 0;
     PanelWidths panelWidths = startingPanelWidths;
 
-    // Lesson file.
-    std::array<std::string, 2> lessonNames{"keylrk.dta  ", ""};
-    int lastLessonIndex = 0;
-    std::array<std::string, 2> lessonPaths;
-    // A file chosen by its host path, drilled instead of searching the
-    // table's names on the drives.
-    std::optional<std::string> chosenLessonPath;
-    bool lessonMissing = false;
-    LessonReader lesson;
+    LessonSource lesson;
 
     // The line being drilled.
     std::string currentLine;

@@ -16,18 +16,21 @@ namespace {
 // by ESC (QuitRequest), the missing-lesson report or a fatal error.
 [[noreturn]] void runDrill(Console& console, DrillState& state) {
     drawStartUpScreen(console, state);
-    findLessonFiles(console, state);
+    findLessonFiles(console, state.lesson);
     writeText(console.screen, "", true);
     writeText(console.screen, "", true);
     beginPrompt(console, state);
+    // The lesson is named for the history before the drill clock starts, so
+    // that its reading is no part of the drilling time; it reads little even
+    // of a file of gigabytes.
+    state.runLog.record.lessonHash = lessonFileHash(console, state.lesson);
     state.drillStarted = true;
     drawInstruction(console, state);
     startDrillClock(console, state);
     logDrillStart(state.runLog, console.devices.clock.localTime(), console.devices.clock.monotonicMicros());
     showStart(console, state);
-    openLessonFile(console, state);
-    state.runLog.record.lessonHash = lessonFileHash(console, state);
-    for (;;) drillLine(console, state, nextLessonLine(console, state));
+    openLessonFile(console, state.lesson);
+    for (;;) drillLine(console, state, nextLessonLine(console, state.lesson));
 }
 
 void nameLesson(RunLog& log, const LessonIdentity& lesson) {
@@ -36,16 +39,16 @@ void nameLesson(RunLog& log, const LessonIdentity& lesson) {
     log.record.lessonName = lesson.name;
 }
 
-// What the history keeps of the run as it ends now; none when no key was
-// judged or the fatal stop ended it. The counters are the panel's; the
+// What the history keeps of the run as it ends now, with its ending: the
+// farewell, or the fatal stop; none when no key was judged. The counters are the panel's; the
 // accuracy and the words per minute are the values it last showed (a words
 // per minute of 10,000 or more at its true figure, not the 9999.99 shown),
 // and until the first line ends it shows the start-up screen's 100.00 %.
-std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) {
+std::optional<RunToStore> recordOfRun(Console& console, const DrillState& state) {
     const RunLog& log = state.runLog;
-    if (!log.began || log.failed || state.keystrokes == 0) return std::nullopt;
-    RunRecord record = log.record;
-    record.ending = RunEnding::Farewell;
+    if (!log.began || state.keystrokes == 0) return std::nullopt;
+    RunToStore record = log.record;
+    record.ending = log.failed ? RunEnding::Fatal : RunEnding::Farewell;
     record.endedAt = console.devices.clock.localTime();
     record.drillSeconds = static_cast<double>(drillMicros(log, console.devices.clock.monotonicMicros())) / 1e6;
     record.keystrokes = static_cast<std::int64_t>(state.keystrokes);
@@ -58,17 +61,17 @@ std::optional<RunRecord> recordOfRun(Console& console, const DrillState& state) 
 }  // namespace
 
 int runKeylark(Devices& devices, const DrillSettings& settings, const std::optional<std::string>& lessonPath) {
-    std::optional<RunRecord> record;
+    std::optional<RunToStore> record;
     return runKeylark(devices, settings, lessonPath, lessonIdentity(lessonPath), record);
 }
 
 int runKeylark(Devices& devices, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
-               const LessonIdentity& lesson, std::optional<RunRecord>& record) {
+               const LessonIdentity& lesson, std::optional<RunToStore>& record) {
     Console console(devices);
     DrillState state;
     state.settings = settings;
     state.colors = drillColors(settings);
-    state.chosenLessonPath = lessonPath;
+    state.lesson.chosenPath = lessonPath;
     nameLesson(state.runLog, lesson);
     try {
         try {
@@ -87,6 +90,7 @@ int runKeylark(Devices& devices, const DrillSettings& settings, const std::optio
             }
         } catch (const FatalError& error) {
             state.runLog.failed = true;
+            logDrillEnd(state.runLog, console.devices.clock.monotonicMicros());
             fatalStop(console, error.what());
         }
     } catch (const ProgramEnd& end) {

@@ -18,9 +18,9 @@ int runKeylark(Devices& devices, const DrillSettings& settings = drillSettings,
 // lesson under the given name, as control leaves the drill however it
 // leaves: an exception of the devices (the terminal gone, a signal) passes
 // on through with the record made. Its ending says farewell; the caller
-// knows better when the drill did not return. No record is made of a run
-// without a judged key, nor of one ended by the fatal stop.
+// knows better when the drill did not return. A run ended by the fatal stop
+// says so; no record is made of a run without a judged key.
 int runKeylark(Devices& devices, const DrillSettings& settings, const std::optional<std::string>& lessonPath,
-               const LessonIdentity& lesson, std::optional<RunRecord>& record);
+               const LessonIdentity& lesson, std::optional<RunToStore>& record);
 
 }  // namespace keylark

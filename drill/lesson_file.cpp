@@ -15,12 +15,13 @@ constexpr char driveLetters[] = "abcdefgh";
 
 // Reads once more from the file into the free end of the buffer; a read of
 // nothing means the data has ended. A failed read is a fatal error.
-void readMore(Console& console, LessonReader& reader) {
+FileReadResult readMore(Console& console, LessonReader& reader) {
     FileReadResult read = console.devices.files.readFile(reader.handle, reader.buffer.data() + reader.end,
                                                          reader.buffer.size() - reader.end);
     if (!read.ok()) throw FatalError(read.error);
     if (read.count == 0) reader.endOfData = true;
     reader.end += read.count;
+    return read;
 }
 
 // Closes the file if one is open and forgets everything read from it but the
@@ -40,13 +41,35 @@ std::optional<bool> carriageReturnFirst(const char* first, const char* last) {
     return *found == '\r';
 }
 
+// The look into the first lineEndProbeBytes of a file for its line ends.
+struct LineEndProbe {
+    std::uint64_t looked = 0;  // bytes of the file passed, holes included
+    std::optional<bool> carriageReturn;  // found a carriage return, or a Ctrl-Z first
+    bool decided(const LessonReader& reader) const {
+        return carriageReturn || reader.endOfData || looked >= lineEndProbeBytes;
+    }
+};
+
+// Reads once more into the buffer and looks at what came, as far as it lies
+// within the first lineEndProbeBytes of the file.
+void probeMore(Console& console, LessonReader& reader, LineEndProbe& probe) {
+    std::size_t from = reader.end;
+    FileReadResult read = readMore(console, reader);
+    probe.looked += read.zerosSkipped;
+    std::uint64_t left = probe.looked < lineEndProbeBytes ? lineEndProbeBytes - probe.looked : 0;
+    std::size_t within = static_cast<std::size_t>(std::min<std::uint64_t>(read.count, left));
+    probe.carriageReturn = carriageReturnFirst(reader.buffer.data() + from, reader.buffer.data() + from + within);
+    probe.looked += read.count;
+}
+
 // Opens a file and decides how its lines end: a file without any carriage
-// return before its Ctrl-Z or its end is a Unix text file, whose lines end at
-// the line feed. A file unchanged since the reader last decided keeps that
-// decision. Otherwise the first buffer usually decides and stays as read;
-// when the file is longer than the buffer and it has not decided, the rest
-// is scanned and the file opened again at its first byte. open opens the file
-// through the console, by a name on a drive or by a host path.
+// return before its Ctrl-Z, its end or its first lineEndProbeBytes is a Unix
+// text file, whose lines end at the line feed. The bound keeps the opening
+// of a file of gigabytes as quick as that of a small one. A file unchanged
+// since the reader last decided keeps that decision. Otherwise the first
+// buffer usually decides and stays as read; when it does not, the file is
+// looked at on to the bound and opened again at its first byte. open opens
+// the file through the console, by a name on a drive or by a host path.
 using LessonOpener = std::function<FileOpenResult()>;
 FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOpener& open) {
     FileOpenResult opened = open();
@@ -59,38 +82,33 @@ FileOpenResult openReader(Console& console, LessonReader& reader, const LessonOp
         return opened;
     }
     reader.lineEnds.reset();
-    auto decide = [&](bool lineFeedEnds) {
-        reader.lineFeedEnds = lineFeedEnds;
-        if (identity) reader.lineEnds = LineEndDecision{*identity, lineFeedEnds};
+    LineEndProbe probe;
+    auto decide = [&] {
+        reader.lineFeedEnds = !probe.carriageReturn.value_or(false);
+        if (identity) reader.lineEnds = LineEndDecision{*identity, reader.lineFeedEnds};
     };
-    std::optional<bool> crFirst;
-    while (!crFirst && !reader.endOfData && reader.end < reader.buffer.size()) {
-        std::size_t scanned = reader.end;
-        readMore(console, reader);
-        crFirst = carriageReturnFirst(reader.buffer.data() + scanned, reader.buffer.data() + reader.end);
-    }
-    if (crFirst || reader.endOfData) {
-        decide(!crFirst.value_or(false));
+    while (!probe.decided(reader) && reader.end < reader.buffer.size()) probeMore(console, reader, probe);
+    if (probe.decided(reader)) {
+        decide();
         return opened;
     }
-    while (!crFirst && !reader.endOfData) {
+    while (!probe.decided(reader)) {
         reader.end = 0;
-        readMore(console, reader);
-        crFirst = carriageReturnFirst(reader.buffer.data(), reader.buffer.data() + reader.end);
+        probeMore(console, reader, probe);
     }
     closeReader(console, reader);
     opened = open();
     if (!opened.ok()) return opened;
     reader.handle = opened.handle;
-    decide(!crFirst.value_or(false));
+    decide();
     return opened;
 }
 
 // How the lesson is opened: the chosen file by its path, or the name found
 // on a drive by the search.
-LessonOpener lessonOpener(Console& console, const DrillState& state) {
-    if (state.chosenLessonPath) return [&] { return openConsolePath(console, *state.chosenLessonPath); };
-    const std::string& path = state.lessonPaths[0];
+LessonOpener lessonOpener(Console& console, const LessonSource& source) {
+    if (source.chosenPath) return [&] { return openConsolePath(console, *source.chosenPath); };
+    const std::string& path = source.paths[0];
     if (path.size() < 3 || path[1] != ':') throw FatalError("Bad file name");
     return [&] { return openConsoleFile(console, path[0], fileSystemName(std::string_view(path).substr(2))); };
 }
@@ -171,20 +189,81 @@ bool isLessonOnDrive(Console& console, char drive, std::string_view name) {
     return found;
 }
 
+// FNV-1a 64 over the bytes of a file as reads give them, holes as the zeros
+// they stand for, up to limit bytes; the hash after the first markAt bytes
+// is kept on the way.
+struct LessonHash {
+    std::uint64_t hash = fnvOffsetBasis;
+    std::uint64_t taken = 0;
+    std::uint64_t limit = 0;
+    std::uint64_t markAt = 0;  // 0: no mark
+    std::uint64_t marked = fnvOffsetBasis;
+};
+
+// Takes count bytes into the hash, zeros when bytes is null, up to the limit.
+void takeBytes(LessonHash& lesson, const char* bytes, std::uint64_t count) {
+    while (count > 0 && lesson.taken < lesson.limit) {
+        std::uint64_t step = std::min(count, lesson.limit - lesson.taken);
+        if (lesson.taken < lesson.markAt) step = std::min(step, lesson.markAt - lesson.taken);
+        if (bytes) {
+            lesson.hash = fnv1a64(std::string_view(bytes, static_cast<std::size_t>(step)), lesson.hash);
+            bytes += step;
+        } else {
+            lesson.hash = fnv1a64Zeros(step, lesson.hash);
+        }
+        lesson.taken += step;
+        count -= step;
+        if (lesson.taken == lesson.markAt) lesson.marked = lesson.hash;
+    }
+}
+
+enum class HashEnd { DataEnded, Limit, ReadFailed };
+
+// Hashes what the reads of an open file give from where it stands until the
+// limit is reached, the data ends or a read fails.
+HashEnd hashReads(Console& console, int handle, LessonHash& lesson) {
+    std::array<char, 4096> buffer;
+    while (lesson.taken < lesson.limit) {
+        FileReadResult read = console.devices.files.readFile(handle, buffer.data(), buffer.size());
+        if (!read.ok()) return HashEnd::ReadFailed;
+        takeBytes(lesson, nullptr, read.zerosSkipped);
+        if (read.count == 0) break;
+        takeBytes(lesson, buffer.data(), read.count);
+    }
+    return lesson.taken < lesson.limit ? HashEnd::DataEnded : HashEnd::Limit;
+}
+
+// The hash of a file too long to be hashed whole, from the hash of its first
+// part: on over its last part, then its size. A file whose size the file
+// system cannot tell, or that cannot be positioned, keeps the first part's.
+std::uint64_t hashOfEnds(Console& console, int handle, std::uint64_t firstPart) {
+    std::optional<FileIdentity> identity = console.devices.files.fileIdentity(handle);
+    if (!identity || identity->size < 2 * lessonHashPartBytes ||
+        !console.devices.files.seekFile(handle, identity->size - lessonHashPartBytes))
+        return firstPart;
+    LessonHash last;
+    last.hash = firstPart;
+    last.limit = lessonHashPartBytes;
+    if (hashReads(console, handle, last) == HashEnd::ReadFailed) return last.hash;
+    char size[8];
+    for (int i = 0; i < 8; ++i) size[i] = static_cast<char>(identity->size >> (8 * i) & 0xff);
+    return fnv1a64(std::string_view(size, sizeof size), last.hash);
+}
+
 // Writes the report for the names found on no drive and ends the program if
 // there is any; the screen is cleared once, before the first report line.
-void reportMissingFiles(Console& console, DrillState& state) {
-    for (int i = 0; i <= state.lastLessonIndex; ++i) {
-        if (!state.lessonPaths[i].empty()) continue;
-        if (!state.lessonMissing) {
-            state.lessonMissing = true;
+void reportMissingFiles(Console& console, LessonSource& source) {
+    for (int i = 0; i <= source.lastIndex; ++i) {
+        if (!source.paths[i].empty()) continue;
+        if (!source.missing) {
+            source.missing = true;
             clearScreen(console.screen);
         }
         writeText(console.screen, "*** CAN'T FIND ", false);
-        writeText(console.screen, state.lessonNames[i], false);
+        writeText(console.screen, source.names[i], false);
         writeText(console.screen, " FILE ***", true);
     }
-    if (!state.lessonMissing) return;
+    if (!source.missing) return;
     writeText(console.screen, "", true);
     writeText(console.screen, "*** CHANGE DISKETTES AND TRY AGAIN ***", true);
     endProgram(console);
@@ -218,26 +297,26 @@ LessonFileSurvey surveyLessonFile(Console& console, std::string_view path, std::
 // remembers the first drive on which each one holds a lesson. A file chosen
 // by its path is not searched for: it was surveyed before the screen was
 // drawn.
-void findLessonFiles(Console& console, DrillState& state) {
-    if (state.chosenLessonPath) return;
-    for (int i = 0; i <= state.lastLessonIndex; ++i) {
-        const std::string& entry = state.lessonNames[i];
-        state.lessonPaths[i].clear();
+void findLessonFiles(Console& console, LessonSource& source) {
+    if (source.chosenPath) return;
+    for (int i = 0; i <= source.lastIndex; ++i) {
+        const std::string& entry = source.names[i];
+        source.paths[i].clear();
         for (char drive : std::string_view(driveLetters)) {
             if (isLessonOnDrive(console, drive, fileSystemName(entry))) {
-                state.lessonPaths[i] = std::string(1, drive) + ":" + entry;
+                source.paths[i] = std::string(1, drive) + ":" + entry;
                 break;
             }
         }
     }
-    reportMissingFiles(console, state);
+    reportMissingFiles(console, source);
 }
 
 // Opens the chosen file, or else the path found for the first name, from its
 // first byte.
-void openLessonFile(Console& console, DrillState& state) {
-    closeLessonFile(console, state);
-    FileOpenResult opened = openReader(console, state.lesson, lessonOpener(console, state));
+void openLessonFile(Console& console, LessonSource& source) {
+    closeLessonFile(console, source);
+    FileOpenResult opened = openReader(console, source.reader, lessonOpener(console, source));
     if (!opened.ok()) throw FatalError(opened.error);
 }
 
@@ -245,13 +324,13 @@ void openLessonFile(Console& console, DrillState& state) {
 // A file that gives no line between its opening and its end has nothing to
 // drill any more (it was emptied or replaced after the search); it counts as
 // not found rather than being reopened for ever.
-std::string nextLessonLine(Console& console, DrillState& state) {
-    LessonReader& reader = state.lesson;
+std::string nextLessonLine(Console& console, LessonSource& source) {
+    LessonReader& reader = source.reader;
     for (;;) {
         if (isEndOfFile(console, reader)) {
             if (!reader.lineSinceOpen) throw FatalError("File not found");
-            closeLessonFile(console, state);
-            openLessonFile(console, state);
+            closeLessonFile(console, source);
+            openLessonFile(console, source);
             continue;
         }
         std::string line = readLine(console, reader);
@@ -261,20 +340,16 @@ std::string nextLessonLine(Console& console, DrillState& state) {
     }
 }
 
-void closeLessonFile(Console& console, DrillState& state) { closeReader(console, state.lesson); }
+void closeLessonFile(Console& console, LessonSource& source) { closeReader(console, source.reader); }
 
-std::uint64_t lessonFileHash(Console& console, const DrillState& state) {
-    std::uint64_t hash = fnvOffsetBasis;
-    FileOpenResult opened = lessonOpener(console, state)();
-    if (!opened.ok()) return hash;
-    std::array<char, 4096> buffer;
-    for (;;) {
-        FileReadResult read = console.devices.files.readFile(opened.handle, buffer.data(), buffer.size());
-        if (!read.ok()) break;
-        hash = fnv1a64Zeros(read.zerosSkipped, hash);
-        if (read.count == 0) break;
-        hash = fnv1a64(std::string_view(buffer.data(), read.count), hash);
-    }
+std::uint64_t lessonFileHash(Console& console, const LessonSource& source) {
+    FileOpenResult opened = lessonOpener(console, source)();
+    if (!opened.ok()) return fnvOffsetBasis;
+    LessonHash whole;
+    whole.limit = 2 * lessonHashPartBytes + 1;
+    whole.markAt = lessonHashPartBytes;
+    HashEnd end = hashReads(console, opened.handle, whole);
+    std::uint64_t hash = end == HashEnd::Limit ? hashOfEnds(console, opened.handle, whole.marked) : whole.hash;
     closeConsoleFile(console, opened.handle);
     return hash;
 }

@@ -65,7 +65,7 @@ void showLine(Console& console, DrillState& state) {
 
 // Rewrites one counter of the status panel in place.
 void writeCounter(Console& console, DrillState& state, PanelField field, float count) {
-    writePanelField(console, state, field, formatField(countTemplate, count));
+    writePanelField(console, state.panelWidths, state.colors, field, formatField(countTemplate, count));
 }
 
 // Judges one printable key against the expected character and shows the

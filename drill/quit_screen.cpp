@@ -11,9 +11,6 @@ namespace keylark {
 
 namespace {
 
-// A run of count blanks, written as one item.
-std::string blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
-
 // Ends the line count times, from wherever the print position stands.
 void emptyLines(TextScreen& screen, int count) {
     for (int line = 0; line < count; ++line) writeText(screen, "", true);
@@ -79,7 +76,7 @@ void drawSparkle(TextScreen& screen, const DrillState& state) {
 // through the key reader, and the driver starts this screen over.
 void runQuitScreen(Console& console, DrillState& state) {
     TextScreen& screen = console.screen;
-    closeLessonFile(console, state);
+    closeLessonFile(console, state.lesson);
     state.drillStarted = false;
 
     setColors(screen, state.colors.normalColors);

@@ -30,6 +30,10 @@ void logDrillEnd(RunLog& log, std::int64_t nowMicros) {
 }
 
 void logKey(RunLog& log, std::string_view expected, char typed) {
+    // The true counts, whole numbers whatever the panel's single precision
+    // makes of them.
+    log.record.keysTyped++;
+    if (expected != std::string_view(&typed, 1)) log.record.errorsJudged++;
     if (expected.size() != 1 || !isKeyCode(static_cast<unsigned char>(expected[0]))) return;
     char wanted = expected[0];
     KeyCount& count = keyCount(log.record, wanted);

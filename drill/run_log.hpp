@@ -26,9 +26,9 @@ struct LessonIdentity {
 LessonIdentity lessonIdentity(const std::optional<std::string>& lessonPath);
 
 struct RunLog {
-    RunRecord record;  // the lesson, the start, the per-key counts and lines so far
+    RunToStore record;  // the lesson, the start, the per-key counts and lines so far
     bool began = false;  // the drill clock has started
-    bool failed = false;  // the run ended in the fatal stop: nothing is kept of it
+    bool failed = false;  // the run ended in the fatal stop
     std::int64_t startMicros = 0;
     std::int64_t pausedMicros = 0;  // finished pauses
     std::int64_t pauseStartMicros = -1;  // a pause under way, else -1
@@ -45,7 +45,8 @@ void logDrillEnd(RunLog& log, std::int64_t nowMicros);
 
 // One key judged: expected is the lesson character at its place, empty past
 // the end of the line. Only characters 32-126 have counts of their own; a key
-// with nothing printable expected counts in the panel's figures alone.
+// with nothing printable expected counts in the true counts of keys and
+// errors alone (keysTyped, errorsJudged).
 void logKey(RunLog& log, std::string_view expected, char typed);
 // A line (or piece of one) ended by Enter.
 void logLine(RunLog& log);

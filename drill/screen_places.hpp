@@ -54,4 +54,9 @@ inline constexpr ScreenPlace wordsPerMinutePlace{panelBottomRow, 72};
 inline constexpr ScreenPlace clockPlace{panelTopRow, 37};
 inline constexpr ScreenPlace datePlace{panelBottomRow, 36};
 
+// The final screen, once the farewell screen has scrolled the panel to the
+// top: the panel on rows 1 and 2, blank rows below it, from this one on,
+// where anything written after the end goes.
+inline constexpr int belowFinalPanelRow = 3;
+
 }  // namespace keylark

@@ -18,11 +18,8 @@ constexpr std::string_view instructionText = "TYPE THE FOLLOWING LINE EXACTLY AS
 // Background notes, staccato, a sixty-fourth note long unless told otherwise.
 constexpr std::string_view soundMode = "mb ms l64";
 
-// A run of count blanks, written as one item.
-std::string blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
-
 // Blanks columns 1-79 of a row in normal colors and ends the line.
-void blankRow(TextScreen& screen, const DrillState& state, int row) {
+void writeBlankLine(TextScreen& screen, const DrillState& state, int row) {
     setColors(screen, state.colors.normalColors);
     moveTo(screen, row, 1);
     writeText(screen, blanks(79), true);
@@ -124,14 +121,14 @@ void beginPrompt(Console& console, DrillState& state) {
     state.promptRow = currentRow(screen);
     while (!waitForKey(console, state).isCharacter(enterCode)) {}
     // The key reader leaves its own colors and print position behind.
-    blankRow(screen, state, state.promptRow);
+    writeBlankLine(screen, state, state.promptRow);
 }
 
 // Blanks row 13 and writes the instruction above the place of the lesson
 // line; leaves the print position at row 13, column 1.
 void drawInstruction(Console& console, DrillState& state) {
     TextScreen& screen = console.screen;
-    blankRow(screen, state, belowInstructionRow);
+    writeBlankLine(screen, state, belowInstructionRow);
     moveTo(screen, instructionPlace);
     writeText(screen, instructionText, true);
 }

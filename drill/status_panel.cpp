@@ -24,13 +24,14 @@ constexpr float heldWordsPerMinute = 9999.99f;
 
 }  // namespace
 
-void writePanelField(Console& console, DrillState& state, PanelField field, std::string_view text) {
+void writePanelField(Console& console, PanelWidths& widths, const DrillColors& colors, PanelField field,
+                     std::string_view text) {
     TextScreen& screen = console.screen;
-    std::size_t& shownWidth = state.panelWidths[static_cast<std::size_t>(field)];
+    std::size_t& shownWidth = widths[static_cast<std::size_t>(field)];
     std::string shown(text);
     if (shown.size() < shownWidth) shown.resize(shownWidth, ' ');
     shownWidth = text.size();
-    setColors(screen, state.colors.reverseColors);
+    setColors(screen, colors.reverseColors);
     moveTo(screen, fieldPlace(field));
     writeField(screen, shown, true);
 }

@@ -14,7 +14,8 @@ namespace keylark {
 // Writes a field's text at its place in the panel's colors and ends the
 // line. The cells a wider text before it took beyond this one are blanked,
 // so that no digit of it is left standing.
-void writePanelField(Console& console, DrillState& state, PanelField field, std::string_view text);
+void writePanelField(Console& console, PanelWidths& widths, const DrillColors& colors, PanelField field,
+                     std::string_view text);
 
 // The text shown for a words per minute. Of 10,000 or more it reads
 // "%9999.99": the field starts in column 72, and a wider text would reach

@@ -1,9 +1,12 @@
 #include "history/history_query.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string_view>
+#include <variant>
 
+#include "console/problem_line.hpp"
 #include "history/history_store.hpp"
 #include "history/sqlite.hpp"
 #include "progress/calendar.hpp"
@@ -18,115 +21,151 @@ using sqlite::columnText;
 using sqlite::Database;
 using sqlite::Statement;
 
-// A query of SQL, with text parameters bound in order from 1.
-Statement query(Database& database, std::string_view sql, std::initializer_list<std::string> texts = {}) {
+// A query of SQL, with text parameters bound in order from 1, and the
+// layout filter as parameter 9 (?9), above any other. Every query of runs
+// covers only those of the filter's layout, or all of them when ?9 is NULL:
+// "(?9 IS NULL OR layout = ?9)".
+Statement query(Database& database, std::string_view sql, const LayoutFilter& layout,
+                std::initializer_list<std::string> texts = {}) {
     Statement statement = sqlite::prepare(database, sql);
     int index = 0;
     for (const std::string& text : texts) sqlite::bindText(statement, ++index, text);
+    if (layout && std::string_view(sql).find("?9") != std::string_view::npos) sqlite::bindText(statement, 9, *layout);
     return statement;
 }
 
-// The columns of a run, in RunRow's order.
-constexpr std::string_view runColumns =
-    "id, started_at, ended_at, local_day, started_unix, drill_seconds, ending, lesson_kind, lesson_number,"
-    " lesson_name, lesson_hash, lines, keystrokes, errors, accuracy, words_per_minute";
-
-RunRow runRow(const Statement& row) {
-    RunRow run;
-    run.id = columnInteger(row, 0);
-    run.startedAt = columnText(row, 1);
-    run.endedAt = columnText(row, 2);
-    run.localDay = columnText(row, 3);
-    run.startedUnix = columnInteger(row, 4);
-    run.drillSeconds = columnReal(row, 5);
-    run.ending = columnText(row, 6);
-    run.lessonKind = columnText(row, 7);
-    if (!columnIsNull(row, 8)) run.lessonNumber = columnInteger(row, 8);
-    run.lessonName = columnText(row, 9);
-    run.lessonHash = columnText(row, 10);
-    run.lines = columnInteger(row, 11);
-    run.keystrokes = columnInteger(row, 12);
-    run.errors = columnInteger(row, 13);
-    // Recorded from floats, so the doubles read back are those floats exactly.
-    run.accuracy = static_cast<float>(columnReal(row, 14));
-    run.wordsPerMinute = static_cast<float>(columnReal(row, 15));
+// A run from a select of runColumnList(), its columns in runColumns' order.
+StoredRun runOfRow(const Statement& row) {
+    struct Read {
+        const Statement& row;
+        StoredRun& run;
+        int index;
+        void operator()(std::int64_t StoredRun::*member) const { run.*member = columnInteger(row, index); }
+        void operator()(std::optional<std::int64_t> StoredRun::*member) const {
+            if (!columnIsNull(row, index)) run.*member = columnInteger(row, index);
+        }
+        void operator()(double StoredRun::*member) const { run.*member = columnReal(row, index); }
+        // Recorded from floats, so the doubles read back are those floats
+        // exactly.
+        void operator()(float StoredRun::*member) const { run.*member = static_cast<float>(columnReal(row, index)); }
+        void operator()(std::string StoredRun::*member) const { run.*member = columnText(row, index); }
+    };
+    StoredRun run;
+    int index = 0;
+    for (const RunColumn& column : runColumns) std::visit(Read{row, run, index++}, column.field);
     return run;
+}
+
+// A sum of counts, which SQLite adds up as TOTAL() in floating point so
+// that no history, however damaged, overflows it: as a whole number, held
+// within the range of one.
+std::int64_t countOf(const Statement& row, int index) {
+    const double total = columnReal(row, index);
+    if (!(total > -9.2e18)) return total < 0 ? std::numeric_limits<std::int64_t>::min() : 0;
+    if (total > 9.2e18) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(total);
 }
 
 // Whether a character code from the history is one the counts cover; others
 // (from a damaged or foreign history) are passed over.
 bool isKey(std::int64_t code) { return code >= firstKeyCode && code <= lastKeyCode; }
 
-// The runs the key counts are taken from: the last keyWindowRuns recorded.
-const std::string recentRuns = "SELECT id FROM runs ORDER BY id DESC LIMIT " + std::to_string(keyWindowRuns);
-
-void readKeyCounts(Database& database, KeyCounts& keys) {
-    Statement counts = query(database,
-                             "SELECT expected, SUM(asked), SUM(missed) FROM key_counts WHERE run_id IN (" + recentRuns +
-                                 ") GROUP BY expected");
+// The key counts and the confusions are of the runs of keyWindowRuns: the
+// last ?1 recorded.
+void readKeyCounts(Database& database, const LayoutFilter& layout, KeyCounts& keys) {
+    // expected, asked, missed
+    Statement counts = query(database, R"(
+        SELECT expected, TOTAL(asked), TOTAL(missed)
+        FROM key_counts
+        WHERE run_id IN (SELECT id FROM runs WHERE (?9 IS NULL OR layout = ?9)
+                         ORDER BY id DESC LIMIT ?1)
+        GROUP BY expected)",
+                             layout);
+    sqlite::bindInteger(counts, 1, keyWindowRuns);
     while (sqlite::step(counts)) {
         const std::int64_t code = columnInteger(counts, 0);
         if (!isKey(code)) continue;
-        keys[static_cast<std::size_t>(code - firstKeyCode)] = {columnInteger(counts, 1), columnInteger(counts, 2)};
+        keys[static_cast<std::size_t>(code - firstKeyCode)] = {countOf(counts, 1), countOf(counts, 2)};
     }
 }
 
 // The confusions of the recent runs, the most frequent first; limit 0 for all.
-std::vector<Confusion> readConfusions(Database& database, std::int64_t limit) {
-    Statement rows = query(database,
-                           "SELECT expected, typed, SUM(count) AS total FROM confusions WHERE run_id IN (" +
-                               recentRuns + ") GROUP BY expected, typed ORDER BY total DESC, expected, typed LIMIT ?1");
-    sqlite::bindInteger(rows, 1, limit > 0 ? limit : -1);
+std::vector<Confusion> readConfusions(Database& database, const LayoutFilter& layout, std::int64_t limit) {
+    // expected, typed, count
+    Statement rows = query(database, R"(
+        SELECT expected, typed, TOTAL(count) AS total
+        FROM confusions
+        WHERE run_id IN (SELECT id FROM runs WHERE (?9 IS NULL OR layout = ?9)
+                         ORDER BY id DESC LIMIT ?1)
+        GROUP BY expected, typed
+        ORDER BY total DESC, expected, typed
+        LIMIT ?2)",
+                           layout);
+    sqlite::bindInteger(rows, 1, keyWindowRuns);
+    sqlite::bindInteger(rows, 2, limit > 0 ? limit : -1);
     std::vector<Confusion> confusions;
     while (sqlite::step(rows)) {
         const std::int64_t expected = columnInteger(rows, 0);
         const std::int64_t typed = columnInteger(rows, 1);
         if (!isKey(expected) || !isKey(typed)) continue;
-        confusions.push_back({static_cast<char>(expected), static_cast<char>(typed), columnInteger(rows, 2)});
+        confusions.push_back({static_cast<char>(expected), static_cast<char>(typed), countOf(rows, 2)});
     }
     return confusions;
 }
 
-void readTotals(Database& database, ProgressReport& report) {
-    Statement totals = query(database,
-                             "SELECT COUNT(*), TOTAL(drill_seconds),"
-                             " COUNT(*) FILTER (WHERE local_day = ?1),"
-                             " TOTAL(drill_seconds) FILTER (WHERE local_day = ?1),"
-                             " COUNT(*) FILTER (WHERE local_day BETWEEN ?2 AND ?1),"
-                             " TOTAL(drill_seconds) FILTER (WHERE local_day BETWEEN ?2 AND ?1)"
-                             " FROM runs",
-                             {report.today, shiftedDay(report.today, -6)});
+void readTotals(Database& database, const LayoutFilter& layout, ProgressReport& report) {
+    // runs and drilling time: in all, today (?1), and this week (?2 to ?1)
+    Statement totals = query(database, R"(
+        SELECT COUNT(*), TOTAL(drill_seconds),
+               COUNT(*) FILTER (WHERE local_day = ?1),
+               TOTAL(drill_seconds) FILTER (WHERE local_day = ?1),
+               COUNT(*) FILTER (WHERE local_day BETWEEN ?2 AND ?1),
+               TOTAL(drill_seconds) FILTER (WHERE local_day BETWEEN ?2 AND ?1)
+        FROM runs
+        WHERE (?9 IS NULL OR layout = ?9))",
+                             layout, {report.today, shiftedDay(report.today, -6)});
     sqlite::step(totals);
     report.allTotals = {columnInteger(totals, 0), columnReal(totals, 1)};
     report.todayTotals = {columnInteger(totals, 2), columnReal(totals, 3)};
     report.weekTotals = {columnInteger(totals, 4), columnReal(totals, 5)};
 }
 
-// The runs whose speed and accuracy are figures: those that ended a line.
-// Before that the panel shows the start-up screen's 100.00 % and 0.00 wpm.
-constexpr std::string_view measured = "lines > 0";
-const std::string ifMeasured = " FILTER (WHERE " + std::string(measured) + ")";
-
-DayFigure bestFigure(Database& database, const std::string& column) {
-    Statement best = query(database,
-                           "SELECT " + column + ", local_day FROM runs WHERE " + std::string(measured) + " ORDER BY " +
-                               column + " DESC, id LIMIT 1");
+// The best words per minute and the best accuracy of the measured runs,
+// each with its day; the earlier run wins a tie.
+DayFigure bestFigure(Database& database, const LayoutFilter& layout, std::string_view sql) {
+    Statement best = query(database, sql, layout);
     if (!sqlite::step(best)) return {};
     return {static_cast<float>(columnReal(best, 0)), columnText(best, 1)};
 }
 
-// The best run of each course lesson: SQLite takes the other columns of a
-// MAX() group from the row that holds the maximum. Runs without a line ended
-// count among the lesson's runs but never as its best; a lesson with only
-// such runs has no best (its maximum is NULL).
-void readCourseBests(Database& database, ProgressReport& report) {
-    Statement bests = query(database,
-                            "SELECT lesson_number, lesson_name, COUNT(*),"
-                            " MAX(CASE WHEN " +
-                                std::string(measured) +
-                                " THEN words_per_minute END), accuracy,"
-                                " local_day FROM runs WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL"
-                                " GROUP BY lesson_number ORDER BY lesson_number");
+// value, local_day
+constexpr std::string_view bestWordsPerMinute = R"(
+    SELECT CAST(words_per_minute AS REAL) AS figure, local_day FROM runs
+    WHERE lines > 0  -- the rule of measured runs (progress/progress_report.hpp)
+      AND (?9 IS NULL OR layout = ?9)
+    ORDER BY figure DESC, id LIMIT 1)";
+constexpr std::string_view bestAccuracy = R"(
+    SELECT CAST(accuracy AS REAL) AS figure, local_day FROM runs
+    WHERE lines > 0  -- the rule of measured runs
+      AND (?9 IS NULL OR layout = ?9)
+    ORDER BY figure DESC, id LIMIT 1)";
+
+// The rule of a lesson's best run (progress/progress_report.hpp): SQLite
+// takes the other columns of a MAX() group from the row that holds the
+// maximum. A lesson with only unmeasured runs has no best (its maximum is
+// NULL).
+void readCourseBests(Database& database, const LayoutFilter& layout, ProgressReport& report) {
+    // lesson_number, lesson_name, runs, the best words per minute, and the
+    // accuracy and local_day of that same run
+    Statement bests = query(database, R"(
+        SELECT lesson_number, lesson_name, COUNT(*),
+               MAX(CASE WHEN lines > 0 THEN CAST(words_per_minute AS REAL) END),  -- measured runs only
+               accuracy, local_day
+        FROM runs
+        WHERE lesson_kind = ?1 AND lesson_number IS NOT NULL AND (?9 IS NULL OR layout = ?9)
+        GROUP BY lesson_number
+        ORDER BY lesson_number)",
+                            layout, {std::string(lessonKindName(LessonKind::Course))});
     while (sqlite::step(bests)) {
         LessonBest best;
         best.number = columnInteger(bests, 0);
@@ -142,29 +181,28 @@ void readCourseBests(Database& database, ProgressReport& report) {
     }
 }
 
-// A day's figures are those of its runs that ended a line, taken as one:
-// speed weighted by drilling time, accuracy by keystrokes, so that a day of
-// one run shows that run's own figures. A day without such a run has none
-// (NULL), though its runs and time count.
-void readDays(Database& database, ProgressReport& report) {
-    const std::string seconds = "TOTAL(drill_seconds)" + ifMeasured;
-    const std::string keystrokes = "TOTAL(keystrokes)" + ifMeasured;
-    Statement days = query(database,
-                           "SELECT local_day, COUNT(*), TOTAL(drill_seconds),"
-                           " CASE WHEN " +
-                               seconds +
-                               " > 0"
-                               "  THEN TOTAL(words_per_minute * drill_seconds)" +
-                               ifMeasured + " / " + seconds + "  ELSE AVG(words_per_minute)" + ifMeasured +
-                               " END,"
-                               " CASE WHEN " +
-                               keystrokes +
-                               " > 0"
-                               "  THEN TOTAL(accuracy * keystrokes)" +
-                               ifMeasured + " / " + keystrokes + "  ELSE AVG(accuracy)" + ifMeasured +
-                               " END"
-                               " FROM runs WHERE local_day BETWEEN ?1 AND ?2 GROUP BY local_day ORDER BY local_day",
-                           {shiftedDay(report.today, 1 - chartDays), report.today});
+// The rule of a day's figures (progress/progress_report.hpp): of its
+// measured runs taken as one, speed weighted by drilling time, accuracy by
+// keystrokes (the true count where the run has it); the plain average when
+// those weights are all 0; NULL for a day without a measured run, though its
+// runs and time count.
+void readDays(Database& database, const LayoutFilter& layout, ProgressReport& report) {
+    // local_day, runs, drilling time, words per minute, accuracy
+    Statement days = query(database, R"(
+        SELECT local_day, COUNT(*), TOTAL(drill_seconds),
+               CASE WHEN TOTAL(drill_seconds) FILTER (WHERE lines > 0) > 0
+                    THEN TOTAL(words_per_minute * drill_seconds) FILTER (WHERE lines > 0)
+                         / TOTAL(drill_seconds) FILTER (WHERE lines > 0)
+                    ELSE AVG(words_per_minute) FILTER (WHERE lines > 0) END,
+               CASE WHEN TOTAL(COALESCE(keys_typed, keystrokes)) FILTER (WHERE lines > 0) > 0
+                    THEN TOTAL(accuracy * COALESCE(keys_typed, keystrokes)) FILTER (WHERE lines > 0)
+                         / TOTAL(COALESCE(keys_typed, keystrokes)) FILTER (WHERE lines > 0)
+                    ELSE AVG(accuracy) FILTER (WHERE lines > 0) END
+        FROM runs
+        WHERE local_day BETWEEN ?1 AND ?2 AND (?9 IS NULL OR layout = ?9)
+        GROUP BY local_day
+        ORDER BY local_day)",
+                           layout, {shiftedDay(report.today, 1 - chartDays), report.today});
     const auto figure = [&](int column) {
         return columnIsNull(days, column) ? std::nullopt : std::optional<double>(columnReal(days, column));
     };
@@ -172,15 +210,15 @@ void readDays(Database& database, ProgressReport& report) {
         report.days.push_back({columnText(days, 0), columnInteger(days, 1), columnReal(days, 2), figure(3), figure(4)});
 }
 
-void readLastRuns(Database& database, ProgressReport& report) {
-    Statement runs = query(
-        database, "SELECT " + std::string(runColumns) + " FROM runs ORDER BY started_unix DESC, id DESC LIMIT ?1");
+// The last runs, and the latest measured run (the rule of measured runs).
+void readLastRuns(Database& database, const LayoutFilter& layout, ProgressReport& report) {
+    const std::string select = "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9)";
+    Statement runs = query(database, select + " ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT ?1", layout);
     sqlite::bindInteger(runs, 1, reportedRuns);
-    while (sqlite::step(runs)) report.lastRuns.push_back(runRow(runs));
-    Statement latest = query(database,
-                             "SELECT " + std::string(runColumns) + " FROM runs WHERE " + std::string(measured) +
-                                 " ORDER BY started_unix DESC, id DESC LIMIT 1");
-    if (sqlite::step(latest)) report.latestMeasured = runRow(latest);
+    while (sqlite::step(runs)) report.lastRuns.push_back(runOfRow(runs));
+    Statement latest = query(
+        database, select + " AND lines > 0 ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT 1", layout);
+    if (sqlite::step(latest)) report.latestMeasured = runOfRow(latest);
 }
 
 // Opens the history at path read-only and reads it with read, in one read
@@ -203,56 +241,106 @@ Outcome readHistory(const std::string& path, Read read) {
         if (sqlite::queryInteger(*history.database,
                                  "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"
                                  " AND name IN ('runs', 'key_counts', 'confusions')") != 3) {
-            outcome.error = path + ": tables of the history are missing";
+            outcome.error = quotedName(path) + ": tables of the history are missing";
             return outcome;
         }
         outcome.status = read(*history.database, outcome);
         outcome.error.clear();
     } catch (const sqlite::Error& error) {
-        outcome.error = path + ": " + error.what();
+        outcome.error = quotedName(path) + ": " + error.what();
     }
     return outcome;
 }
 
+// The course lessons' runs as the learning path takes them. Runs of one
+// lesson that drilled the same lines pass alike, so only the best accuracy
+// and speed of each such group are read: a few hundred rows for a history
+// of any length.
+void readCourseRunGroups(Database& database, const LayoutFilter& layout, std::vector<CourseRunGroup>& groups) {
+    // A text where a figure belongs (a hand-edited history) counts as 0,
+    // never above every number.
+    Statement rows = query(database, R"(
+SELECT lesson_number, lesson_name, lines, COUNT(*), MAX(CAST(accuracy AS REAL)), MAX(CAST(words_per_minute AS REAL))
+  FROM runs
+ WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL AND (?9 IS NULL OR layout = ?9)
+ GROUP BY lesson_number, lesson_name, lines)",
+                           layout);
+    while (sqlite::step(rows))
+        groups.push_back({columnInteger(rows, 0), columnText(rows, 1), columnInteger(rows, 2), columnInteger(rows, 3),
+                          static_cast<float>(columnReal(rows, 4)), static_cast<float>(columnReal(rows, 5))});
+}
+
 }  // namespace
 
-HistoryReport readProgressReport(const std::string& path, const std::string& today) {
+HistoryReport readProgressReport(const std::string& path, const std::string& today, const LayoutFilter& layout) {
     return readHistory<HistoryReport>(path, [&](Database& database, HistoryReport& read) {
         ProgressReport& report = read.report;
         report.today = today;
-        readTotals(database, report);
+        readTotals(database, layout, report);
         if (report.allTotals.runs == 0) return HistoryStatus::Empty;
-        report.bestWordsPerMinute = bestFigure(database, "words_per_minute");
-        report.bestAccuracy = bestFigure(database, "accuracy");
-        readCourseBests(database, report);
-        readDays(database, report);
+        report.bestWordsPerMinute = bestFigure(database, layout, bestWordsPerMinute);
+        report.bestAccuracy = bestFigure(database, layout, bestAccuracy);
+        readCourseBests(database, layout, report);
+        readDays(database, layout, report);
         report.keyRuns = std::min<std::int64_t>(report.allTotals.runs, keyWindowRuns);
-        readKeyCounts(database, report.keys);
-        report.confusions = readConfusions(database, reportedConfusions);
-        readLastRuns(database, report);
+        readKeyCounts(database, layout, report.keys);
+        report.confusions = readConfusions(database, layout, reportedConfusions);
+        readLastRuns(database, layout, report);
         return HistoryStatus::Read;
     });
 }
 
-HistoryRead readEveryRun(const std::string& path, const std::function<void(const RunRow&)>& each) {
+HistoryRead readEveryRun(const std::string& path, const std::function<void(const StoredRun&)>& each,
+                         const LayoutFilter& layout) {
     return readHistory<HistoryRead>(path, [&](Database& database, HistoryRead&) {
-        Statement runs = query(database, "SELECT " + std::string(runColumns) + " FROM runs ORDER BY id");
+        Statement runs = query(
+            database, "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9) ORDER BY id", layout);
         HistoryStatus status = HistoryStatus::Empty;
         while (sqlite::step(runs)) {
-            each(runRow(runs));
+            each(runOfRow(runs));
             status = HistoryStatus::Read;
         }
         return status;
     });
 }
 
-HistoryKeys readRecentKeys(const std::string& path) {
+HistoryKeys readRecentKeys(const std::string& path, const LayoutFilter& layout) {
     return readHistory<HistoryKeys>(path, [&](Database& database, HistoryKeys& read) {
-        read.runs = sqlite::queryInteger(database, "SELECT COUNT(*) FROM runs");
+        Statement count = query(database, "SELECT COUNT(*) FROM runs WHERE (?9 IS NULL OR layout = ?9)", layout);
+        sqlite::step(count);
+        read.runs = columnInteger(count, 0);
         if (read.runs == 0) return HistoryStatus::Empty;
-        readKeyCounts(database, read.keys);
-        read.confusions = readConfusions(database, 0);
+        readKeyCounts(database, layout, read.keys);
+        read.confusions = readConfusions(database, layout, 0);
         return HistoryStatus::Read;
+    });
+}
+
+HistoryRunLines readRunLines(const std::string& path, std::optional<std::int64_t> runNumber,
+                             const LayoutFilter& layout) {
+    return readHistory<HistoryRunLines>(path, [&](Database& database, HistoryRunLines& read) {
+        const std::string select = "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9)";
+        Statement run = runNumber
+            ? query(database, select + " AND id = ?1", layout)
+            : query(database, select + " ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT 1", layout);
+        if (runNumber) sqlite::bindInteger(run, 1, *runNumber);
+        if (!sqlite::step(run)) return HistoryStatus::Empty;
+        read.run = runOfRow(run);
+        // asked, typed, ended_early
+        Statement lines = query(
+            database, "SELECT asked, typed, ended_early FROM run_lines WHERE run_id = ?1 ORDER BY line_number",
+            std::nullopt);
+        sqlite::bindInteger(lines, 1, read.run.id);
+        while (sqlite::step(lines))
+            read.lines.push_back({columnText(lines, 0), sqlite::columnBlob(lines, 1), columnInteger(lines, 2) != 0});
+        return HistoryStatus::Read;
+    });
+}
+
+CourseRunsRead readCourseRuns(const std::string& path, const std::string& layout) {
+    return readHistory<CourseRunsRead>(path, [&](Database& database, CourseRunsRead& read) {
+        readCourseRunGroups(database, layout, read.groups);
+        return read.groups.empty() ? HistoryStatus::Empty : HistoryStatus::Read;
     });
 }
 

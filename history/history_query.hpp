@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,33 @@
 
 namespace keylark {
 
+// Each read covers the runs of the layout filter: a layout's name, or every
+// run when none.
+
 // The progress report of the history at path, on the local day today
 // ("2024-12-24").
-HistoryReport readProgressReport(const std::string& path, const std::string& today);
+HistoryReport readProgressReport(const std::string& path, const std::string& today,
+                                 const LayoutFilter& layout = std::nullopt);
 
 // Hands every run of the history at path to each, in the order they were
 // recorded. The status tells whether there were any, or why there could be
 // none; a history damaged halfway stops with Damaged after the runs before.
-HistoryRead readEveryRun(const std::string& path, const std::function<void(const RunRow&)>& each);
+HistoryRead readEveryRun(const std::string& path, const std::function<void(const StoredRun&)>& each,
+                         const LayoutFilter& layout = std::nullopt);
 
 // The key counts and every confusion of the last keyWindowRuns runs, and how
 // many runs the history holds, for the weak-key lesson.
-HistoryKeys readRecentKeys(const std::string& path);
+HistoryKeys readRecentKeys(const std::string& path, const LayoutFilter& layout = std::nullopt);
+
+// The lines of one run for its review: the run of that number (its id), or
+// the last run (the latest started) when none; Empty when there is no such
+// run among those of the layout.
+HistoryRunLines readRunLines(const std::string& path, std::optional<std::int64_t> runNumber = std::nullopt,
+                             const LayoutFilter& layout = std::nullopt);
+
+// The runs of the course lessons, drilled on the keyboard layout given,
+// grouped by lesson number, name and lines drilled, for the learning path.
+// The history keeps no layout yet: every run is one of "us".
+CourseRunsRead readCourseRuns(const std::string& path, const std::string& layout = "us");
 
 }  // namespace keylark

@@ -89,6 +89,11 @@ void bindText(Statement& statement, int index, std::string_view text) {
           sqlite3_bind_text(statement.handle.get(), index, text.data(), textLength(text), SQLITE_TRANSIENT));
 }
 
+void bindBlob(Statement& statement, int index, std::string_view bytes) {
+    check(statement.connection,
+          sqlite3_bind_blob(statement.handle.get(), index, bytes.data(), textLength(bytes), SQLITE_TRANSIENT));
+}
+
 void bindNull(Statement& statement, int index) {
     check(statement.connection, sqlite3_bind_null(statement.handle.get(), index));
 }
@@ -120,6 +125,12 @@ std::string columnText(const Statement& statement, int index) {
     const unsigned char* text = sqlite3_column_text(statement.handle.get(), index);
     int length = sqlite3_column_bytes(statement.handle.get(), index);
     return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)) : std::string();
+}
+
+std::string columnBlob(const Statement& statement, int index) {
+    const void* bytes = sqlite3_column_blob(statement.handle.get(), index);
+    int length = sqlite3_column_bytes(statement.handle.get(), index);
+    return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(length)) : std::string();
 }
 
 std::int64_t queryInteger(Database& database, std::string_view sql) {

@@ -63,6 +63,8 @@ void bindInteger(Statement& statement, int index, std::int64_t value);
 void bindReal(Statement& statement, int index, double value);
 void bindText(Statement& statement, int index, std::string_view text);
 void bindNull(Statement& statement, int index);
+// Bytes kept as they are, whatever they hold (a BLOB).
+void bindBlob(Statement& statement, int index, std::string_view bytes);
 // Runs the statement to its next row: true when a row is ready to read,
 // false when the statement has finished.
 bool step(Statement& statement);
@@ -73,6 +75,8 @@ bool columnIsNull(const Statement& statement, int index);
 std::int64_t columnInteger(const Statement& statement, int index);
 double columnReal(const Statement& statement, int index);
 std::string columnText(const Statement& statement, int index);
+// The column's bytes as they are stored, of a BLOB or a text.
+std::string columnBlob(const Statement& statement, int index);
 
 // The first column of the first row of a query, as an integer or as text;
 // an Error when the query gives no row.

@@ -4,7 +4,7 @@
 // binds its 1,610 symbol references before the first frame. The SQLite functions the
 // history calls are defined here under SQLite's own names, each through a
 // table filled in from the library when it first opens (see
-// platform/library_on_demand.hpp), so the rest of history/ calls SQLite as
+// loader/library_on_demand.hpp), so the rest of history/ calls SQLite as
 // it always has, and the tests run on the real library too.
 //
 // A call of an SQLite function that is not here fails to link ("undefined
@@ -19,7 +19,7 @@
 #include <sqlite3.h>
 
 #include "history/sqlite.hpp"
-#include "platform/library_on_demand.hpp"
+#include "loader/library_on_demand.hpp"
 
 namespace keylark::sqlite {
 
@@ -41,6 +41,7 @@ struct SqliteFunctions {
     decltype(&sqlite3_bind_int64) bindInt64;
     decltype(&sqlite3_bind_double) bindDouble;
     decltype(&sqlite3_bind_text) bindText;
+    decltype(&sqlite3_bind_blob) bindBlob;
     decltype(&sqlite3_bind_null) bindNull;
     decltype(&sqlite3_step) step;
     decltype(&sqlite3_reset) reset;
@@ -49,6 +50,7 @@ struct SqliteFunctions {
     decltype(&sqlite3_column_int64) columnInt64;
     decltype(&sqlite3_column_double) columnDouble;
     decltype(&sqlite3_column_text) columnText;
+    decltype(&sqlite3_column_blob) columnBlob;
     decltype(&sqlite3_column_bytes) columnBytes;
 };
 
@@ -70,6 +72,7 @@ const LibraryFunction table[] = {
     {"sqlite3_bind_int64", functionSlot(functions.bindInt64)},
     {"sqlite3_bind_double", functionSlot(functions.bindDouble)},
     {"sqlite3_bind_text", functionSlot(functions.bindText)},
+    {"sqlite3_bind_blob", functionSlot(functions.bindBlob)},
     {"sqlite3_bind_null", functionSlot(functions.bindNull)},
     {"sqlite3_step", functionSlot(functions.step)},
     {"sqlite3_reset", functionSlot(functions.reset)},
@@ -78,6 +81,7 @@ const LibraryFunction table[] = {
     {"sqlite3_column_int64", functionSlot(functions.columnInt64)},
     {"sqlite3_column_double", functionSlot(functions.columnDouble)},
     {"sqlite3_column_text", functionSlot(functions.columnText)},
+    {"sqlite3_column_blob", functionSlot(functions.columnBlob)},
     {"sqlite3_column_bytes", functionSlot(functions.columnBytes)},
 };
 
@@ -136,6 +140,9 @@ int sqlite3_bind_double(sqlite3_stmt* statement, int index, double value) {
 int sqlite3_bind_text(sqlite3_stmt* statement, int index, const char* text, int bytes, void (*destructor)(void*)) {
     return loadedSqlite().bindText(statement, index, text, bytes, destructor);
 }
+int sqlite3_bind_blob(sqlite3_stmt* statement, int index, const void* bytes, int size, void (*destructor)(void*)) {
+    return loadedSqlite().bindBlob(statement, index, bytes, size, destructor);
+}
 int sqlite3_bind_null(sqlite3_stmt* statement, int index) { return loadedSqlite().bindNull(statement, index); }
 int sqlite3_step(sqlite3_stmt* statement) { return loadedSqlite().step(statement); }
 int sqlite3_reset(sqlite3_stmt* statement) { return loadedSqlite().reset(statement); }
@@ -149,6 +156,9 @@ double sqlite3_column_double(sqlite3_stmt* statement, int column) {
 }
 const unsigned char* sqlite3_column_text(sqlite3_stmt* statement, int column) {
     return loadedSqlite().columnText(statement, column);
+}
+const void* sqlite3_column_blob(sqlite3_stmt* statement, int column) {
+    return loadedSqlite().columnBlob(statement, column);
 }
 int sqlite3_column_bytes(sqlite3_stmt* statement, int column) { return loadedSqlite().columnBytes(statement, column); }
 

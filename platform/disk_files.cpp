@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace keylark {
@@ -189,7 +190,13 @@ std::optional<FileIdentity> openFileIdentity(int fd) {
     identity.inode = static_cast<std::uint64_t>(status.st_ino);
     identity.size = static_cast<std::uint64_t>(status.st_size);
     identity.modifiedNanos = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    identity.changedNanos = static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
     return identity;
+}
+
+bool seekOpenFile(int fd, std::uint64_t offset) {
+    return offset <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) &&
+        lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
 // The home folder as the password database gives it.
@@ -269,6 +276,7 @@ FilesDevice filesOver(std::function<std::optional<std::string>(int drive)> folde
     };
     files.openPath = openHostPath;
     files.readFile = readOpenFile;
+    files.seekFile = seekOpenFile;
     files.closeFile = [](int fd) { close(fd); };
     files.fileIdentity = openFileIdentity;
     return files;

@@ -20,8 +20,10 @@ namespace {
 constexpr std::array endingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr std::array externalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // The ending signals whose handler only restores the terminal and notes
-// them: a run ended from outside is finished by the program's own flow.
-constexpr std::array notedEndings = {SIGTERM, SIGHUP};
+// them: a run ended from outside, whichever of them ends it, is finished by
+// the program's own flow (recorded, its temporary lesson removed). Only the
+// crashes end the process at once.
+constexpr std::array notedEndings = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // Signals the program goes on after: a new window size, a suspension sent
 // from outside (Ctrl-Z itself is only a key in raw mode), the return from
 // one. Their handlers only note them; the program's own thread acts on them.
@@ -84,7 +86,7 @@ void wakeProgram() {
 }
 
 // Puts the terminal back at once, as nothing may be left to chance, and
-// notes a terminate or hang-up for the program's flow, which then ends the
+// notes a signal from outside for the program's flow, which then ends the
 // run: nothing else may be done here.
 void restoreAndNote(int signalNumber) {
     int savedErrno = errno;
@@ -206,6 +208,24 @@ sigset_t outsideSignals() {
 }
 
 int endingSignalNoted() { return signalRestore.endingSignal; }
+
+int awaitHangupSignal(int timeoutMs) {
+    bool watched = false;
+    for (std::size_t i = 0; i < handledSignalCount; ++i)
+        if (signalRestore.numbers[i] == SIGHUP) watched = signalRestore.installed[i];
+    if (!watched || signalRestore.wakeRead < 0) return signalRestore.endingSignal;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (signalRestore.endingSignal == 0) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long passedMs = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+        if (passedMs >= timeoutMs) break;
+        pollfd wake{signalRestore.wakeRead, POLLIN, 0};
+        if (::poll(&wake, 1, static_cast<int>(timeoutMs - passedMs)) > 0) drainWakePipe();
+    }
+    return signalRestore.endingSignal;
+}
 
 sigset_t notedEndingSignals() {
     sigset_t signals;

@@ -1,8 +1,8 @@
 // Signals while keylark has the terminal. Signals that end the program put
-// the terminal back first. Terminate and hang-up are then only noted: the
-// program's own flow ends the run, finishes its work and ends the process as
-// the signal would have. The others (interrupt, quit and the crashes) end it
-// at once as they would have. The window size, a suspension sent from
+// the terminal back first. Those sent from outside (terminate, hang-up,
+// interrupt and quit) are then only noted: the program's own flow ends the
+// run, finishes its work and ends the process as the signal would have. The
+// crashes end it at once as they would have. The window size, a suspension sent from
 // outside and the return from one are only noted. A byte on the wake pipe
 // interrupts the program's sleep so that its own thread acts on what was
 // noted.
@@ -47,10 +47,17 @@ void removeSignalHandlers();
 // being put back or a thread is started that must never take them.
 sigset_t outsideSignals();
 
-// The terminate or hang-up signal that came, noted for the program's flow to
-// end the run on; 0 while none has. The first one counts.
+// The signal from outside that came (terminate, hang-up, interrupt or
+// quit), noted for the program's flow to end the run on; 0 while none has.
+// The first one counts.
 int endingSignalNoted();
-// Terminate and hang-up, the signals that endingSignalNoted tells of.
+// Waits up to timeoutMs for a hang-up signal when one is handled (not
+// ignored), and returns the ending signal noted by then, 0 when none came.
+// A terminal closed from the other side fails its reads a moment before the
+// kernel sends the hang-up, so a program that finds its terminal gone waits
+// this long to end as the hang-up, whichever came first.
+int awaitHangupSignal(int timeoutMs);
+// Those four, the signals that endingSignalNoted tells of.
 sigset_t notedEndingSignals();
 // Ends the process as signalNumber does by default, however it is set to be
 // handled or held back now.

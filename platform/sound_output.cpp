@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdarg>
 
-#include "platform/library_on_demand.hpp"
+#include "loader/library_on_demand.hpp"
 #include "platform/tone_synth.hpp"
 
 namespace keylark {
@@ -28,7 +28,7 @@ namespace {
 
 // ALSA is opened on the audio thread, not linked: the loader maps and binds
 // nothing of it before the first frame, and the thread opens it while the
-// learner reads the start-up screen (see platform/library_on_demand.hpp; the
+// learner reads the start-up screen (see loader/library_on_demand.hpp; the
 // package names libasound2 in cmake/Packaging.cmake).
 struct AlsaFunctions {
     decltype(&snd_lib_error_set_handler) libErrorSetHandler;

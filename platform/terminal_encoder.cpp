@@ -1,8 +1,10 @@
 #include "platform/terminal_encoder.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/cp437.hpp"
+#include "console/problem_line.hpp"
 
 namespace keylark {
 
@@ -126,6 +128,7 @@ void showNotice(TerminalEncoder& encoder) {
 }  // namespace
 
 bool terminalTooSmall(const TerminalEncoder& encoder) {
+    if (encoder.cutToTerminal) return false;
     return encoder.capabilities.terminalRows < encoder.rowsUsed || encoder.capabilities.terminalColumns < areaColumns;
 }
 
@@ -198,6 +201,66 @@ void parkCursor(TerminalEncoder& encoder) {
     encoder.positionKnown = false;
 }
 
+bool showLastScreenCut(TerminalEncoder& encoder) {
+    if (!terminalTooSmall(encoder)) return false;
+    const TerminalCapabilities& c = encoder.capabilities;
+    encoder.pending += c.attributesOff;
+    encoder.pending += c.clearScreen;
+    forgetTerminalState(encoder);
+    encoder.cutToTerminal = true;
+    const int rows = std::min(encoder.rowsUsed, c.terminalRows);
+    for (int row = 1; row <= rows; ++row) {
+        // A copy: drawing keeps what it draws in programCells.
+        const std::array<Cell, areaColumns> cells = encoder.programCells[row - 1];
+        drawCells(encoder, row, 1, cells);
+    }
+    encoder.pending += c.attributesOff;
+    encoder.attributeKnown = false;
+    encoder.cursorStateKnown = false;
+    placeTerminalCursor(encoder, encoder.cursorWanted, std::min(encoder.cursorRow, c.terminalRows),
+                        std::min(encoder.cursorColumn, c.terminalColumns));
+    finishFrame(encoder);
+    return true;
+}
+
+std::string linesAfterScreen(const TerminalCapabilities& capabilities, std::span<const std::string> lines, int firstRow,
+                             int cursorRow, int cursorColumn, std::size_t& shown) {
+    const int lastRow = std::min(cursorRow, capabilities.terminalRows) - 1;
+    const int columns = capabilities.terminalColumns;
+    std::string bytes;
+    shown = 0;
+    for (const std::string& line : lines) {
+        const int row = firstRow + static_cast<int>(shown);
+        if (row > lastRow) break;
+        if (shown == 0) bytes += fullAttribute(capabilities, 0x07);
+        bytes += cursorAddressAnywhere(capabilities, row, 1);
+        int used = 0;
+        for (std::size_t at = 0; at < line.size() && used < columns; ++used) {
+            const auto byte = static_cast<std::uint8_t>(line[at]);
+            if (byte < 0x80) {
+                bytes += byte < 0x20 || byte == 0x7F ? '?' : static_cast<char>(byte);
+                ++at;
+                continue;
+            }
+            std::size_t length = printableUtf8Length(line, at);
+            if (length > 0 && capabilities.utf8)
+                bytes.append(line, at, length);
+            else
+                bytes += '?';
+            // A character that cannot be shown is one "?", with the bytes
+            // that continue it.
+            if (length == 0)
+                while (++length < 4 && at + length < line.size() && (line[at + length] & 0xC0) == 0x80) {}
+            at += length;
+        }
+        ++shown;
+    }
+    bytes += capabilities.attributesOff;
+    bytes += cursorAddressAnywhere(capabilities, std::clamp(cursorRow, 1, capabilities.terminalRows),
+                                   std::clamp(cursorColumn, 1, capabilities.terminalColumns));
+    return bytes;
+}
+
 std::string cursorBelowDrill(const TerminalCapabilities& capabilities) {
     return cursorAddressAnywhere(capabilities, std::min(areaRows + 1, capabilities.terminalRows), 1);
 }
@@ -209,6 +272,10 @@ bool resumeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColu
 }
 
 void drawCells(TerminalEncoder& encoder, int row, int column, std::span<const Cell> cells) {
+    if (row >= 1 && row <= areaRows && column >= 1 && column <= areaColumns) {
+        const std::size_t kept = std::min(cells.size(), static_cast<std::size_t>(areaColumns - column + 1));
+        std::copy_n(cells.begin(), kept, encoder.programCells[row - 1].begin() + (column - 1));
+    }
     if (terminalTooSmall(encoder)) return;
     const TerminalCapabilities& c = encoder.capabilities;
     bool cornerInArea = c.terminalRows <= areaRows && c.terminalColumns <= areaColumns;
@@ -258,7 +325,7 @@ TerminalDevice encoderTerminal(TerminalEncoder& encoder, std::function<void()> s
     terminal.placeCursor = [&encoder](bool visible, int row, int column) {
         placeTerminalCursor(encoder, visible, row, column);
     };
-    terminal.flush = [&encoder, send] {
+    terminal.flush = [&encoder, send = std::move(send)] {
         finishFrame(encoder);
         send();
     };

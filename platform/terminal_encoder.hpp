@@ -42,9 +42,18 @@ struct TerminalEncoder {
 
     // The cell the terminal shows just left of its bottom-right corner,
     // needed to fill the corner without scrolling (see drawCells). Apart
-    // from this one cell the encoder keeps no record of what the terminal
-    // shows: the program keeps that, and paints it all again when told.
+    // from this cell and the program's cells below, the encoder keeps no
+    // record of what the terminal shows: the program keeps that, and paints
+    // it all again when told.
     std::optional<Cell> cornerNeighbour;
+
+    // The cells the program last drew, shown or not: while the terminal is
+    // too small they go unseen, and a run that ends then leaves them, cut to
+    // the terminal, instead of the notice (showLastScreenCut).
+    std::array<std::array<Cell, areaColumns>, areaRows> programCells{};
+    // Set once the run has ended on a terminal too small: the program's
+    // screen goes out cut to whatever size the terminal has.
+    bool cutToTerminal = false;
 };
 
 // Whether the terminal is too small for the rows of the drill's area in use
@@ -74,10 +83,29 @@ void startTerminal(TerminalEncoder& encoder);
 // everything again: true.
 bool resizeTerminal(TerminalEncoder& encoder, int terminalRows, int terminalColumns);
 
-// Before a suspension, or an end while the terminal is too small: moves the
-// cursor to column 1 of the last row of the area the terminal shows, so that
-// what the shell writes next stays clear of the drill's text.
+// Before a suspension: moves the cursor to column 1 of the last row of the
+// area the terminal shows, so that what the shell writes next stays clear of
+// the drill's text.
 void parkCursor(TerminalEncoder& encoder);
+
+// At the end of a run on a terminal too small for the drill: the notice goes,
+// and the terminal shows instead the program's last screen cut to its size
+// (the rows and columns it has), with the cursor where the program left it
+// (cut to the terminal as well). True when the terminal was too small; a
+// terminal large enough already shows the program's screen, and nothing is
+// done.
+bool showLastScreenCut(TerminalEncoder& encoder);
+
+// The bytes that write lines after the program's last screen: each on a row
+// of its own from firstRow on, from column 1, cut to the terminal's width,
+// in the attribute of the screen's blanks (7 on 0); then attributes off and
+// the cursor at cursorRow and cursorColumn (cut to the terminal). Only the
+// rows above the cursor's take lines, so that what the shell writes next
+// leaves them alone; shown tells how many of them did. A control character,
+// a byte that is no part of a UTF-8 character, and on a terminal without
+// UTF-8 any character beyond ASCII, stands as "?".
+std::string linesAfterScreen(const TerminalCapabilities& capabilities, std::span<const std::string> lines, int firstRow,
+                             int cursorRow, int cursorColumn, std::size_t& shown);
 
 // The cursor move to column 1 of the row below the drill's area, or of the
 // terminal's last row when it has none below: where a signal that ends the

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,6 +30,11 @@
 namespace keylark {
 
 namespace {
+
+// How long a program whose terminal is gone waits for the hang-up signal the
+// kernel sends after it: long enough for a loaded machine, short beside a
+// person closing a window.
+constexpr int hangupWaitMs = 250;
 
 // Raw input: every byte as typed, no echo, no line editing, no signals from
 // Ctrl-C, Ctrl-Z or Ctrl-\ (they arrive as bytes 3, 26 and 28), no CR to LF
@@ -68,7 +74,7 @@ struct TerminalSession {
 // quietly, as there is no one left to tell.
 struct TerminalGone {};
 
-// Thrown once a terminate or hang-up signal has come: its handler has put the
+// Thrown once a signal from outside has ended the run: its handler has put the
 // terminal back, so nothing more is drawn, and the run ends.
 struct SignalEnd {};
 
@@ -294,20 +300,30 @@ void endSound(TerminalSession& session) {
 
 // Sends what is still pending, then the restore bytes and the saved
 // settings, with the outside signals held back so that none arrives halfway.
-// A terminal still too small keeps its notice, and the cursor goes below it.
-// After a terminate or hang-up the handler has put the terminal back
-// already, and nothing more is sent. Terminate and hang-up stay held back
-// afterwards, until finishTerminalRun: one that comes while the caller
-// finishes its work ends the process only once that is done.
+// A terminal still too small loses its notice: it is left with the
+// program's last screen cut to its size instead. After a signal from outside
+// the handler has put the terminal back already, and only that cut screen
+// is sent, with the cursor below the drill as the handler left it. Those
+// signals stay held back afterwards, until finishTerminalRun: one that comes
+// while the caller finishes its work ends the process only once that is
+// done.
 void restoreTerminal(TerminalSession& session) {
     sigset_t held = outsideSignals(), previous;
     pthread_sigmask(SIG_BLOCK, &held, &previous);
+    TerminalEncoder& encoder = session.encoder;
     if (!endingSignalNoted()) {
-        if (terminalTooSmall(session.encoder)) parkCursor(session.encoder);
-        finishFrame(session.encoder);
-        writeAll(STDOUT_FILENO, session.encoder.pending);
+        showLastScreenCut(encoder);
+        finishFrame(encoder);
+        writeAll(STDOUT_FILENO, encoder.pending);
+    } else {
+        encoder.pending.clear();
+        if (showLastScreenCut(encoder)) {
+            encoder.pending += cursorBelowDrill(encoder.capabilities);
+            encoder.pending += restoreBytes(encoder.capabilities);
+            writeAll(STDOUT_FILENO, encoder.pending);
+        }
     }
-    session.encoder.pending.clear();
+    encoder.pending.clear();
     putTerminalBack();
     removeSignalHandlers();
     closeWakePipe();
@@ -324,10 +340,18 @@ void restoreAfterFailure(TerminalSession& session) {
     restoreTerminal(session);
 }
 
+TerminalRun endedRun(TerminalEnding ending, int exitStatus, int signalNumber) {
+    TerminalRun run;
+    run.ending = ending;
+    run.exitStatus = exitStatus;
+    run.signalNumber = signalNumber;
+    return run;
+}
+
 // One line on standard error; the end of a run that could not go on.
 TerminalRun reportFailure(const std::string& reason) {
     std::fputs(problemLine(reason).c_str(), stderr);
-    return {TerminalEnding::Failed, 1, 0};
+    return endedRun(TerminalEnding::Failed, 1, 0);
 }
 
 }  // namespace
@@ -385,7 +409,7 @@ TerminalRun runProgramOnTerminal(const std::function<int(Devices&)>& program) {
     session.keyStrings = readKeyStrings();
     if (cursorAddress(session.encoder.capabilities, 1, 1).empty()) {
         const char* term = std::getenv("TERM");
-        return reportFailure("the terminal type \"" + std::string(term ? term : "") + "\" cannot move the cursor");
+        return reportFailure("the terminal type " + quotedNameAlways(term ? term : "") + " cannot move the cursor");
     }
     termios saved{};
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return reportFailure("cannot read the terminal settings");
@@ -405,15 +429,18 @@ TerminalRun runProgramOnTerminal(const std::function<int(Devices&)>& program) {
         Devices devices = sessionDevices(session);
         status = program(devices);
     } catch (const TerminalGone&) {
-        // Nobody is left to read a message: the run just ends.
+        // Nobody is left to read a message: the run just ends, as the
+        // hang-up that follows a closed terminal when that comes at once.
         endSound(session);
+        const int hangup = awaitHangupSignal(hangupWaitMs);
         restoreTerminal(session);
-        return {TerminalEnding::LostTerminal, 1, 0};
+        if (hangup != 0) return endedRun(TerminalEnding::Signal, 1, hangup);
+        return endedRun(TerminalEnding::LostTerminal, 1, 0);
     } catch (const SignalEnd&) {
         endSound(session);
         int signalNumber = endingSignalNoted();
         restoreTerminal(session);
-        return {TerminalEnding::Signal, 1, signalNumber};
+        return endedRun(TerminalEnding::Signal, 1, signalNumber);
     } catch (const std::exception& failure) {
         endSound(session);
         restoreAfterFailure(session);
@@ -425,10 +452,29 @@ TerminalRun runProgramOnTerminal(const std::function<int(Devices&)>& program) {
     }
     endSound(session);
     restoreTerminal(session);
-    // A terminate or hang-up that came after the program's last look ends
+    // A signal from outside that came after the program's last look ends
     // the process all the same.
-    if (int signalNumber = endingSignalNoted()) return {TerminalEnding::Signal, status, signalNumber};
-    return {TerminalEnding::Returned, status, 0};
+    if (int signalNumber = endingSignalNoted()) return endedRun(TerminalEnding::Signal, status, signalNumber);
+    TerminalRun run = endedRun(TerminalEnding::Returned, status, 0);
+    run.cursorRow = session.encoder.cursorRow;
+    run.cursorColumn = session.encoder.cursorColumn;
+    run.terminal = std::move(session.encoder.capabilities);
+    return run;
+}
+
+bool standardErrorIsRunTerminal() {
+    struct stat output {};
+    struct stat error {};
+    return isatty(STDERR_FILENO) == 1 && fstat(STDOUT_FILENO, &output) == 0 && fstat(STDERR_FILENO, &error) == 0 &&
+        output.st_rdev == error.st_rdev;
+}
+
+bool showLinesAfterFinalScreen(const TerminalRun& run, const std::vector<std::string>& lines, int firstRow) {
+    if (lines.empty()) return true;
+    if (run.ending != TerminalEnding::Returned || !run.terminal) return false;
+    std::size_t shown = 0;
+    const std::string bytes = linesAfterScreen(*run.terminal, lines, firstRow, run.cursorRow, run.cursorColumn, shown);
+    return writeAll(STDOUT_FILENO, bytes) && shown == lines.size();
 }
 
 }  // namespace keylark

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/devices.hpp"
+#include "platform/terminfo.hpp"
 
 namespace keylark {
 
@@ -43,14 +46,32 @@ struct TerminalRun {
     TerminalEnding ending = TerminalEnding::Failed;
     int exitStatus = 1;
     int signalNumber = 0;  // the signal, for TerminalEnding::Signal
+    // For a run that returned: the terminal as it was left, at its last
+    // known size, and where the program left its cursor.
+    std::optional<TerminalCapabilities> terminal;
+    int cursorRow = 1;
+    int cursorColumn = 1;
 };
 
 // runOnTerminal in two steps, for a caller with work to do after the terminal
 // is restored and before the process ends: runProgramOnTerminal returns with
-// the terminal put back, and with terminate and hang-up held back, so that
+// the terminal put back, and with the signals from outside held back, so that
 // neither cuts that work short; finishTerminalRun then ends the process by
 // the signal that ended the run, or lets in one that came meanwhile.
 TerminalRun runProgramOnTerminal(const std::function<int(Devices&)>& program);
 void finishTerminalRun(const TerminalRun& run);
+
+// Writes lines after the final screen of a run that returned, between its
+// last two steps: on the rows from firstRow on, where that screen is blank,
+// each cut to the terminal's width, through terminfo; the cursor then goes
+// back where the program left it, so that the final screen stays whole and
+// the shell's prompt comes below the lines. True when every line was shown;
+// false for a run that did not return, a terminal without the rows for them,
+// or one that takes no more output.
+bool showLinesAfterFinalScreen(const TerminalRun& run, const std::vector<std::string>& lines, int firstRow);
+
+// Whether standard error is the terminal the drill runs on (standard
+// output's), or goes elsewhere (a file, a pipe, another terminal).
+bool standardErrorIsRunTerminal();
 
 }  // namespace keylark

@@ -1,8 +1,12 @@
 #include "platform/terminfo.hpp"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+
+#include "console/key_decoder.hpp"
+#include "console/problem_line.hpp"
 
 namespace keylark {
 
@@ -162,12 +166,21 @@ bool loadTerminfo(const char* term, int fd, std::string& error) {
     if (!name || !*name)
         error = "the TERM environment variable is not set";
     else if (errorCode == 1)
-        error = "the terminal type \"" + std::string(name) + "\" is a hard-copy terminal";
+        error = "the terminal type " + quotedNameAlways(name) + " is a hard-copy terminal";
     else if (errorCode == 0)
-        error = "unknown terminal type \"" + std::string(name) + "\"";
+        error = "unknown terminal type " + quotedNameAlways(name);
     else
         error = "the terminfo database cannot be found";
     return false;
+}
+
+int terminfoColors(const char* term) {
+    if (term == nullptr || *term == '\0') return 0;
+    int errorCode = 0;
+    // Standard error stands for the terminal: setupterm only asks it for its
+    // size, which the count does not need.
+    if (!setupTerminfo(term, 2, errorCode)) return 0;
+    return terminfoNumber("colors");
 }
 
 TerminalCapabilities readCapabilities(int terminalRows, int terminalColumns, bool utf8) {
@@ -211,16 +224,49 @@ std::vector<KeyString> readKeyStrings() {
     // The keypad's corner, centre and edge keys are named by their place,
     // as on a PC keypad: a1 is 7 (Home), c3 is 3 (Page Down). The names
     // from ka2 on are ncurses' extended ones, found in entries that have them.
+    // clang-format off
     static constexpr KeyName keys[] = {
-        {"kf1", 59, 0},    {"kf2", 60, 0},    {"kf3", 61, 0},    {"kf4", 62, 0},    {"kf5", 63, 0},
-        {"kf6", 64, 0},    {"kf7", 65, 0},    {"kf8", 66, 0},    {"kf9", 67, 0},    {"kf10", 68, 0},
-        {"kcuu1", 72, 0},  {"kcud1", 80, 0},  {"kcub1", 75, 0},  {"kcuf1", 77, 0},  {"khome", 71, 0},
-        {"kend", 79, 0},   {"kpp", 73, 0},    {"knp", 81, 0},    {"kich1", 82, 0},  {"kdch1", 83, 0},
-        {"kbeg", 76, 0},   {"kent", 0, 13},   {"ka1", 0, '7'},   {"ka3", 0, '9'},   {"kb2", 0, '5'},
-        {"kc1", 0, '1'},   {"kc3", 0, '3'},   {"ka2", 0, '8'},   {"kb1", 0, '4'},   {"kb3", 0, '6'},
-        {"kc2", 0, '2'},   {"kp5", 0, '5'},   {"kpZRO", 0, '0'}, {"kpDOT", 0, '.'}, {"kpCMA", 0, ','},
-        {"kpADD", 0, '+'}, {"kpSUB", 0, '-'}, {"kpMUL", 0, '*'}, {"kpDIV", 0, '/'},
+        {"kf1",   scanF1,     0},
+        {"kf2",   scanF1 + 1, 0},
+        {"kf3",   scanF1 + 2, 0},
+        {"kf4",   scanF1 + 3, 0},
+        {"kf5",   scanF1 + 4, 0},
+        {"kf6",   scanF1 + 5, 0},
+        {"kf7",   scanF1 + 6, 0},
+        {"kf8",   scanF1 + 7, 0},
+        {"kf9",   scanF1 + 8, 0},
+        {"kf10",  scanF1 + 9, 0},
+        {"kcuu1", scanUp,     0},
+        {"kcud1", scanDown,   0},
+        {"kcub1", scanLeft,   0},
+        {"kcuf1", scanRight,  0},
+        {"khome", scanHome,   0},
+        {"kend",  scanEnd,    0},
+        {"kpp",   scanPageUp, 0},
+        {"knp",   scanPageDown, 0},
+        {"kich1", scanInsert, 0},
+        {"kdch1", scanDelete, 0},
+        {"kbeg",  scanBegin,  0},
+        {"kent",  0, 13},
+        {"ka1",   0, '7'},
+        {"ka3",   0, '9'},
+        {"kb2",   0, '5'},
+        {"kc1",   0, '1'},
+        {"kc3",   0, '3'},
+        {"ka2",   0, '8'},
+        {"kb1",   0, '4'},
+        {"kb3",   0, '6'},
+        {"kc2",   0, '2'},
+        {"kp5",   0, '5'},
+        {"kpZRO", 0, '0'},
+        {"kpDOT", 0, '.'},
+        {"kpCMA", 0, ','},
+        {"kpADD", 0, '+'},
+        {"kpSUB", 0, '-'},
+        {"kpMUL", 0, '*'},
+        {"kpDIV", 0, '/'},
     };
+    // clang-format on
     std::vector<KeyString> strings;
     for (const KeyName& key : keys) {
         std::string bytes = terminfoString(key.name);
@@ -267,7 +313,7 @@ bool setupTerminfo(const char* term, int fd, int& errorCode) {
 
 std::string terminfoString(const char* name) {
     const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1) return {};
     return value;
 }
 

@@ -78,6 +78,11 @@ struct TerminalCapabilities {
 // the terminal on fd. On failure returns false with a one-line reason.
 bool loadTerminfo(const char* term, int fd, std::string& error);
 
+// How many colours the terminfo entry of term says the terminal shows (its
+// colors number): 0 for none, an unknown type or no terminfo at all. The
+// entry is loaded and let go again.
+int terminfoColors(const char* term);
+
 // Reads the capabilities of the entry loadTerminfo loaded, for a terminal of
 // the given size (rows or columns 0: take the entry's own lines and cols).
 TerminalCapabilities readCapabilities(int terminalRows, int terminalColumns, bool utf8);

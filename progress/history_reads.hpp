@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "progress/progress_report.hpp"
@@ -46,8 +46,40 @@ struct HistoryKeys {
     std::vector<Confusion> confusions;
 };
 
-// How the commands tell that the history has no place, before its reason.
-inline constexpr std::string_view noPlaceLead = "the history has no place: ";
+// The runs a read covers: those drilled on the keyboard layout of this name
+// ("us", "us(dvorak)"), or every run when none.
+using LayoutFilter = std::optional<std::string>;
+
+// The lines of one run, for its review. Read when the run was found, with
+// its row and every line in the order drilled (none for a run recorded
+// before lines were kept); Empty when there is no such run.
+struct HistoryRunLines {
+    HistoryStatus status = HistoryStatus::Empty;
+    std::string error;
+    StoredRun run;
+    std::vector<StoredLine> lines;
+};
+
+// The runs of one course lesson that drilled the same number of lines, taken
+// together: what the learning path needs of them (progress/learning_path.hpp)
+// and nothing more. Runs of the same lines count alike for a pass, so the
+// best accuracy among them passes whenever any of them does.
+struct CourseRunGroup {
+    std::int64_t lessonNumber = 0;
+    std::string lessonName;
+    std::int64_t lines = 0;  // lines ended with Enter
+    std::int64_t runs = 0;
+    float bestAccuracy = 0;
+    float bestWordsPerMinute = 0;
+};
+
+// The course lessons' runs, one group for each lesson number, name and
+// count of lines drilled, in no particular order.
+struct CourseRunsRead {
+    HistoryStatus status = HistoryStatus::Empty;
+    std::string error;
+    std::vector<CourseRunGroup> groups;
+};
 
 // The user's history, as procedures over its one file. noPlace says why
 // the history has no place (no home folder); the procedures are then never
@@ -55,11 +87,17 @@ inline constexpr std::string_view noPlaceLead = "the history has no place: ";
 struct HistoryAccess {
     std::string noPlace;
     // The progress report on the local day today ("2024-12-24").
-    std::function<HistoryReport(const std::string& today)> readReport;
-    std::function<HistoryRead(const std::function<void(const RunRow&)>& each)> readEveryRun;
-    std::function<HistoryKeys()> readRecentKeys;
+    std::function<HistoryReport(const std::string& today, const LayoutFilter& layout)> readReport;
+    std::function<HistoryRead(const std::function<void(const StoredRun&)>& each, const LayoutFilter& layout)>
+        readEveryRun;
+    std::function<HistoryKeys(const LayoutFilter& layout)> readRecentKeys;
+    // The run of that number (its id, as the export numbers the runs), or
+    // the last run (the latest started, as the report lists them) when none.
+    std::function<HistoryRunLines(std::optional<std::int64_t> runNumber, const LayoutFilter& layout)> readRunLines;
+    // The runs of the course lessons drilled on a keyboard layout ("us").
+    std::function<CourseRunsRead(const std::string& layout)> readCourseRuns;
     // Writes one run; the reason it was not recorded, or empty when it was.
-    std::function<std::string(const RunRecord& record)> recordRun;
+    std::function<std::string(const RunToStore& record)> recordRun;
 };
 
 }  // namespace keylark

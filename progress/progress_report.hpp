@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "progress/keyboard_layout.hpp"
+#include "progress/learning_path.hpp"
+#include "progress/run_columns.hpp"
 #include "progress/run_record.hpp"
 
 namespace keylark {
@@ -24,37 +27,30 @@ inline constexpr int keyWindowRuns = 100;
 inline constexpr int reportedConfusions = 10;
 inline constexpr int reportedRuns = 10;
 
-// One run as it was recorded.
-struct RunRow {
-    std::int64_t id = 0;
-    std::string startedAt;  // local time with UTC offset: 2024-12-24T09:05:23+01:00
-    std::string endedAt;
-    std::string localDay;  // 2024-12-24
-    std::int64_t startedUnix = 0;
-    double drillSeconds = 0;
-    std::string ending;  // farewell, lost-terminal or signal
-    std::string lessonKind;  // drives, course, file or weak
-    std::optional<std::int64_t> lessonNumber;
-    std::string lessonName;
-    std::string lessonHash;
-    std::int64_t lines = 0;
-    std::int64_t keystrokes = 0;
-    std::int64_t errors = 0;
-    float accuracy = 0;  // percent, as the panel last showed it
-    float wordsPerMinute = 0;  // as the panel last showed it
-};
-
 // How many runs, and how long they drilled.
 struct PracticeTotals {
     std::int64_t runs = 0;
     double drillSeconds = 0;
 };
 
-// A run's speed and accuracy are figures only once it ended a line: before
-// the first Enter the panel shows the start-up screen's 0.00 wpm and 100.00 %,
-// which the record keeps as the panel showed them. Such a run counts as a run
-// and as practice time, and its keys count on the keyboard, but the best,
-// latest, per-lesson and per-day figures are of the runs that ended a line.
+// The report's rules. The history's queries (history/history_query.cpp)
+// carry them out in SQL and name them where they do.
+//
+// The rule of measured runs: a run's speed and accuracy are figures only
+// once it ended a line (lines > 0). Before the first Enter the panel shows
+// the start-up screen's 0.00 wpm and 100.00 %, which the record keeps as the
+// panel showed them. Such a run counts as a run and as practice time, and
+// its keys count on the keyboard, but the best, latest, per-lesson and
+// per-day figures are of the measured runs.
+//
+// The rule of a day's figures: those of the day's measured runs taken as
+// one, words per minute weighted by drilling time and accuracy by
+// keystrokes, so that a day of one run shows that run's own figures; none
+// for a day without a measured run.
+//
+// The rule of a lesson's best run: its measured run of the most words per
+// minute, with that same run's accuracy and day; a lesson with no measured
+// run has none, though its runs count.
 
 // A figure of one run and the day it was reached; no day when no run has
 // the figure.
@@ -63,7 +59,7 @@ struct DayFigure {
     std::string localDay;
 };
 
-// The best run of one course lesson, by words per minute.
+// The best run of one course lesson (the rule of a lesson's best run).
 struct LessonBest {
     std::int64_t number = 0;
     std::string name;
@@ -74,9 +70,7 @@ struct LessonBest {
     std::string localDay;
 };
 
-// One day with practice. Its figures are those of the day's runs that ended
-// a line, taken as one: words per minute weighted by drilling time, accuracy
-// by keystrokes; none when no run of the day ended a line.
+// One day with practice, its figures by the rule of a day's figures.
 struct PracticeDay {
     std::string localDay;
     std::int64_t runs = 0;
@@ -104,12 +98,18 @@ struct ProgressReport {
     DayFigure bestWordsPerMinute;
     DayFigure bestAccuracy;
     std::vector<LessonBest> courseBests;  // by lesson number
+    // The progress through the bundled course, when it could be read: every
+    // lesson of it is listed then, each with its pass mark.
+    std::optional<CourseProgress> course;
     std::vector<PracticeDay> days;  // within the chart's days, oldest first
     std::int64_t keyRuns = 0;  // the runs the key counts cover
     KeyCounts keys{};
     std::vector<Confusion> confusions;  // most frequent first
-    std::vector<RunRow> lastRuns;  // newest first; the first is the latest run
-    std::optional<RunRow> latestMeasured;  // the latest run that ended a line
+    std::vector<StoredRun> lastRuns;  // newest first; the first is the latest run
+    std::optional<StoredRun> latestMeasured;  // the latest run that ended a line
+    // The learner's keyboard, from the layout's keymap; none: the US
+    // keyboard (usKeyboardLayout).
+    std::optional<KeyboardLayout> keyboard;
 };
 
 }  // namespace keylark

@@ -1,6 +1,7 @@
 // The progress report as text: the summary, the best run of each course
 // lesson, the charts of the last 30 days, the keyboard with its confusions,
-// and the last runs as a table. Pure: the figures come in, lines go out.
+// the miss rates by finger and hand with the confusions of one finger and of
+// neighbours, and the last runs as a table. Pure: the figures come in, lines go out.
 #pragma once
 
 #include <string>
@@ -31,6 +32,6 @@ std::vector<std::string> lastRunsLines(const ProgressReport& report, const Repor
 
 // How a run's lesson is named in the report: "lesson 3 top-row", the
 // file's path, "weak keys" or the bundled lesson's name.
-std::string lessonLabel(const RunRow& run);
+std::string lessonLabel(const StoredRun& run);
 
 }  // namespace keylark

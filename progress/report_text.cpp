@@ -87,8 +87,8 @@ constexpr std::array<std::pair<char32_t, char32_t>, 9> combiningRanges = {{
     {0xFE20, 0xFE2F},
 }};
 
-template <std::size_t Count>
-bool within(const std::array<std::pair<char32_t, char32_t>, Count>& ranges, char32_t code) {
+template <std::size_t count>
+bool within(const std::array<std::pair<char32_t, char32_t>, count>& ranges, char32_t code) {
     return std::any_of(ranges.begin(), ranges.end(),
                        [code](const auto& range) { return code >= range.first && code <= range.second; });
 }
@@ -158,7 +158,7 @@ std::string printableName(std::string_view name, const ReportStyle& style) {
 }
 
 std::string fitText(std::string_view text, int columns, const ReportStyle& style, Cut cut) {
-    const std::string shown = printableName(text, style);
+    std::string shown = printableName(text, style);
     if (textColumns(shown) <= columns) return shown;
     std::string_view mark = style.utf8 ? "…" : "...";
     if (textColumns(mark) > columns) mark = {};

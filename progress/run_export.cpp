@@ -3,17 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <variant>
 
 namespace keylark {
 namespace {
-
-// The columns of a record, in the history's order.
-constexpr const char* fieldNames[] = {
-    "id",         "started_at",  "ended_at",      "local_day",        "started_unix", "drill_seconds",
-    "ending",     "lesson_kind", "lesson_number", "lesson_name",      "lesson_hash",  "lines",
-    "keystrokes", "errors",      "accuracy",      "words_per_minute",
-};
 
 template <typename Number>
 std::string shortestText(Number value, ExportFormat format) {
@@ -49,30 +42,23 @@ std::size_t utf8Length(std::string_view text, std::size_t i) {
     return 0;
 }
 
-// The fields of a run as texts ready for the format.
-std::vector<std::string> fieldTexts(const RunRow& run, ExportFormat format) {
-    const auto text = [&](const std::string& value) {
-        return format == ExportFormat::Csv ? csvField(value) : jsonString(value);
+// The text of one field, ready for the format.
+std::string fieldText(const StoredRun& run, const RunField& field, ExportFormat format) {
+    struct Text {
+        const StoredRun& run;
+        ExportFormat format;
+        std::string operator()(std::int64_t StoredRun::*member) const { return std::to_string(run.*member); }
+        std::string operator()(std::optional<std::int64_t> StoredRun::*member) const {
+            if (run.*member) return std::to_string(*(run.*member));
+            return format == ExportFormat::Csv ? "" : "null";
+        }
+        std::string operator()(double StoredRun::*member) const { return exactNumber(run.*member, format); }
+        std::string operator()(float StoredRun::*member) const { return exactNumber(run.*member, format); }
+        std::string operator()(std::string StoredRun::*member) const {
+            return format == ExportFormat::Csv ? csvField(run.*member) : jsonString(run.*member);
+        }
     };
-    const std::string noNumber = format == ExportFormat::Csv ? "" : "null";
-    return {
-        std::to_string(run.id),
-        text(run.startedAt),
-        text(run.endedAt),
-        text(run.localDay),
-        std::to_string(run.startedUnix),
-        exactNumber(run.drillSeconds, format),
-        text(run.ending),
-        text(run.lessonKind),
-        run.lessonNumber ? std::to_string(*run.lessonNumber) : noNumber,
-        text(run.lessonName),
-        text(run.lessonHash),
-        std::to_string(run.lines),
-        std::to_string(run.keystrokes),
-        std::to_string(run.errors),
-        exactNumber(run.accuracy, format),
-        exactNumber(run.wordsPerMinute, format),
-    };
+    return std::visit(Text{run, format}, field);
 }
 
 }  // namespace
@@ -124,21 +110,20 @@ std::string exactNumber(double value, ExportFormat format) { return shortestText
 std::string exportStart(ExportFormat format) {
     if (format == ExportFormat::Json) return "[";
     std::string header;
-    for (const char* name : fieldNames) header += std::string(header.empty() ? "" : ",") + name;
+    for (const RunColumn& column : runColumns)
+        header += std::string(header.empty() ? "" : ",") + std::string(column.name);
     return header + "\n";
 }
 
-std::string exportRecord(ExportFormat format, const RunRow& run, bool first) {
-    const std::vector<std::string> fields = fieldTexts(run, format);
-    std::string record;
-    if (format == ExportFormat::Csv) {
-        for (std::size_t i = 0; i < fields.size(); ++i) record += (i > 0 ? "," : "") + fields[i];
-        return record + "\n";
+std::string exportRecord(ExportFormat format, const StoredRun& run, bool first) {
+    const bool csv = format == ExportFormat::Csv;
+    std::string record = csv ? "" : first ? "\n{" : ",\n{";
+    for (const RunColumn& column : runColumns) {
+        if (&column != &runColumns.front()) record += ',';
+        if (!csv) record += "\"" + std::string(column.name) + "\":";
+        record += fieldText(run, column.field, format);
     }
-    record = first ? "\n{" : ",\n{";
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        record += std::string(i > 0 ? "," : "") + "\"" + fieldNames[i] + "\":" + fields[i];
-    return record + "}";
+    return record + (csv ? "\n" : "}");
 }
 
 std::string exportEnd(ExportFormat format, bool any) {

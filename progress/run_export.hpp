@@ -17,7 +17,7 @@ enum class ExportFormat { Csv, Json };
 // The text before the first record: the CSV header line, or the JSON "[".
 std::string exportStart(ExportFormat format);
 // One run's record; first tells whether it is the first one written.
-std::string exportRecord(ExportFormat format, const RunRow& run, bool first);
+std::string exportRecord(ExportFormat format, const StoredRun& run, bool first);
 // The text after the last record; any tells whether one was written.
 std::string exportEnd(ExportFormat format, bool any);
 

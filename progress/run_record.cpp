@@ -7,12 +7,12 @@
 
 namespace keylark {
 
-KeyCount& keyCount(RunRecord& record, char expected) {
+KeyCount& keyCount(RunToStore& record, char expected) {
     assert(isKeyCode(expected));
     return record.keys[static_cast<std::size_t>(expected - firstKeyCode)];
 }
 
-const KeyCount& keyCount(const RunRecord& record, char expected) {
+const KeyCount& keyCount(const RunToStore& record, char expected) {
     assert(isKeyCode(expected));
     return record.keys[static_cast<std::size_t>(expected - firstKeyCode)];
 }
@@ -22,6 +22,7 @@ std::string_view endingName(RunEnding ending) {
     case RunEnding::Farewell: return "farewell";
     case RunEnding::LostTerminal: return "lost-terminal";
     case RunEnding::Signal: return "signal";
+    case RunEnding::Fatal: return "fatal";
     }
     return "farewell";
 }
@@ -56,7 +57,8 @@ std::int64_t unixSeconds(const LocalTime& time) {
     sys_days day = year_month_day{year{time.year}, month{static_cast<unsigned>(time.month)},
                                   std::chrono::day{static_cast<unsigned>(time.day)}};
     std::int64_t days = day.time_since_epoch().count();
-    return days * 86'400 + time.hour * 3'600 + time.minute * 60 + time.second - time.utcOffsetSeconds;
+    return days * 86'400 + std::int64_t{time.hour} * 3'600 + std::int64_t{time.minute} * 60 + time.second -
+        time.utcOffsetSeconds;
 }
 
 namespace {

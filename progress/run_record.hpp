@@ -11,14 +11,16 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/devices.hpp"
 
 namespace keylark {
 
 // How a recorded run ended: through the farewell screen, by the terminal
-// going away, or by SIGTERM or SIGHUP.
-enum class RunEnding { Farewell, LostTerminal, Signal };
+// going away, by a signal from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+// or in the fatal stop (a lesson file that can no longer be read).
+enum class RunEnding { Farewell, LostTerminal, Signal, Fatal };
 
 // Where the lesson came from: the keylrk.dta search over the drives, a lesson
 // of the course, a file named on the command line, or the drill of the
@@ -37,7 +39,36 @@ struct KeyCount {
     friend bool operator==(const KeyCount&, const KeyCount&) = default;
 };
 
-struct RunRecord {
+// The slips of a line or a run by kind, as the alignment of each line typed
+// with the line asked finds them (progress/slip_alignment.hpp): a wrong
+// character in a character's place, a key too many, a character left out,
+// two neighbours typed the other way round.
+struct SlipCounts {
+    std::int64_t substitutions = 0;
+    std::int64_t extraKeys = 0;
+    std::int64_t missedKeys = 0;
+    std::int64_t swaps = 0;
+    std::int64_t total() const { return substitutions + extraKeys + missedKeys + swaps; }
+    friend bool operator==(const SlipCounts&, const SlipCounts&) = default;
+};
+
+// One line of a run as the history keeps it: the line as the lesson asked
+// it, and the keys typed with their times in progress/line_record's
+// encoding, which the history stores and gives back as they are.
+struct StoredLine {
+    std::string asked;
+    std::string typedKeys;
+    bool endedEarly = false;  // Enter came before the line was typed through
+    friend bool operator==(const StoredLine&, const StoredLine&) = default;
+};
+
+// The keyboard layout of a run when nothing else is known of it, and of
+// every run recorded before layouts were.
+inline constexpr std::string_view defaultLayout = "us";
+
+// A finished run on its way from the drill into the history, in the drill's
+// own types; the history stores it as a StoredRun (run_columns.hpp).
+struct RunToStore {
     LocalTime startedAt;  // local time with its UTC offset, when the drill began
     LocalTime endedAt;  // when the run ended
     double drillSeconds = 0;  // drilling time, pauses taken out
@@ -48,9 +79,14 @@ struct RunRecord {
     std::string lessonName;  // course lesson name, file path, or "keylrk.dta"
     std::uint64_t lessonHash = 0;  // FNV-1a 64 of the lesson file's bytes
 
+    std::string layout{defaultLayout};  // the keyboard layout drilled on, as xkb names it: "us", "us(dvorak)"
+    std::optional<std::int64_t> lessonLines;  // how many lines the lesson holds, when known
+
     std::int64_t lines = 0;  // lines (pieces) ended with Enter
-    std::int64_t keystrokes = 0;
-    std::int64_t errors = 0;
+    std::int64_t keystrokes = 0;  // as the panel counted them, in single precision
+    std::int64_t errors = 0;  // the same
+    std::int64_t keysTyped = 0;  // the true count of keys judged
+    std::int64_t errorsJudged = 0;  // the true count of wrong keys among them
     float accuracy = 0;  // as the panel last showed it, percent
     float wordsPerMinute = 0;  // as last worked out (the panel shows 10,000 or more as 9999.99)
 
@@ -58,17 +94,24 @@ struct RunRecord {
     std::array<KeyCount, keyCodeCount> keys{};
     // (expected, typed) for every miss, with how often it came.
     std::map<std::pair<char, char>, std::int64_t> confusions;
+
+    // Every line drilled, in order, and what their alignment found; a run
+    // without lines of record (as the runs of older histories) has its slips
+    // and lines ended early stored as not known.
+    std::vector<StoredLine> lineRecords;
+    SlipCounts slips;
+    std::int64_t linesEndedEarly = 0;
 };
 
 // Whether a character code is one the per-key counts cover.
 constexpr bool isKeyCode(int code) { return code >= firstKeyCode && code <= lastKeyCode; }
 
 // The counts of one character, which must be a key code.
-KeyCount& keyCount(RunRecord& record, char expected);
-const KeyCount& keyCount(const RunRecord& record, char expected);
+KeyCount& keyCount(RunToStore& record, char expected);
+const KeyCount& keyCount(const RunToStore& record, char expected);
 
 // The history's names for the endings and lesson kinds: "farewell",
-// "lost-terminal", "signal"; "drives", "course", "file", "weak".
+// "lost-terminal", "signal", "fatal"; "drives", "course", "file", "weak".
 std::string_view endingName(RunEnding ending);
 std::string_view lessonKindName(LessonKind kind);
 

@@ -8,16 +8,22 @@
 #  4. lintian --pedantic: no error and no warning (any other tags are shown);
 #  5. a second build of the same sources, in another folder, makes a package
 #     of the very same bytes;
-#  6. the package unpacked with dpkg-deb into a temporary root and its program
-#     started once in a pseudo-terminal, by the package test of the end-to-end
-#     suite of a build folder (default: build). The test's summary closes the
-#     output.
+#  6. the package unpacked with dpkg-deb into build/package/root and its
+#     program started once in a pseudo-terminal, by the package test of a
+#     build folder (default: build). The test's summary closes the output.
+# The unpacked root is left in place, so that the build's whole test run
+# (make test) runs the package test against it again, as one of its own:
+#   KEYLARK_PACKAGE_ROOT=build/package/root ctest --preset default
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=${1:-build}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The root a check left earlier goes first, so that a check that fails
+# leaves none.
+root=build/package/root
+rm -rf "$root"
 step() { printf '\n== check-package: %s\n' "$*"; }
 fail() { echo "check-package: $*" >&2; exit 1; }
 for tool in dpkg-deb dpkg-parsechangelog lintian mandoc; do
@@ -72,5 +78,5 @@ fi
 echo "$(basename "$deb"): the same bytes from build-package and a second build folder"
 
 step "the unpacked program"
-dpkg-deb -x "$deb" "$work/root"
-KEYLARK_PACKAGE_ROOT="$work/root" "$tests/bin/keylark_e2e_tests" --gtest_filter='PackageEndToEnd.*'
+dpkg-deb -x "$deb" "$root"
+KEYLARK_PACKAGE_ROOT="$PWD/$root" "$tests/bin/keylark_package_tests"

@@ -2,21 +2,24 @@
 # Installs the Debian packages a task of keylark's build needs, when any is
 # missing:
 #   run      the program alone: compiler, CMake, Ninja, pkg-config, gzip, the
-#            lld linker and the development files of terminfo, ALSA and SQLite
+#            lld linker and the development files of terminfo, ALSA, SQLite
+#            and libxkbcommon (with libxkbregistry), and xkb-data, the
+#            keyboard layouts
 #   package  that, and dpkg-dev for Debian's build flags and the package's
 #            library dependencies
-#   test     all of that, and what the tests, fuzzing, benchmarks and the
-#            checks of the package use
+#   test     all of that, and what the tests, fuzzing, benchmarks, the
+#            checks of the package and make tidy use
 # As root it uses apt-get; otherwise it prints the command to run and stops.
 # Where there is no apt-get or dpkg-query (not Debian or a derivative), it
 # prints the Debian names of what the build needs and leaves the rest to the
 # build, which names whatever it cannot find.
 set -euo pipefail
 
-run=(g++ cmake ninja-build pkg-config gzip lld libncurses-dev libasound2-dev libsqlite3-dev)
+run=(g++ cmake ninja-build pkg-config gzip lld libncurses-dev libasound2-dev libsqlite3-dev
+     libxkbcommon-dev libxkbregistry-dev xkb-data)
 package=(dpkg-dev)
 test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev
-      tmux lintian mandoc wamerican clang-format)
+      tmux lintian mandoc wamerican clang-format clang-tidy)
 
 case "${1:-}" in
   run) packages=("${run[@]}") ;;

@@ -20,14 +20,15 @@ struct StatsPicture {
     ReportStyle style;
 };
 // The README's form is UTF-8 at 80 columns; ASCII and UTF-8 at 60, 80 and
-// 120 columns are kept beside the report's tests.
-inline constexpr std::array<StatsPicture, 6> statsPictures = {{
+// 120 columns, and color at 80, are kept beside the report's tests.
+inline constexpr std::array<StatsPicture, 7> statsPictures = {{
     {"docs/stats.txt", {80, false, true}},
     {"tests/progress/pictures/ascii-60.txt", {60, false, false}},
     {"tests/progress/pictures/ascii-80.txt", {80, false, false}},
     {"tests/progress/pictures/ascii-120.txt", {120, false, false}},
     {"tests/progress/pictures/utf8-60.txt", {60, false, true}},
     {"tests/progress/pictures/utf8-120.txt", {120, false, true}},
+    {"tests/progress/pictures/color-80.txt", {80, true, true}},
 }};
 
 // The marker in the README after which the report's fenced block stands.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,7 @@ TEST(CommandLine, SoundArgumentsSayWhatToDo) {
          false,
          std::nullopt,
          true},
+        {"ListTwice", {"--list", "--list"}, CommandAction::List},
         {"Help", {"--help"}, CommandAction::Help},
         {"HelpShort", {"-h"}, CommandAction::Help},
         {"Version", {"--version"}, CommandAction::Version},
@@ -132,7 +134,7 @@ TEST(CommandLine, UnsoundArgumentsSayWhatIsWrong) {
         {"UnknownShortBeforeHelp", {"-x", "--help"}, "unknown option '-x'"},
         {"UnknownLong", {"--frobnicate"}, "unknown option '--frobnicate'"},
         {"UnknownLongWithValue", {"--colour=red"}, "unknown option '--colour'"},
-        {"AmbiguousPrefix", {"--l"}, "ambiguous option '--l' (could be --lesson, --list)"},
+        {"AmbiguousPrefix", {"--l"}, "ambiguous option '--l' (could be --lesson, --list, --layout, --layouts)"},
         {"EmptyLongName", {"--=3"}, "unknown option '--'"},
         {"LessonWithoutValueShort", {"-l"}, "option '-l' needs a value"},
         {"LessonWithoutValueLong", {"notes.txt", "--lesson"}, "option '--lesson' needs a value"},
@@ -169,6 +171,26 @@ TEST(CommandLine, UnsoundArgumentsSayWhatIsWrong) {
         {"WeakWithLesson", {"--weak", "-l", "2"}, "--weak drills a lesson of its own: give no FILE or --lesson"},
         {"WeakWithStats", {"--weak", "--stats"}, "give --stats or --weak, not both"},
         {"WeakWithList", {"--list", "--weak"}, "give --list or --weak, not both"},
+        {"NextWithFile", {"--next", "a.txt"}, "--next drills the course: give no FILE"},
+        {"NextAfterFile", {"a.txt", "-n"}, "--next drills the course: give no FILE"},
+        {"NextWithLesson", {"-n", "-l", "2"}, "give --next or --lesson, not both"},
+        {"NextWithWeak", {"--weak", "--next"}, "give --next or --weak, not both"},
+        {"NextWithStats", {"--next", "--stats"}, "give --stats or --next, not both"},
+        {"NextWithList", {"--list", "--next"}, "give --list or --next, not both"},
+        {"PassOverAHundred", {"--pass=100.01"}, "option '--pass' takes an accuracy from 0 to 100, not '100.01'"},
+        {"PassWithoutLines", {"--pass=95,"}, "option '--pass' takes a whole number of lines from 1 to 1000000, not ''"},
+        {"PassWithoutValue", {"--pass"}, "option '--pass' needs a value"},
+        {"ListThenStats", {"--list", "--stats"}, "give --list or --stats, not both"},
+        {"StatsThenList", {"--stats", "--list"}, "give --list or --stats, not both"},
+        // What the user typed is quoted, with its control bytes escaped, so
+        // that none of them reaches the terminal.
+        {"ArgumentWithControls", {"a.txt", "x\x1b]0;pwned\a"}, "unexpected argument 'x'$'\\033'']0;pwned'$'\\a'"},
+        {"UnknownLongWithEscape", {"--x\x1b[2J"}, "unknown option '--x'$'\\033''[2J'"},
+        {"UnknownShortControl", {"-\x1b"}, "unknown option '-'$'\\033'"},
+        {"FormatWithQuote", {"--stats", "--format=it's"}, "option '--format' takes csv or json, not \"it's\""},
+        {"SeedWithLineEnd",
+         {"--weak", "--seed=1\n2"},
+         "option '--seed' takes a whole number from 0 to 18446744073709551615, not '1'$'\\n''2'"},
     };
     for (const ErrorCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -178,6 +200,19 @@ TEST(CommandLine, UnsoundArgumentsSayWhatIsWrong) {
 
 // The parser starts afresh each time: a call cut short by an error inside a
 // group of short options leaves nothing behind for the next.
+// --next and --pass: the course position, and the rule that judges it.
+TEST(CommandLine, NextAndPass) {
+    const CommandLine next = parseCommandLine(std::vector<std::string>{"-n", "--pass=90,5", "--no-beep"});
+    ASSERT_TRUE(next.ok()) << next.error;
+    EXPECT_TRUE(next.nextLesson);
+    EXPECT_EQ(next.passRule, (PassRule{90, 5}));
+    EXPECT_TRUE(next.noBeep);
+    const CommandLine list = parseCommandLine(std::vector<std::string>{"--list", "--pass=97.5"});
+    ASSERT_TRUE(list.ok()) << list.error;
+    EXPECT_EQ(list.passRule, (PassRule{97.5f, 10}));
+    EXPECT_FALSE(list.nextLesson);
+}
+
 TEST(CommandLine, EachCallStartsAfresh) {
     const std::vector<std::string> cutShort = {"-hx", "-V"};
     const std::vector<std::string> file = {"notes.txt"};
@@ -225,6 +260,21 @@ TEST(CommandLine, Texts) {
                              "\n      --weak            drill your weakest", "\n      --seed=N          with --weak",
                              "\n  -h, --help            show", "\n  -V, --version         show"})
         EXPECT_NE(usage.find(line), std::string::npos) << line;
+}
+
+// The choices the shell's completion offers for an option are values the
+// option takes.
+TEST(CommandLine, EveryChoiceOfAnOptionIsAValueItTakes) {
+    for (const OptionRow& row : commandLineOptions()) {
+        if (!row.choices) continue;
+        std::istringstream choices(row.choices);
+        for (std::string choice; choices >> choice;) {
+            SCOPED_TRACE(std::string("--") + row.longName + "=" + choice);
+            CommandLine line;
+            row.apply(line, choice.c_str());
+            EXPECT_TRUE(line.ok()) << line.error;
+        }
+    }
 }
 
 }  // namespace

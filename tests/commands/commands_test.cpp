@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "commands/commands.hpp"
-#include "history/history_access.hpp"
 #include "fakes/history_fixture.hpp"
 #include "fakes/temp_folder.hpp"
 #include "fakes/test_world.hpp"
@@ -71,6 +70,7 @@ TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
         bool recordsRun;
         bool made;  // the drill made a record of the run
         const char* stored;  // the ending stored; nullptr: nothing is
+        RunEnding drillEnding = RunEnding::Farewell;  // the ending the drill gave its record
     } cases[] = {
         {"Returned", TerminalEnding::Returned, true, true, "farewell"},
         {"LostTerminal", TerminalEnding::LostTerminal, true, true, "lost-terminal"},
@@ -78,6 +78,7 @@ TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
         {"Failed", TerminalEnding::Failed, true, true, nullptr},
         {"NoRecord", TerminalEnding::Returned, false, true, nullptr},
         {"NoKeyJudged", TerminalEnding::Returned, true, false, nullptr},
+        {"FatalStop", TerminalEnding::Returned, true, true, "fatal", RunEnding::Fatal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,78 +86,70 @@ TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
         TestWorld test((folder.path / "history.sqlite3").string());
         DrillRun drill;
         drill.recordsRun = c.recordsRun;
-        std::optional<RunRecord> record;
-        if (c.made) record = RunRecord{};
+        std::optional<RunToStore> record;
+        if (c.made) {
+            record = RunToStore{};
+            record->ending = c.drillEnding;
+        }
         const Answer answer = recordDrillRun(drill, record, c.ending, test.world.history);
         EXPECT_EQ(answer.standardError, "");
+        EXPECT_TRUE(answer.linesAfterFinalScreen.empty());
         EXPECT_EQ(answer.exitStatus, 0);
         std::vector<std::string> stored;
-        test.world.history.readEveryRun([&](const RunRow& row) { stored.push_back(row.ending); });
+        test.world.history.readEveryRun([&](const StoredRun& row) { stored.push_back(row.ending); }, std::nullopt);
         EXPECT_EQ(stored, c.stored ? std::vector<std::string>{c.stored} : std::vector<std::string>{});
     }
 }
 
+// The run is kept with the layout it was drilled on, and read back with it.
+TEST(RecordDrillRun, KeepsTheLayoutOfTheRun) {
+    TempFolder folder;
+    TestWorld test((folder.path / "history.sqlite3").string());
+    DrillRun drill;
+    drill.layout = "us(dvorak)";
+    ASSERT_EQ(recordDrillRun(drill, RunToStore{}, TerminalEnding::Returned, test.world.history).standardError, "");
+    std::vector<std::string> dvorak;
+    test.world.history.readEveryRun([&](const StoredRun& row) { dvorak.push_back(row.layout); },
+                                    std::string("us(dvorak)"));
+    EXPECT_EQ(dvorak, std::vector<std::string>{"us(dvorak)"});
+    int us = 0;
+    test.world.history.readEveryRun([&](const StoredRun&) { ++us; }, std::string("us"));
+    EXPECT_EQ(us, 0);
+}
+
 // A history without a place, or one that cannot take the run: one line on
-// standard error, and the exit status stays the run's.
+// standard error, and the exit status stays the run's. A run that ended at
+// the farewell screen has the line below its final panel as well; one ended
+// otherwise has no final panel to write below.
 TEST(RecordDrillRun, ARunNotRecordedSaysWhy) {
     TempFolder folder;
     folder.write("history.sqlite3", std::string(600, '#'));
     TestWorld damaged((folder.path / "history.sqlite3").string());
-    const Answer refused = recordDrillRun(DrillRun{}, RunRecord{}, TerminalEnding::Returned, damaged.world.history);
+    const Answer refused = recordDrillRun(DrillRun{}, RunToStore{}, TerminalEnding::Returned, damaged.world.history);
     EXPECT_EQ(refused.exitStatus, 0);
     EXPECT_TRUE(refused.standardError.starts_with(
         "keylark: this run was not recorded: " + (folder.path / "history.sqlite3").string() + ": "))
         << refused.standardError;
+    // Below the final panel the same words, broken at a blank to fit.
+    std::string shown;
+    for (const std::string& line : refused.linesAfterFinalScreen) {
+        EXPECT_LE(line.size(), 79U) << line;
+        shown += (shown.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(shown, refused.standardError.substr(0, refused.standardError.size() - 1));
+    for (TerminalEnding ending : {TerminalEnding::Signal, TerminalEnding::LostTerminal}) {
+        const Answer signalled = recordDrillRun(DrillRun{}, RunToStore{}, ending, damaged.world.history);
+        EXPECT_EQ(signalled.standardError, refused.standardError);
+        EXPECT_TRUE(signalled.linesAfterFinalScreen.empty());
+    }
+    RunToStore fatal;
+    fatal.ending = RunEnding::Fatal;
+    EXPECT_TRUE(recordDrillRun(DrillRun{}, fatal, TerminalEnding::Returned, damaged.world.history)
+                    .linesAfterFinalScreen.empty());
 
     HistoryAccess nowhere;
     nowhere.noPlace = "no home folder in the password database";
-    EXPECT_EQ(recordDrillRun(DrillRun{}, RunRecord{}, TerminalEnding::Returned, nowhere).standardError,
-              "keylark: this run was not recorded: no home folder in the password database\n");
-}
-
-// The user's history looks for its place only when it is first used, and
-// once: a drill reaches the password database, if at all, after its run.
-TEST(HistoryFoundWhenUsed, LooksForItsPlaceOnceWhenFirstUsed) {
-    TempFolder folder;
-    TestWorld test((folder.path / "unused.sqlite3").string());
-    int looks = 0;
-    test.world.history = historyFoundWhenUsed([&] {
-        ++looks;
-        return HistoryPath{(folder.path / "history.sqlite3").string(), ""};
-    });
-    EXPECT_EQ(looks, 0);
-    for (int run = 0; run < 2; ++run)
-        EXPECT_EQ(recordDrillRun(DrillRun{}, RunRecord{}, TerminalEnding::Returned, test.world.history).standardError,
-                  "");
-    EXPECT_EQ(looks, 1);
-    int stored = 0;
-    test.world.history.readEveryRun([&](const RunRow&) { ++stored; });
-    EXPECT_EQ(stored, 2);
-    EXPECT_EQ(looks, 1);
-}
-
-// A history found to have no place answers every command as one known to
-// have none from the start.
-TEST(HistoryFoundWhenUsed, WithoutAPlaceCommandsSayWhyAsBefore) {
-    const HistoryPath nowhere{"", "no home folder in the password database"};
-    const std::vector<std::vector<std::string>> commands = {{"--stats"}, {"--stats", "--format=csv"}, {"--weak"}};
-    for (const std::vector<std::string>& arguments : commands) {
-        SCOPED_TRACE(arguments.front());
-        TempFolder folder;
-        TestWorld known((folder.path / "history.sqlite3").string());
-        known.world.history = historyAccess(nowhere);
-        TestWorld found((folder.path / "history.sqlite3").string());
-        found.world.history = historyFoundWhenUsed([&] { return nowhere; });
-        const Answer before = answerFor(known.world, arguments);
-        const Answer after = answerFor(found.world, arguments);
-        EXPECT_EQ(after.standardError, before.standardError);
-        EXPECT_EQ(after.standardError, "keylark: the history has no place: no home folder in the password database\n");
-        EXPECT_EQ(after.exitStatus, before.exitStatus);
-        EXPECT_EQ(found.output, known.output);
-        EXPECT_FALSE(after.drill);
-    }
-    HistoryAccess found = historyFoundWhenUsed([&] { return nowhere; });
-    EXPECT_EQ(recordDrillRun(DrillRun{}, RunRecord{}, TerminalEnding::Returned, found).standardError,
+    EXPECT_EQ(recordDrillRun(DrillRun{}, RunToStore{}, TerminalEnding::Returned, nowhere).standardError,
               "keylark: this run was not recorded: no home folder in the password database\n");
 }
 

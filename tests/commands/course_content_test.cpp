@@ -2,7 +2,9 @@
 // lessons/course in the order of its index, and the default lesson keylrk.dta
 // in the order keylrk.idx declares. Every line may use only the characters
 // taught by then, every file keeps to the form the lessons are written in,
-// and the words are spelled the American way.
+// and the words are spelled the American way. The courses generated for other
+// keyboard layouts, from the system's keymaps and word list, are held to the
+// same rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "commands/course.hpp"
+#include "layouts/xkb_keymap.hpp"
+#include "progress/layout_course.hpp"
 
 namespace keylark {
 namespace {
@@ -39,10 +43,11 @@ struct LessonRules {
     std::size_t longestLine = 70;  // characters; the drill centres lines on an 80-column row
     std::size_t fewestLines = 40;  // lines to drill in each lesson
     std::size_t fewestNewKeyLines = 5;  // lines of a course lesson that use each key it adds
+    std::size_t mostNewKeys = 10;  // keys a course lesson adds, capitals of letters taught before aside
 };
 
 const LessonRules courseRules{};
-const LessonRules defaultLessonRules{78, 40, 0};
+const LessonRules defaultLessonRules{78, 40, 0, 0};
 
 // The faults of one lesson text: a line end other than CR LF, a character
 // outside printable ASCII, an empty line, a blank at either end of a line
@@ -99,9 +104,20 @@ Faults lessonFaults(const std::string& name, std::string_view text, const Lesson
 
 void append(Faults& faults, const Faults& more) { faults.insert(faults.end(), more.begin(), more.end()); }
 
+// The keys a lesson adds that count against the most a lesson may add: all
+// but the capitals of letters taught before it.
+std::size_t newKeyCount(std::string_view added, std::string_view taughtBefore) {
+    return static_cast<std::size_t>(std::count_if(added.begin(), added.end(), [&](char c) {
+        const bool capitalOfKnownLetter = c >= 'A' && c <= 'Z' &&
+            taughtBefore.find(static_cast<char>(c - 'A' + 'a')) != std::string_view::npos;
+        return !capitalOfKnownLetter;
+    }));
+}
+
 // The faults of a course: an index that does not read, a lesson file missing
-// or not listed, a lesson using a key before it is taught or drilling a key
-// it adds on too few lines, and the faults of each lesson text.
+// or not listed, a lesson adding too many keys, using a key before it is
+// taught or drilling a key it adds on too few lines, and the faults of each
+// lesson text.
 Faults courseFaults(std::string_view indexText, const LessonFiles& files, const LessonRules& rules) {
     const CourseIndex index = parseCourseIndex(indexText);
     if (!index.ok()) return {"index: " + index.error};
@@ -114,6 +130,11 @@ Faults courseFaults(std::string_view indexText, const LessonFiles& files, const 
             continue;
         }
         const std::string taught = taughtCharacters(index, i);
+        const std::size_t newKeys = newKeyCount(lesson.addedCharacters, i == 0 ? " " : taughtCharacters(index, i - 1));
+        if (rules.mostNewKeys > 0 && newKeys > rules.mostNewKeys) {
+            faults.push_back(lesson.fileName + ": adds " + std::to_string(newKeys) + " keys, more than " +
+                             std::to_string(rules.mostNewKeys));
+        }
         append(faults, lessonFaults(lesson.fileName, file->second, rules, [&](std::size_t) { return taught; }));
         for (char key : lesson.addedCharacters) {
             std::size_t lines = 0;
@@ -125,7 +146,8 @@ Faults courseFaults(std::string_view indexText, const LessonFiles& files, const 
             }
         }
     }
-    for (const auto& [name, text] : files) {
+    for (const auto& file : files) {
+        const std::string& name = file.first;
         bool listed = std::any_of(index.lessons.begin(), index.lessons.end(),
                                   [&](const CourseLesson& lesson) { return lesson.fileName == name; });
         if (!listed) faults.push_back(name + ": not in the index");
@@ -234,9 +256,12 @@ std::vector<std::string> lineWords(const std::string& line) {
 // The spelling faults of a lesson. A line counts as text, not as a drill of
 // letter groups, when at least three in four of its words are in the word
 // list; every word of a text line must then be. A British spelling is a fault
-// on any line.
-Faults spellingFaults(const std::string& name, const std::string& text,
-                      const std::unordered_set<std::string>& wordList) {
+// on any line, unless the lesson may use them (a generated course takes any
+// word of the list).
+enum class BritishSpellings { AreFaults, Allowed };
+
+Faults spellingFaults(const std::string& name, const std::string& text, const std::unordered_set<std::string>& wordList,
+                      BritishSpellings british = BritishSpellings::AreFaults) {
     Faults faults;
     std::istringstream lines(text);
     std::size_t lineNumber = 0;
@@ -250,7 +275,7 @@ Faults spellingFaults(const std::string& name, const std::string& text,
         const auto known = static_cast<std::size_t>(std::count_if(words.begin(), words.end(), spelled));
         const std::string where = name + " line " + std::to_string(lineNumber) + ": ";
         for (const std::string& word : words) {
-            if (britishSpellings.contains(lowerCase(word))) {
+            if (british == BritishSpellings::AreFaults && britishSpellings.contains(lowerCase(word))) {
                 faults.push_back(where + "'" + word + "' is the British spelling");
             } else if (known * 4 >= words.size() * 3 && !spelled(word)) {
                 faults.push_back(where + "'" + word + "' is not in the word list");
@@ -334,8 +359,21 @@ TEST(CourseCheck, FindsEachFaultOfASmallCourse) {
          "01-f-j.dta fj\n",
          {},
          {"index: line 1: no tab between the file name and the characters it adds"}},
+        {"TooManyNewKeys",
+         "01-f-j.dta\tfjdk\n02-d-k.dta\tsl\n",
+         {{"01-f-j.dta", "fjdk\r\nkdjf\r\n"}, {"02-d-k.dta", "sl\r\nls\r\n"}},
+         {"01-f-j.dta: adds 4 keys, more than 3"}},
+        // Capitals of letters already taught are not new keys; those of new
+        // letters and other characters are.
+        {"CapitalsOfKnownLetters",
+         index + "03-caps.dta\tFJDK\n04-more.dta\tSsL:\n",
+         {{"01-f-j.dta", "fj\r\njf\r\n"},
+          {"02-d-k.dta", second},
+          {"03-caps.dta", "FJ\r\nDK\r\n"},
+          {"04-more.dta", "SsL:\r\nsL:S\r\n"}},
+         {"04-more.dta: adds 4 keys, more than 3"}},
     };
-    const LessonRules rules{10, 2, 1};
+    const LessonRules rules{10, 2, 1, 3};
     for (const CourseCase& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(joined(courseFaults(row.index, row.files, rules)), joined(row.expectedFaults));
@@ -362,7 +400,7 @@ TEST(CourseCheck, FindsAKeyUsedBeforeItsLineInASingleLesson) {
          "ab\r\nab\r\n",
          {"order: line 2: not a rising line number, a tab and new characters"}},
     };
-    const LessonRules rules{10, 2, 0};
+    const LessonRules rules{10, 2, 0, 0};
     for (const OrderCase& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(joined(lineOrderFaults("lesson", row.order, row.text, rules)), joined(row.expectedFaults));
@@ -405,7 +443,7 @@ LessonFiles courseFiles() {
 TEST(BundledLessons, CourseTeachesEveryKeyBeforeItIsUsed) {
     const std::string index = fileText(courseFolder / "index.tsv");
     ASSERT_FALSE(index.empty()) << courseFolder;
-    EXPECT_GE(parseCourseIndex(index).lessons.size(), 16u);
+    EXPECT_EQ(parseCourseIndex(index).lessons.size(), 26u);
     EXPECT_EQ(joined(courseFaults(index, courseFiles(), courseRules)), "");
 }
 
@@ -435,6 +473,110 @@ TEST(BundledLessons, AmericanSpellingThroughout) {
     Faults faults = spellingFaults("keylrk.dta", fileText(lessonsFolder / "keylrk.dta"), wordList);
     for (const auto& [name, text] : courseFiles()) append(faults, spellingFaults(name, text, wordList));
     EXPECT_EQ(joined(faults), "");
+}
+
+// The courses generated for other layouts, from the system's XKB data, its
+// word list and the bundled course's lessons.
+const std::vector<std::string> generatedLayouts = {"us(dvorak)", "us(colemak)", "us(workman)", "gb", "de(nodeadkeys)"};
+
+std::vector<std::string> bundledLessonTexts() {
+    const CourseIndex index = parseCourseIndex(fileText(courseFolder / "index.tsv"));
+    std::vector<std::string> texts;
+    for (const CourseLesson& lesson : index.lessons) texts.push_back(fileText(courseFolder / lesson.fileName));
+    return texts;
+}
+
+KeyboardLayout systemLayout(const std::string& name) {
+    const KeymapReading reading = readKeymap(name, {std::string(systemXkbFolder)});
+    EXPECT_TRUE(reading.ok()) << name << ": " << reading.error;
+    return reading.layout;
+}
+
+GeneratedCourse generatedCourse(const std::string& layoutName) {
+    static const std::string words = fileText(KEYLARK_WORD_LIST);
+    static const std::vector<std::string> texts = bundledLessonTexts();
+    CourseSources sources{words, {}};
+    for (const std::string& text : texts) sources.courseTexts.push_back(text);
+    return generateLayoutCourse(systemLayout(layoutName), sources);
+}
+
+LessonFiles filesOf(const GeneratedCourse& course) {
+    LessonFiles files;
+    for (const GeneratedLesson& lesson : course.lessons) files[lesson.fileName] = lesson.text;
+    return files;
+}
+
+TEST(GeneratedCourses, TeachEveryKeyBeforeItIsUsed) {
+    for (const std::string& name : generatedLayouts) {
+        SCOPED_TRACE(name);
+        const GeneratedCourse course = generatedCourse(name);
+        EXPECT_EQ(joined(courseFaults(course.index, filesOf(course), courseRules)), "");
+        // By its end the course has taught every character the layout types.
+        const CourseIndex index = parseCourseIndex(course.index);
+        std::string taught = taughtCharacters(index, index.lessons.size());
+        std::sort(taught.begin(), taught.end());
+        std::string typed;
+        for (const LayoutKey& key : systemLayout(name).keys)
+            for (char c : {key.unshifted, key.shifted})
+                if (c != 0 && typed.find(c) == std::string::npos) typed += c;
+        std::sort(typed.begin(), typed.end());
+        EXPECT_EQ(taught, typed);
+    }
+}
+
+TEST(GeneratedCourses, SpellEveryWordAsTheWordListHasIt) {
+    std::ifstream list(KEYLARK_WORD_LIST);
+    ASSERT_TRUE(list) << KEYLARK_WORD_LIST << " is missing: scripts/install-deps.sh installs it (wamerican)";
+    std::unordered_set<std::string> wordList;
+    for (std::string word; std::getline(list, word);) wordList.insert(word);
+    for (const std::string& name : generatedLayouts) {
+        SCOPED_TRACE(name);
+        Faults faults;
+        for (const GeneratedLesson& lesson : generatedCourse(name).lessons)
+            append(faults, spellingFaults(lesson.fileName, lesson.text, wordList, BritishSpellings::Allowed));
+        EXPECT_EQ(joined(faults), "");
+    }
+}
+
+TEST(GeneratedCourses, SameLayoutGivesTheSameBytes) {
+    for (const std::string& name : generatedLayouts) {
+        SCOPED_TRACE(name);
+        const GeneratedCourse first = generatedCourse(name);
+        const GeneratedCourse second = generatedCourse(name);
+        EXPECT_EQ(first.index, second.index);
+        EXPECT_EQ(filesOf(first), filesOf(second));
+    }
+}
+
+TEST(GeneratedCourses, BeginWithTheLayoutsOwnHomeRow) {
+    struct HomeCase {
+        const char* layout;
+        std::string firstLesson;
+        std::string homeRow;  // the keys of the lessons before the whole home row, sorted
+    };
+    const std::vector<HomeCase> cases = {
+        {"us(dvorak)", "01-home-row-u-h.dta\tuh", "adehinostu"},
+        {"us(colemak)", "01-home-row-t-n.dta\ttn", "adehinorst"},
+        {"us(workman)", "01-home-row-t-n.dta\ttn", "aeghinosty"},
+        {"de(nodeadkeys)", "01-home-row-f-j.dta\tfj", "adfghjkls"},
+    };
+    for (const HomeCase& row : cases) {
+        SCOPED_TRACE(row.layout);
+        const GeneratedCourse course = generatedCourse(row.layout);
+        EXPECT_NE(course.index.find("\n" + row.firstLesson + "\n"), std::string::npos) << course.index;
+        const CourseIndex index = parseCourseIndex(course.index);
+        ASSERT_TRUE(index.ok()) << index.error;
+        const auto whole = std::find_if(index.lessons.begin(), index.lessons.end(),
+                                        [](const CourseLesson& lesson) { return lesson.name == "home-row"; });
+        ASSERT_NE(whole, index.lessons.end());
+        std::string homeRow = taughtCharacters(index, static_cast<std::size_t>(whole - index.lessons.begin()));
+        std::sort(homeRow.begin(), homeRow.end());
+        EXPECT_EQ(homeRow, " " + row.homeRow);
+        // The first lesson drills its two keys and nothing else.
+        std::string first = course.lessons.front().text;
+        std::erase_if(first, [&](char c) { return c == '\r' || c == '\n' || c == ' '; });
+        EXPECT_EQ(first.find_first_not_of(course.lessons.front().addedCharacters), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(Launch, PrintsAndEnds) {
         return std::string(
                    " No  Lesson        Lines  Keys it adds\n"
                    "  1  home-row-f-j      2  fj\n"
-                   "  2  home-row-d-k      1  (none)\n"
+                   "  2  home-row-d-k      1  review\n"
                    "  3  top-row-r-u       ") +
             thirdLines + "  ru\n\nDrill one with 'keylark --lesson=N', N its number or the start of its name.\n";
     };
@@ -85,6 +85,11 @@ TEST(Launch, PrintsAndEnds) {
          "",
          "keylark: --lesson=bottom: no lesson name begins with 'bottom'\n" + seeList,
          2},
+        {"LessonNameWithControls",
+         {"-l", "\x1b[2J"},
+         "",
+         "keylark: --lesson=''$'\\033''[2J': no lesson name begins with ''$'\\033''[2J'\n" + seeList,
+         2},
         {"LessonFileMissing",
          {"-l", "2"},
          "",
@@ -101,6 +106,8 @@ TEST(Launch, PrintsAndEnds) {
          2},
         {"FileMissing", {"absent.txt"}, "", "keylark: absent.txt: File not found\n", 1},
         {"FileWithoutALine", {"empty.txt"}, "", "keylark: empty.txt: No line to drill\n", 1},
+        {"FileNameWithControls", {"x\x1b]0;pwned\a"}, "", "keylark: 'x'$'\\033'']0;pwned'$'\\a': File not found\n", 1},
+        {"FileNameWithABlank", {"my notes.txt"}, "", "keylark: 'my notes.txt': File not found\n", 1},
         {"FileDoesNotOpen", {"--no-beep", "locked.txt"}, "", "keylark: locked.txt: Permission denied\n", 1},
         {"FileDoesNotRead", {"bad.txt"}, "", "keylark: bad.txt: Disk Media Error\n", 1},
     };
@@ -133,6 +140,13 @@ TEST(Launch, DrillsWhatWasChosen) {
         bool recordsRun = true;
     };
     const LessonIdentity notes{LessonKind::File, std::nullopt, "notes.txt"};
+    // A lesson of the course is drilled once the index and every lesson's
+    // lines are read, for the course position the run is judged against.
+    const auto courseOpened = [](const std::string& lesson) {
+        return std::vector<std::string>{courseFolder + "index.tsv", courseFolder + "01-home-row-f-j.dta",
+                                        courseFolder + "02-home-row-d-k.dta", courseFolder + "03-top-row-r-u.dta",
+                                        courseFolder + lesson};
+    };
     const std::vector<DrillCase> cases = {
         // No arguments: the drive search, left to the drill; nothing opened.
         {"Nothing", {}, std::nullopt, false, {}},
@@ -143,20 +157,20 @@ TEST(Launch, DrillsWhatWasChosen) {
          {"-l", "02"},
          courseFolder + "02-home-row-d-k.dta",
          false,
-         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"},
+         courseOpened("02-home-row-d-k.dta"),
          {LessonKind::Course, 2, "home-row-d-k"}},
         {"CourseLessonByName",
          {"--no-beep", "--lesson=TOP"},
          courseFolder + "03-top-row-r-u.dta",
          true,
-         {courseFolder + "index.tsv", courseFolder + "03-top-row-r-u.dta"},
+         courseOpened("03-top-row-r-u.dta"),
          {LessonKind::Course, 3, "top-row-r-u"}},
         {"NoRecord", {"--no-record"}, std::nullopt, false, {}, {}, false},
         {"CourseLessonNoRecord",
          {"--no-record", "-l", "2"},
          courseFolder + "02-home-row-d-k.dta",
          false,
-         {courseFolder + "index.tsv", courseFolder + "02-home-row-d-k.dta"},
+         courseOpened("02-home-row-d-k.dta"),
          {LessonKind::Course, 2, "home-row-d-k"},
          false},
     };

@@ -199,22 +199,25 @@ TEST(WeakLessonWords, FromTheShippedCourseRealWordsOnly) {
 }
 
 // Color and Unicode only on a terminal that can show them: never where TERM
-// is unset, empty or "dumb", whatever the locale and NO_COLOR say.
+// is unset, empty or "dumb", whatever the locale and NO_COLOR say, and
+// colour only where terminfo names eight colours or more.
 TEST(ReportStyleFor, ColorAndUnicodeOnlyOnATerminalThatShowsThem) {
     struct Case {
         const char* name;
         OutputSurroundings surroundings;
         ReportStyle style;
     } cases[] = {
-        {"Terminal", {true, 100, "60", "xterm-256color", nullptr, true}, {100, true, true}},
-        {"NoColor", {true, 100, nullptr, "xterm", "1", true}, {100, false, true}},
-        {"EmptyNoColorIsUnset", {true, 100, nullptr, "xterm", "", true}, {100, true, true}},
-        {"AsciiLocale", {true, 100, nullptr, "xterm", nullptr, false}, {100, true, false}},
-        {"DumbTerminal", {true, 100, nullptr, "dumb", nullptr, true}, {100, false, false}},
-        {"TermUnset", {true, 100, nullptr, nullptr, nullptr, true}, {100, false, false}},
-        {"TermEmpty", {true, 100, nullptr, "", nullptr, true}, {100, false, false}},
-        {"NotATerminal", {false, 0, "132", "xterm", nullptr, true}, {132, false, false}},
-        {"TerminalWithoutAWidth", {true, 0, "72", "xterm", "1", false}, {72, false, false}},
+        {"Terminal", {true, 100, "60", "xterm-256color", nullptr, true, {}}, {100, true, true}},
+        {"NoColor", {true, 100, nullptr, "xterm", "1", true, {}}, {100, false, true}},
+        {"EmptyNoColorIsUnset", {true, 100, nullptr, "xterm", "", true, {}}, {100, true, true}},
+        {"AsciiLocale", {true, 100, nullptr, "xterm", nullptr, false, {}}, {100, true, false}},
+        {"DumbTerminal", {true, 100, nullptr, "dumb", nullptr, true, {}}, {100, false, false}},
+        {"TermUnset", {true, 100, nullptr, nullptr, nullptr, true, {}}, {100, false, false}},
+        {"TermEmpty", {true, 100, nullptr, "", nullptr, true, {}}, {100, false, false}},
+        {"NotATerminal", {false, 0, "132", "xterm", nullptr, true, {}}, {132, false, false}},
+        {"TerminalWithoutAWidth", {true, 0, "72", "xterm", "1", false, {}}, {72, false, false}},
+        {"NoColorsInTerminfo", {true, 100, nullptr, "vt100", nullptr, true, [] { return 0; }}, {100, false, true}},
+        {"EightColorsInTerminfo", {true, 100, nullptr, "linux", nullptr, true, [] { return 8; }}, {100, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "console/cp437.hpp"
@@ -13,7 +14,7 @@ namespace {
 // the published mapping.
 std::string systemUtf8(unsigned char code) {
     iconv_t converter = iconv_open("UTF-8", "IBM437");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return {};
+    if (reinterpret_cast<std::intptr_t>(converter) == -1) return {};
     char input[1] = {static_cast<char>(code)};
     char output[8] = {};
     char* in = input;

@@ -12,7 +12,7 @@ namespace {
 
 // A record with a member left empty is refused when the console is made,
 // not when the member is first needed, which may be deep in a run.
-TEST(PlatformRecord, AConsoleRefusesARecordWithAMemberMissing) {
+TEST(DevicesRecord, AConsoleRefusesARecordWithAMemberMissing) {
     struct MissingCase {
         const char* name;
         std::function<void(Devices&)> clear;
@@ -23,6 +23,7 @@ TEST(PlatformRecord, AConsoleRefusesARecordWithAMemberMissing) {
         {"clock.localTime", [](Devices& p) { p.clock.localTime = nullptr; }},
         {"tone.available", [](Devices& p) { p.tone.available = nullptr; }},
         {"files.closeFile", [](Devices& p) { p.files.closeFile = nullptr; }},
+        {"files.seekFile", [](Devices& p) { p.files.seekFile = nullptr; }},
     };
     for (const MissingCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -41,7 +42,7 @@ TEST(PlatformRecord, AConsoleRefusesARecordWithAMemberMissing) {
 
 // Before the terminal is open only the files may be used: the record is
 // complete, and a call of any other part is refused by name.
-TEST(PlatformRecord, AFilesOnlyRecordServesFilesAndRefusesTheRest) {
+TEST(DevicesRecord, AFilesOnlyRecordServesFilesAndRefusesTheRest) {
     fakes::FakeDevices fake;
     fake.drives['a']["keylrk.dta"].content = "line\r\n";
     Devices files = filesOnlyDevices(fake.devices().files);

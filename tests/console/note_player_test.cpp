@@ -141,7 +141,7 @@ TEST_F(NotePlayerTest, FullQueueWaitsUntilThePlayerStartsAnEntry) {
     EXPECT_EQ(console.player.noteQueue.size(), 256u);
     EXPECT_TRUE(pollKey(console).isCharacter('x'));  // typed during the wait, kept
     playToTheEnd();
-    EXPECT_EQ(fake.tones, (std::vector<ToneEvent>{{0, 800}, {at(0, 258 * 128), 0}}));
+    EXPECT_EQ(fake.tones, (std::vector<ToneEvent>{{0, 800}, {at(0, std::int64_t{258} * 128), 0}}));
 }
 
 // A paste far larger than the input the console holds, arriving while a full

@@ -23,7 +23,7 @@ struct Moment {
     int minute;
     int second;
     int centisecond = 0;
-    std::int64_t micros() const { return ((hour * 60LL + minute) * 60 + second) * 1'000'000 + centisecond * 10'000; }
+    std::int64_t micros() const { return ((hour * 60LL + minute) * 60 + second) * 1'000'000 + centisecond * 10'000LL; }
 };
 
 enum class Action { Start, PauseStart, PauseEnd, Update };

@@ -10,6 +10,7 @@
 #include "drill/lesson_file.hpp"
 #include "fakes/console_rig.hpp"
 #include "fakes/fake_devices.hpp"
+#include "progress/run_record.hpp"
 
 namespace keylark {
 namespace {
@@ -26,10 +27,10 @@ std::string padded(std::string text) {
 
 // Finds and opens the lesson, then reads count lines.
 std::vector<std::string> readLines(LessonRig& rig, std::size_t count) {
-    findLessonFiles(rig.console, rig.state);
-    openLessonFile(rig.console, rig.state);
+    findLessonFiles(rig.console, rig.state.lesson);
+    openLessonFile(rig.console, rig.state.lesson);
     std::vector<std::string> lines;
-    for (std::size_t i = 0; i < count; ++i) lines.push_back(nextLessonLine(rig.console, rig.state));
+    for (std::size_t i = 0; i < count; ++i) lines.push_back(nextLessonLine(rig.console, rig.state.lesson));
     return lines;
 }
 
@@ -90,17 +91,17 @@ TEST(LessonSearch, FirstDriveHoldingALessonIsUsed) {
         LessonRig rig;
         for (const auto& [drive, file] : row.files) rig.fake.drives[drive]["keylrk.dta"] = file;
         writeText(rig.console.screen, "start-up screen", true);
-        findLessonFiles(rig.console, rig.state);
-        EXPECT_EQ(rig.state.lessonPaths[0], row.expectedPath);
-        EXPECT_FALSE(rig.state.lessonMissing);
+        findLessonFiles(rig.console, rig.state.lesson);
+        EXPECT_EQ(rig.state.lesson.paths[0], row.expectedPath);
+        EXPECT_FALSE(rig.state.lesson.missing);
         // The trailing blanks of the table entry never reach the file system.
         EXPECT_EQ(rig.fake.openedPaths, row.expectedOpens);
         EXPECT_EQ(rig.fake.openFileCount(), 0);
         EXPECT_TRUE(rig.console.openFiles.empty());
         EXPECT_EQ(fakes::rowText(rig.console.screen.cells, 1), padded("start-up screen"));
         // The file found is the one drilled for the whole run.
-        openLessonFile(rig.console, rig.state);
-        EXPECT_EQ(nextLessonLine(rig.console, rig.state), "asdf jkl;");
+        openLessonFile(rig.console, rig.state.lesson);
+        EXPECT_EQ(nextLessonLine(rig.console, rig.state.lesson), "asdf jkl;");
     }
 }
 
@@ -112,14 +113,14 @@ TEST(LessonSearch, UnreadableFileIsTakenAndItsReadFailureIsFatal) {
         LessonRig rig;
         rig.fake.drives['c']["keylrk.dta"] = file("x\r", "", readError);
         rig.fake.drives['d']["keylrk.dta"] = file("asdf jkl;\r\n");
-        findLessonFiles(rig.console, rig.state);
-        EXPECT_EQ(rig.state.lessonPaths[0], "c:keylrk.dta  ");
-        EXPECT_FALSE(rig.state.lessonMissing);
+        findLessonFiles(rig.console, rig.state.lesson);
+        EXPECT_EQ(rig.state.lesson.paths[0], "c:keylrk.dta  ");
+        EXPECT_FALSE(rig.state.lesson.missing);
         EXPECT_EQ(rig.fake.openedPaths, (std::vector<std::string>{"a:keylrk.dta", "b:keylrk.dta", "c:keylrk.dta"}));
         EXPECT_EQ(rig.fake.openFileCount(), 0);
         try {
-            openLessonFile(rig.console, rig.state);
-            nextLessonLine(rig.console, rig.state);
+            openLessonFile(rig.console, rig.state.lesson);
+            nextLessonLine(rig.console, rig.state.lesson);
             ADD_FAILURE() << "no fatal error";
         } catch (const FatalError& error) {
             EXPECT_EQ(std::string(error.what()), readError);
@@ -147,9 +148,9 @@ TEST(LessonSearch, MissingEverywhereReportsAndEnds) {
         for (const auto& [drive, file] : row.files) rig.fake.drives[drive]["keylrk.dta"] = file;
         moveTo(rig.console.screen, 9, 1);
         writeText(rig.console.screen, "start-up screen", true);
-        EXPECT_THROW(findLessonFiles(rig.console, rig.state), ProgramEnd);
-        EXPECT_TRUE(rig.state.lessonMissing);
-        EXPECT_EQ(rig.state.lessonPaths[0], "");
+        EXPECT_THROW(findLessonFiles(rig.console, rig.state.lesson), ProgramEnd);
+        EXPECT_TRUE(rig.state.lesson.missing);
+        EXPECT_EQ(rig.state.lesson.paths[0], "");
         EXPECT_EQ(rig.fake.openedPaths.size(), 8u);
         EXPECT_EQ(rig.fake.openedPaths.back(), "h:keylrk.dta");
         EXPECT_EQ(rig.fake.openFileCount(), 0);
@@ -264,20 +265,80 @@ TEST(LessonLines, LineEndsDecidedBeyondTheFirstBuffer) {
         LessonRig rig;
         rig.fake.drives['d']["keylrk.dta"] = file(row.content);
         EXPECT_EQ(readLines(rig, row.expectedLines.size()), row.expectedLines);
-        closeLessonFile(rig.console, rig.state);
+        closeLessonFile(rig.console, rig.state.lesson);
         EXPECT_EQ(rig.fake.openFileCount(), 0);
     }
 }
 
-// A long file without carriage returns is read through once to learn that its
-// lines end at the line feed. The reopen at its end keeps that decision while
-// the file is unchanged, with one open and no reading through; a file changed
-// meanwhile is read through again, and decided anew.
+// Only the first lineEndProbeBytes of a file decide its line ends, so that
+// a file of gigabytes without a carriage return opens as quickly as a small
+// one: the search, the opening and the first line read a few buffers beyond
+// the bound, not the file.
+TEST(LessonLines, LineEndsDecidedOnTheFirstPartOfTheFile) {
+    std::string lineFeedLines;
+    for (int i = 0; lineFeedLines.size() < 4 * lineEndProbeBytes; ++i)
+        lineFeedLines += "line " + std::to_string(i) + "\n";
+    // A carriage return in place of the line feed at offset.
+    auto crAt = [&](std::size_t offset) {
+        std::size_t lineFeed = lineFeedLines.rfind('\n', offset);
+        std::string content = lineFeedLines;
+        content[lineFeed] = '\r';
+        return std::pair{content, lineFeed};
+    };
+    const auto [crInside, insideAt] = crAt(lineEndProbeBytes - 1);
+    const auto [crBeyond, beyondAt] = crAt(lineEndProbeBytes + 10);
+    ASSERT_GT(beyondAt, lineEndProbeBytes);
+    struct BoundCase {
+        const char* name;
+        std::string content;
+        std::string expectedLine;
+    };
+    const std::vector<BoundCase> cases = {
+        {"NoCarriageReturn", lineFeedLines, "line 0"},
+        {"CarriageReturnWithinTheBound", crInside, crInside.substr(0, 255)},
+        {"CarriageReturnBeyondTheBound", crBeyond, "line 0"},
+    };
+    for (const BoundCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        LessonRig rig;
+        rig.fake.drives['d']["keylrk.dta"] = file(row.content);
+        EXPECT_EQ(readLines(rig, 1), std::vector<std::string>{row.expectedLine});
+        EXPECT_LE(rig.fake.bytesRead, 2 * (lineEndProbeBytes + 2 * bufferSize));
+        closeLessonFile(rig.console, rig.state.lesson);
+        EXPECT_EQ(rig.fake.openFileCount(), 0);
+    }
+    // At the edge of the bound: 257 lines of 255 characters come first, then
+    // the carriage return decides, or is a character of a line ended by a
+    // line feed.
+    struct EdgeCase {
+        const char* name;
+        std::size_t crAt;
+        std::string expectedLine;
+    };
+    const std::vector<EdgeCase> edges = {
+        {"CarriageReturnAtTheLastByteOfTheBound", lineEndProbeBytes - 1, "b\nc\n"},
+        {"CarriageReturnAtTheFirstByteBeyond", lineEndProbeBytes, "a\rb"},
+    };
+    for (const EdgeCase& row : edges) {
+        SCOPED_TRACE(row.name);
+        LessonRig rig;
+        rig.fake.drives['d']["keylrk.dta"] = file(std::string(row.crAt, 'a') + "\rb\nc\n");
+        EXPECT_EQ(readLines(rig, 258).back(), row.expectedLine);
+    }
+}
+
+// A file without carriage returns, longer than one buffer, is looked at on
+// and opened again to learn that its lines end at the line feed. The reopen
+// at its end keeps that decision while the file is unchanged, with one open;
+// a file changed meanwhile, by its data or only by its change time, is looked
+// at again, and decided anew.
 TEST(LessonLines, LineEndDecisionKeptWhileTheFileIsUnchanged) {
     std::string lineFeedLines;
     std::size_t lineCount = 0;
     while (lineFeedLines.size() < 3 * bufferSize) lineFeedLines += "line " + std::to_string(lineCount++) + "\n";
     const std::string withCr = lineFeedLines + "\r";
+    // The same size with a carriage return for the last line feed.
+    const std::string sameSizeWithCr = lineFeedLines.substr(0, lineFeedLines.size() - 1) + "\r";
     struct ReopenCase {
         const char* name;
         std::function<void(FakeFile&)> change;
@@ -286,7 +347,17 @@ TEST(LessonLines, LineEndDecisionKeptWhileTheFileIsUnchanged) {
     };
     const std::vector<ReopenCase> cases = {
         {"Unchanged", [](FakeFile&) {}, 1, "line 0"},
-        {"Changed", [&](FakeFile& lesson) { lesson.content = withCr; }, 2, withCr.substr(0, 255)},
+        {"Changed",
+         [&](FakeFile& lesson) {
+             lesson.content = withCr;
+             lesson.modifiedNanos++;
+         },
+         2, withCr.substr(0, 255)},
+        // Rewritten in place, the modification time then put back: only the
+        // change time tells.
+        {"RewrittenWithItsModificationTimePutBack", [&](FakeFile& lesson) { lesson.content = sameSizeWithCr; }, 2,
+         sameSizeWithCr.substr(0, 255)},
+        {"OnlyItsChangeTimeMoved", [](FakeFile& lesson) { lesson.changedNanos++; }, 2, "line 0"},
     };
     for (const ReopenCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -301,7 +372,7 @@ TEST(LessonLines, LineEndDecisionKeptWhileTheFileIsUnchanged) {
             return realOpen(drive, name);
         };
         std::size_t opensBefore = rig.fake.openedPaths.size();
-        EXPECT_EQ(nextLessonLine(rig.console, rig.state), row.expectedLine);
+        EXPECT_EQ(nextLessonLine(rig.console, rig.state.lesson), row.expectedLine);
         EXPECT_EQ(rig.fake.openedPaths.size() - opensBefore, row.expectedOpens);
     }
 }
@@ -335,7 +406,7 @@ TEST(LessonLines, FailureAfterTheSearchIsFatal) {
             return realOpen(drive, name);
         };
         try {
-            nextLessonLine(rig.console, rig.state);
+            nextLessonLine(rig.console, rig.state.lesson);
             ADD_FAILURE() << "no fatal error";
         } catch (const FatalError& error) {
             EXPECT_EQ(std::string(error.what()), row.expectedMessage);
@@ -346,14 +417,14 @@ TEST(LessonLines, FailureAfterTheSearchIsFatal) {
 TEST(LessonLines, CloseOnlyWhatIsOpen) {
     LessonRig rig;
     rig.fake.drives['d']["keylrk.dta"] = file("ab\r\n");
-    findLessonFiles(rig.console, rig.state);
+    findLessonFiles(rig.console, rig.state.lesson);
     // The quit screen may close before the file was ever opened.
-    closeLessonFile(rig.console, rig.state);
-    openLessonFile(rig.console, rig.state);
+    closeLessonFile(rig.console, rig.state.lesson);
+    openLessonFile(rig.console, rig.state.lesson);
     EXPECT_EQ(rig.fake.openFileCount(), 1);
-    EXPECT_EQ(nextLessonLine(rig.console, rig.state), "ab");
-    closeLessonFile(rig.console, rig.state);
-    closeLessonFile(rig.console, rig.state);
+    EXPECT_EQ(nextLessonLine(rig.console, rig.state.lesson), "ab");
+    closeLessonFile(rig.console, rig.state.lesson);
+    closeLessonFile(rig.console, rig.state.lesson);
     EXPECT_EQ(rig.fake.openFileCount(), 0);
     EXPECT_TRUE(rig.console.openFiles.empty());
 }
@@ -362,18 +433,18 @@ TEST(ChosenLesson, FileChosenByPathIsDrilledWithoutTheSearch) {
     LessonRig rig;
     rig.fake.drives['a']["keylrk.dta"] = file("from the drive\r\n");
     rig.fake.hostFiles["../notes.txt"] = file("ab\n\n" + std::string(300, 'c') + "\ndd");
-    rig.state.chosenLessonPath = "../notes.txt";
+    rig.state.lesson.chosenPath = "../notes.txt";
     // A line feed file, with its long line in pieces, read from the top again
     // at its end.
     EXPECT_EQ(readLines(rig, 5),
               (std::vector<std::string>{"ab", std::string(255, 'c'), std::string(45, 'c'), "dd", "ab"}));
     EXPECT_EQ(rig.fake.openedPaths, (std::vector<std::string>{"../notes.txt", "../notes.txt"}));
-    EXPECT_FALSE(rig.state.lessonMissing);
+    EXPECT_FALSE(rig.state.lesson.missing);
     // After the begin prompt a failure is fatal, as for a file found on a drive.
     rig.fake.hostFiles.clear();
-    closeLessonFile(rig.console, rig.state);
+    closeLessonFile(rig.console, rig.state.lesson);
     try {
-        openLessonFile(rig.console, rig.state);
+        openLessonFile(rig.console, rig.state.lesson);
         ADD_FAILURE() << "no fatal error";
     } catch (const FatalError& error) {
         EXPECT_EQ(std::string(error.what()), "File not found");
@@ -416,6 +487,63 @@ TEST(ChosenLesson, SurveyCountsLinesOrSaysWhyNot) {
     }
     LessonRig rig;
     EXPECT_EQ(surveyLessonFile(rig.console, "absent.txt").problem, "File not found");
+    // A file of Unix text, as long as it may be, is looked at only so far
+    // as its line ends and its first line need.
+    std::string lineFeedLines;
+    for (int i = 0; lineFeedLines.size() < 4 * lineEndProbeBytes; ++i)
+        lineFeedLines += "line " + std::to_string(i) + "\n";
+    rig.fake.hostFiles["notes.txt"] = file(lineFeedLines);
+    EXPECT_EQ(surveyLessonFile(rig.console, "notes.txt", 1).lines, 1u);
+    EXPECT_LE(rig.fake.bytesRead, lineEndProbeBytes + 2 * bufferSize);
+}
+
+// The history's hash of a lesson: every byte of a file of up to two parts,
+// as it has always been, so that the runs of a lesson already recorded keep
+// their hash; of a longer file its first and last part and its size, so that
+// a lesson of gigabytes is named after reading 1.5 MiB of it.
+TEST(LessonHash, EveryByteOfASmallFileTheEndsOfALongOne) {
+    constexpr std::size_t part = lessonHashPartBytes;
+    auto text = [](std::size_t size) {
+        std::string content;
+        for (int i = 0; content.size() < size; ++i) content += "line " + std::to_string(i) + "\r\n";
+        content.resize(size);
+        return content;
+    };
+    auto endsHash = [&](const std::string& content) {
+        std::string size;
+        for (int i = 0; i < 8; ++i) size += static_cast<char>(static_cast<std::uint64_t>(content.size()) >> (8 * i));
+        return fnv1a64(size, fnv1a64(content.substr(content.size() - part), fnv1a64(content.substr(0, part))));
+    };
+    struct HashCase {
+        const char* name;
+        std::string content;
+        bool wholeFile;
+    };
+    const std::vector<HashCase> cases = {
+        {"Small", "fff jjj\r\nddd kkk\r\n", true},
+        {"TwoPartsExactly", text(2 * part), true},
+        {"OneByteMore", text(2 * part + 1), false},
+        {"Long", text(6 * part), false},
+    };
+    for (const HashCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        LessonRig rig;
+        rig.fake.drives['d']["keylrk.dta"] = file(row.content);
+        findLessonFiles(rig.console, rig.state.lesson);
+        std::uint64_t readBefore = rig.fake.bytesRead;
+        EXPECT_EQ(lessonFileHash(rig.console, rig.state.lesson),
+                  row.wholeFile ? fnv1a64(row.content) : endsHash(row.content));
+        EXPECT_LE(rig.fake.bytesRead - readBefore, 3 * part + bufferSize);
+        EXPECT_EQ(rig.fake.openFileCount(), 0);
+    }
+    // The last part counts: a long file changed only at its end hashes anew.
+    std::string changed = text(6 * part);
+    LessonRig rig;
+    rig.fake.drives['d']["keylrk.dta"] = file(changed);
+    findLessonFiles(rig.console, rig.state.lesson);
+    std::uint64_t before = lessonFileHash(rig.console, rig.state.lesson);
+    rig.fake.drives['d']["keylrk.dta"].content.back() ^= 1;
+    EXPECT_NE(lessonFileHash(rig.console, rig.state.lesson), before);
 }
 
 TEST(LessonNames, BlanksAfterTheExtensionAreDropped) {

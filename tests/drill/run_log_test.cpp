@@ -28,7 +28,7 @@ constexpr double escapeWaitSeconds = 0.05;
 // at 0.2 s (09:05:07.2 local time, an hour east of UTC).
 struct RecordedRun {
     fakes::FakeDevices fake;
-    std::optional<RunRecord> record;
+    std::optional<RunToStore> record;
     int status = -1;
 
     explicit RecordedRun(const std::string& lesson, bool begin = true) {
@@ -49,7 +49,7 @@ struct RecordedRun {
 // After the farewell screen the panel stands on rows 1 and 2.
 void expectFinalPanel(const RecordedRun& run) {
     ASSERT_TRUE(run.record);
-    const RunRecord& record = *run.record;
+    const RunToStore& record = *run.record;
     EXPECT_EQ(rowText(run.fake.terminal, 1, 11, 16), formatField(countTemplate, float(record.keystrokes)));
     EXPECT_EQ(rowText(run.fake.terminal, 2, 11, 16), formatField(countTemplate, float(record.errors)));
     EXPECT_EQ(rowText(run.fake.terminal, 1, 72, 77), formatField(decimalTemplate, record.accuracy));
@@ -88,6 +88,8 @@ TEST(RunRecordOfDrill, PerKeyCountsMatchTheKeysTyped) {
         EXPECT_TRUE(fakes::recordedCounts(*run.record) == fakes::typedCounts(row.typedLines));
         EXPECT_EQ(run.record->keystrokes, row.keystrokes);
         EXPECT_EQ(run.record->errors, row.errors);
+        EXPECT_EQ(run.record->keysTyped, row.keystrokes) << "the true counts are the panel's below 2^24";
+        EXPECT_EQ(run.record->errorsJudged, row.errors);
         EXPECT_EQ(run.record->lines, static_cast<std::int64_t>(row.typedLines.size()));
         expectFinalPanel(run);
     }
@@ -101,7 +103,7 @@ TEST(RunRecordOfDrill, TheRunItselfAndItsLesson) {
     run.fake.type("ddd");
     run.finish();
     ASSERT_TRUE(run.record);
-    const RunRecord& record = *run.record;
+    const RunToStore& record = *run.record;
     EXPECT_EQ(record.ending, RunEnding::Farewell);
     EXPECT_EQ(record.lessonKind, LessonKind::Drives);
     EXPECT_EQ(record.lessonNumber, std::nullopt);
@@ -171,6 +173,44 @@ TEST(RunRecordOfDrill, DrillingTimeLeavesOutPausesAndTheFarewellScreen) {
     EXPECT_EQ(keyCount(*run.record, 'b'), (KeyCount{1, 0}));
 }
 
+// A lesson of 16 MiB of Unix text on a disk that reads a mebibyte a second:
+// the first line shows after little of the file is read, and the drilling
+// time runs from the start of the drill clock just before it, not from the
+// Enter that began the drill, whatever naming the lesson for the history
+// takes.
+TEST(RunRecordOfDrill, ABigLessonIsReadLittleAndOnlyDrillingIsTimed) {
+    std::string lesson;
+    for (int i = 0; lesson.size() < (16u << 20); ++i) lesson += "fff jjj " + std::to_string(i) + "\n";
+    RecordedRun run(lesson);
+    Devices& devices = run.fake.devices();
+    devices.files.readFile = [&run, read = devices.files.readFile](int handle, char* buffer, std::size_t capacity) {
+        FileReadResult result = read(handle, buffer, capacity);
+        run.fake.advance(static_cast<std::int64_t>(result.count));
+        return result;
+    };
+    std::int64_t firstLineAt = -1;
+    std::uint64_t readByThen = 0;
+    devices.terminal.flush = [&run, &firstLineAt, &readByThen, flush = devices.terminal.flush] {
+        flush();
+        if (firstLineAt >= 0 || rowText(run.fake.terminal, 14).find("fff jjj 0") == std::string::npos) return;
+        firstLineAt = run.fake.now();
+        readByThen = run.fake.bytesRead;
+    };
+    run.fake.type("f", 60'000'000);
+    run.fake.type(escKey);
+    const std::int64_t escAt = run.fake.lastScriptedMicros();
+    run.fake.type("\r");
+    run.status = run.run();
+    ASSERT_GE(firstLineAt, 0);
+    EXPECT_LT(readByThen, 2u << 20);
+    ASSERT_TRUE(run.record);
+    // The clock starts before the first look at the line ends of the file
+    // (64 KiB and a buffer more: 70 ms here), and drilling ends as the ESC
+    // is taken.
+    EXPECT_NEAR(run.record->drillSeconds, static_cast<double>(escAt - firstLineAt) / 1e6 + 0.070,
+                0.01 + escapeWaitSeconds);
+}
+
 TEST(RunRecordOfDrill, RunsThatLeaveNoRecord) {
     struct NoRecordCase {
         const char* name;
@@ -193,8 +233,9 @@ TEST(RunRecordOfDrill, RunsThatLeaveNoRecord) {
 }
 
 // The lesson can no longer be opened when the drill comes back to its top:
-// the fatal stop ends the run, and nothing is kept of it.
-TEST(RunRecordOfDrill, TheFatalStopLeavesNoRecord) {
+// the fatal stop ends the run, which is kept with that ending, its keys and
+// the drilling up to the stop.
+TEST(RunRecordOfDrill, TheFatalStopIsRecordedWithItsOwnEnding) {
     RecordedRun run("abc\r\n");
     run.fake.type("abc");
     run.fake.type("\r");
@@ -207,7 +248,12 @@ TEST(RunRecordOfDrill, TheFatalStopLeavesNoRecord) {
     bool shown = false;
     for (int row = 1; row <= 25; ++row) shown = shown || rowText(run.fake.terminal, row).starts_with("Disk not Ready");
     EXPECT_TRUE(shown);
-    EXPECT_FALSE(run.record);
+    ASSERT_TRUE(run.record);
+    EXPECT_EQ(run.record->ending, RunEnding::Fatal);
+    EXPECT_EQ(run.record->keystrokes, 3);
+    EXPECT_EQ(run.record->lines, 1);
+    EXPECT_EQ(keyCount(*run.record, 'b'), (KeyCount{1, 0}));
+    EXPECT_DOUBLE_EQ(run.record->drillSeconds, static_cast<double>(run.fake.now() - 200'000) / 1e6);
 }
 
 // A run the platform ends (here the script running out, as a terminal that
@@ -256,6 +302,23 @@ TEST(RunLog, KeysWithoutAPrintableExpectedCharacter) {
     std::int64_t asked = 0;
     for (const KeyCount& count : log.record.keys) asked += count.asked;
     EXPECT_EQ(asked, 2);
+    // Every key counts in the true counts, printable or not.
+    EXPECT_EQ(log.record.keysTyped, 5);
+    EXPECT_EQ(log.record.errorsJudged, 4);
+}
+
+// Past 2^24 keys the panel's single-precision count stands still; the log
+// counts on in whole numbers.
+TEST(RunLog, TrueCountsPastWhereSinglePrecisionStops) {
+    RunLog log;
+    float panel = 0;
+    for (int key = 0; key < 16'777'220; ++key) {
+        logKey(log, "a", key % 4 == 0 ? 'b' : 'a');
+        panel = panel + 1.0f;
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(panel), 16'777'216);
+    EXPECT_EQ(log.record.keysTyped, 16'777'220);
+    EXPECT_EQ(log.record.errorsJudged, 4'194'305);
 }
 
 }  // namespace

@@ -142,6 +142,10 @@ TEST(CommandLineEndToEnd, RefusedBeforeTheTerminalIsTouched) {
         {"Directory", {"@/sub"}, 1, "keylark: @/sub: Not a regular file\n"},
         {"EmptyFile", {"@/empty.txt"}, 1, "keylark: @/empty.txt: No line to drill\n"},
         {"OnlyLineEnds", {"@/blank.txt"}, 1, "keylark: @/blank.txt: No line to drill\n"},
+        {"ListAndStats",
+         {"--list", "--stats"},
+         2,
+         "keylark: give --list or --stats, not both\nTry 'keylark --help'.\n"},
     };
     auto placed = [&](std::string text) {
         for (std::size_t found; (found = text.find('@')) != std::string::npos;) text.replace(found, 1, at);
@@ -160,6 +164,18 @@ TEST(CommandLineEndToEnd, RefusedBeforeTheTerminalIsTouched) {
         expectRestored(terminal);
         EXPECT_EQ(fileText(options.stderrPath), placed(row.standardError));
     }
+}
+
+// A name echoed on a terminal cannot drive it: its control bytes arrive
+// escaped, and the terminal gets no byte below 32 but the line end.
+TEST(CommandLineEndToEnd, ANameEchoedOnTheTerminalIsQuoted) {
+    PtyOptions options;
+    options.arguments = {"x\x1b]0;pwned\a"};
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    ASSERT_TRUE(terminal.waitForExit(atOnce));
+    EXPECT_EQ(terminal.exitStatus().code, 1);
+    EXPECT_EQ(terminal.output(), "keylark: 'x'$'\\033'']0;pwned'$'\\a': File not found\r\n");
+    EXPECT_EQ(terminal.rowText(1, 1, 50), "keylark: 'x'$'\\033'']0;pwned'$'\\a': File not found");
 }
 
 // An answer that cannot be written is a failure with its reason, never a

@@ -150,7 +150,7 @@ TEST(TerminalStart, RefusesAnUnknownTerminalType) {
     PtyTerminal terminal(KEYLARK_BINARY, optionsFor("keylark-unknown-terminal"));
     ASSERT_TRUE(terminal.waitForExit());
     EXPECT_EQ(terminal.exitStatus().code, 1);
-    EXPECT_EQ(terminal.output(), "keylark: unknown terminal type \"keylark-unknown-terminal\"\r\n");
+    EXPECT_EQ(terminal.output(), "keylark: unknown terminal type 'keylark-unknown-terminal'\r\n");
     expectRestored(terminal);
 }
 

@@ -1,9 +1,10 @@
 // The history end to end: the real binary in a pseudo-terminal with a
 // temporary XDG_STATE_HOME drills a lesson with right and wrong keys, and the
 // record it leaves is read back from the SQLite file: its figures against the
-// final panel's cells, its per-key counts against the keys typed. Signals and
-// a lost terminal are recorded too; faults of the history change neither the
-// final screen nor the exit status.
+// final panel's cells, its per-key counts against the keys typed. Signals, a
+// lost terminal and the fatal stop are recorded too; faults of the history
+// change neither the final panel nor the exit status, and are told below the
+// panel.
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "console/number_text.hpp"
+#include "e2e/e2e_support.hpp"
 #include "e2e/pty_harness.hpp"
 #include "fakes/sample_run.hpp"
 #include "fakes/temp_folder.hpp"
@@ -81,7 +83,8 @@ void typeDrill(PtyTerminal& terminal) {
     terminal.send("\r");
     int keystrokes = 0;
     for (std::size_t i = 0; i < typedLines.size(); ++i) {
-        const auto& [line, keys] = typedLines[i];
+        const std::string& line = typedLines[i].first;
+        const std::string& keys = typedLines[i].second;
         ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal& t) {
             return t.rowText(14).find(line) != std::string::npos;
         })) << terminal.rowText(14);
@@ -104,19 +107,19 @@ void endByFarewell(PtyTerminal& terminal) {
 }
 
 // The runs of a history, read back as records, oldest first.
-std::vector<RunRecord> recordedRuns(const fs::path& path) {
+std::vector<RunToStore> recordedRuns(const fs::path& path) {
     sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadOnly);
-    std::vector<RunRecord> runs;
+    std::vector<RunToStore> runs;
     std::vector<std::int64_t> ids;
     sqlite::Statement run = sqlite::prepare(
         database,
         "SELECT id, ending, lesson_kind, lesson_name, lesson_hash, lines, keystrokes, errors, accuracy,"
         " words_per_minute, started_at, local_day FROM runs ORDER BY id");
     while (sqlite::step(run)) {
-        RunRecord record;
+        RunToStore record;
         ids.push_back(sqlite::columnInteger(run, 0));
         std::string ending = sqlite::columnText(run, 1);
-        for (RunEnding each : {RunEnding::Farewell, RunEnding::LostTerminal, RunEnding::Signal})
+        for (RunEnding each : {RunEnding::Farewell, RunEnding::LostTerminal, RunEnding::Signal, RunEnding::Fatal})
             if (endingName(each) == ending) record.ending = each;
         record.lessonKind = sqlite::columnText(run, 2) == "drives" ? LessonKind::Drives : LessonKind::File;
         record.lessonName = sqlite::columnText(run, 3);
@@ -179,9 +182,9 @@ TEST(HistoryEndToEnd, AFarewellRunLeavesOneRecordOfThePanelAndTheKeys) {
     EXPECT_EQ(terminal.exitStatus().code, 0);
     EXPECT_EQ(folders.standardError(), "");
 
-    std::vector<RunRecord> runs = recordedRuns(folders.history());
+    std::vector<RunToStore> runs = recordedRuns(folders.history());
     ASSERT_EQ(runs.size(), 1u);
-    const RunRecord& run = runs[0];
+    const RunToStore& run = runs[0];
     // The final panel stands on rows 1 and 2.
     EXPECT_EQ(terminal.rowText(1, 11, 16), formatField(countTemplate, static_cast<float>(run.keystrokes)));
     EXPECT_EQ(terminal.rowText(2, 11, 16), formatField(countTemplate, static_cast<float>(run.errors)));
@@ -218,12 +221,28 @@ TEST(HistoryEndToEnd, NoRecordKeepsTheHistoryAsItWas) {
     EXPECT_FALSE(fs::exists(folders.state.path / "keylark"));
 }
 
+// With no XDG_STATE_HOME the history goes under HOME, whatever the password
+// database says the home is.
+TEST(HistoryEndToEnd, WithoutAStateFolderTheHistoryIsUnderHome) {
+    RunFolders folders;
+    TempFolder home{"keylark-history-home"};
+    PtyOptions options = folders.options();
+    options.environment = {"HOME=" + home.path.string(), "XDG_STATE_HOME"};
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    typeDrill(terminal);
+    endByFarewell(terminal);
+    EXPECT_EQ(terminal.exitStatus().code, 0);
+    EXPECT_EQ(folders.standardError(), "");
+    EXPECT_EQ(recordedRuns(home.path / ".local" / "state" / "keylark" / "history.sqlite3").size(), 1u);
+    EXPECT_FALSE(fs::exists(folders.history()));
+}
+
 // A file named relative to the folder keylark starts in is kept under its
 // whole path, so that the same file is one lesson from wherever it is named.
 TEST(HistoryEndToEnd, AFileNamedRelativelyIsRecordedByItsWholePath) {
     RunFolders folders;
     EXPECT_EQ(drillToFarewell(folders, {"./keylrk.dta"}), 0);
-    std::vector<RunRecord> runs = recordedRuns(folders.history());
+    std::vector<RunToStore> runs = recordedRuns(folders.history());
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].lessonKind, LessonKind::File);
     EXPECT_EQ(runs[0].lessonName, (folders.lessonFolder.path / "keylrk.dta").lexically_normal().string());
@@ -243,6 +262,8 @@ TEST(HistoryEndToEnd, RunsEndedBySignalsOrALostTerminalAreRecorded) {
     const std::vector<EndCase> cases = {
         {"Terminate", [](PtyTerminal& t) { t.signal(SIGTERM); }, false, RunEnding::Signal, SIGTERM, 0},
         {"HangUp", [](PtyTerminal& t) { t.signal(SIGHUP); }, false, RunEnding::Signal, SIGHUP, 0},
+        {"Interrupt", [](PtyTerminal& t) { t.signal(SIGINT); }, false, RunEnding::Signal, SIGINT, 0},
+        {"Quit", [](PtyTerminal& t) { t.signal(SIGQUIT); }, false, RunEnding::Signal, SIGQUIT, 0},
         {"TerminalClosed", [](PtyTerminal& t) { t.closeTerminal(); }, false, RunEnding::Signal, SIGHUP, 0},
         {"TerminalClosedUnderNohup", [](PtyTerminal& t) { t.closeTerminal(); }, true, RunEnding::LostTerminal, 0, 1},
     };
@@ -259,7 +280,7 @@ TEST(HistoryEndToEnd, RunsEndedBySignalsOrALostTerminalAreRecorded) {
         if (!row.signal) {
             EXPECT_EQ(terminal.exitStatus().code, row.exitStatus);
         }
-        std::vector<RunRecord> runs = recordedRuns(folders.history());
+        std::vector<RunToStore> runs = recordedRuns(folders.history());
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].ending, row.ending);
         EXPECT_EQ(runs[0].keystrokes, 10);
@@ -267,9 +288,97 @@ TEST(HistoryEndToEnd, RunsEndedBySignalsOrALostTerminalAreRecorded) {
     }
 }
 
+// A lesson file deleted during the drill ends it in the fatal stop when the
+// drill comes back to its top; the run is kept, with that ending.
+TEST(HistoryEndToEnd, ARunEndedByTheFatalStopIsRecorded) {
+    RunFolders folders;
+    PtyTerminal terminal(KEYLARK_BINARY, folders.options());
+    typeDrill(terminal);
+    fs::remove(folders.lessonFolder.path / "keylrk.dta");
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitForExit());
+    EXPECT_TRUE(terminal.exitStatus().exited);
+    EXPECT_EQ(terminal.exitStatus().code, 0);
+    bool shown = false;
+    for (int row = 1; row <= 25; ++row) shown = shown || terminal.rowText(row).starts_with("File not found");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(folders.standardError(), "");
+    std::vector<RunToStore> runs = recordedRuns(folders.history());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].ending, RunEnding::Fatal);
+    EXPECT_EQ(runs[0].keystrokes, 10);
+    EXPECT_EQ(runs[0].lines, 2);
+    EXPECT_TRUE(fakes::recordedCounts(runs[0]) == fakes::typedCounts(typedLines));
+}
+
+// What is said after the end goes below the final panel: the panel stays
+// whole on rows 1 and 2, a history that cannot take the run says so on row 3
+// (cut to the width), and the cursor waits at column 1 of row 24, on a
+// terminal of 24 rows as on one of 25. A standard error elsewhere keeps the
+// whole line as well. A run that is recorded leaves the final screen as it
+// is, blank below the panel.
+TEST(HistoryEndToEnd, WhatIsSaidAfterTheEndStandsBelowTheFinalPanel) {
+    struct Case {
+        const char* name;
+        int rows;
+        bool historyRefuses;
+        bool standardErrorToFile;
+    };
+    const Case cases[] = {
+        {"Rows24", 24, true, false},
+        {"Rows25", 25, true, false},
+        {"StandardErrorElsewhere", 24, true, true},
+        {"Recorded", 24, false, false},
+        {"RecordedRows25", 25, false, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RunFolders folders;
+        if (row.historyRefuses) {
+            fs::create_directory(folders.history().parent_path());
+            std::ofstream(folders.history(), std::ios::binary) << "my notes, not a database\n" << std::string(600, '#');
+        }
+        PtyOptions options = folders.options();
+        options.rows = row.rows;
+        if (!row.standardErrorToFile) options.stderrPath.clear();
+        PtyTerminal terminal(KEYLARK_BINARY, options);
+        typeDrill(terminal);
+        endByFarewell(terminal);
+        EXPECT_EQ(terminal.exitStatus().code, 0);
+        EXPECT_EQ(terminal.rowText(1, 1, 16), "Keystrokes" + formatField(countTemplate, 10.0f));
+        EXPECT_EQ(terminal.rowText(2, 1, 16), "Errors    " + formatField(countTemplate, 3.0f));
+        EXPECT_EQ(terminal.rowText(1, 59, 66), "Accuracy");
+        EXPECT_EQ(terminal.rowText(2, 59, 70), "Words/Minute");
+        for (int column : {1, 79}) {
+            expectLook(terminal, options.term, 1, column, 0x70);
+            expectLook(terminal, options.term, 2, column, 0x70);
+        }
+        const std::string message = "keylark: this run was not recorded: " + folders.history().string() +
+            ": file is not a database";
+        // The message on rows 3 to 5, broken at blanks to fit; nothing below.
+        std::string shown;
+        for (int below = 3; below <= 5; ++below) {
+            std::string text = terminal.rowText(below);
+            text.erase(text.find_last_not_of(' ') + 1);
+            if (!text.empty()) shown += (shown.empty() ? "" : " ") + text;
+        }
+        EXPECT_EQ(shown, row.historyRefuses ? message : "");
+        for (int blank = 6; blank <= row.rows; ++blank)
+            EXPECT_EQ(terminal.rowText(blank), std::string(80, ' ')) << blank;
+        EXPECT_EQ(terminal.cursorRow(), 24);
+        EXPECT_EQ(terminal.cursorColumn(), 1);
+        EXPECT_TRUE(terminal.cursorVisible());
+        expectRestored(terminal);
+        if (row.standardErrorToFile) {
+            EXPECT_EQ(folders.standardError(), message + "\n");
+        }
+    }
+}
+
 // Whatever is wrong with the history, the run ends on the same screen with
-// the same status; standard error says in one line that it was not recorded
-// and why, and a file that was there is left byte for byte.
+// the same status; one line below the final panel, and on standard error,
+// says that it was not recorded and why, and a file that was there is left
+// byte for byte.
 TEST(HistoryEndToEnd, FaultsOfTheHistoryChangeNeitherScreenNorStatus) {
     FinalScreen expectedScreen;
     {
@@ -338,10 +447,24 @@ TEST(HistoryEndToEnd, FaultsOfTheHistoryChangeNeitherScreenNorStatus) {
         holder.reset();
         EXPECT_TRUE(terminal.exitStatus().exited);
         EXPECT_EQ(terminal.exitStatus().code, 0);
-        EXPECT_TRUE(finalScreen(terminal) == expectedScreen) << terminal.rowText(1) << "\n" << terminal.rowText(2);
+        // The final screen as ever, but for the line below the panel.
+        const std::string message = "keylark: this run was not recorded: " + folders.history().string() + ": " +
+            row.reason;
+        // The message stands on rows 3 to 5, broken at blanks to fit.
+        FinalScreen withMessage = expectedScreen;
+        std::string shown;
+        for (int below = 3; below <= 5; ++below) {
+            withMessage.rows[static_cast<std::size_t>(below - 1)] = terminal.rowText(below);
+            std::string text = terminal.rowText(below);
+            text.erase(text.find_last_not_of(' ') + 1);
+            if (!text.empty()) shown += (shown.empty() ? "" : " ") + text;
+        }
+        EXPECT_EQ(shown, message);
+        EXPECT_TRUE(finalScreen(terminal) == withMessage) << terminal.rowText(1) << "\n"
+                                                          << terminal.rowText(2) << "\n"
+                                                          << terminal.rowText(3);
         EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()));
-        EXPECT_EQ(folders.standardError(),
-                  "keylark: this run was not recorded: " + folders.history().string() + ": " + row.reason + "\n");
+        EXPECT_EQ(folders.standardError(), message + "\n");
         EXPECT_TRUE(!fs::exists(folders.history()) || fileBytes(folders.history()) == before) << "the file changed";
     }
 }

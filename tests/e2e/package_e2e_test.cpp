@@ -48,10 +48,11 @@ TEST(PackageEndToEnd, UnpackedProgramBeginsWithItsBundledLesson) {
     const fs::path lesson = fs::path(root) / "usr/share/keylark/keylrk.dta";
     ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
     ASSERT_TRUE(fs::is_regular_file(lesson)) << lesson;
-    // The documents a Debian system expects of every package, the manual and
-    // the course.
-    for (const char* document : {"usr/share/man/man1/keylark.1.gz", "usr/share/doc/keylark/copyright",
-                                 "usr/share/doc/keylark/changelog.gz", "usr/share/keylark/course/index.tsv"}) {
+    // The documents a Debian system expects of every package, the manual, the
+    // course and the bash completion.
+    for (const char* document :
+         {"usr/share/man/man1/keylark.1.gz", "usr/share/doc/keylark/copyright", "usr/share/doc/keylark/changelog.gz",
+          "usr/share/keylark/course/index.tsv", "usr/share/bash-completion/completions/keylark"}) {
         EXPECT_TRUE(fs::is_regular_file(fs::path(root) / document)) << document;
     }
     const std::string lessonLine = firstLine(lesson);

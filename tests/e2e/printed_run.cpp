@@ -27,7 +27,14 @@ PrintedRun runWithoutTerminal(const std::string& binaryPath, const std::vector<s
     argv.push_back(nullptr);
     // This process's environment with the entries given in place of those of
     // the same name.
+    // The settings and the cache of keylark are never the user's: a place
+    // where nothing is, unless the test gives its own.
     std::vector<std::string> entries(environment);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        bool given = false;
+        for (const std::string& entry : environment) given = given || entry.starts_with(std::string(name) + "=");
+        if (!given) entries.push_back(std::string(name) + "=/nonexistent/keylark-test");
+    }
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text = *entry;
         const std::string_view name = text.substr(0, text.find('='));
@@ -36,6 +43,7 @@ PrintedRun runWithoutTerminal(const std::string& binaryPath, const std::vector<s
         if (!replaced) entries.emplace_back(text);
     }
     std::vector<char*> envp;
+    envp.reserve(entries.size() + 1);
     for (std::string& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
     PrintedRun run;

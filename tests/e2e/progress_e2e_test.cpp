@@ -28,8 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A run that began a minute ago, local time, so that it counts for today.
-RunRecord runOfToday() {
-    RunRecord run = fakes::sampleRun();
+RunToStore runOfToday() {
+    RunToStore run = fakes::sampleRun();
     const std::time_t now = std::time(nullptr) - 60;
     std::tm local{};
     localtime_r(&now, &local);
@@ -50,7 +50,7 @@ struct StateFolder {
     fakes::TempFolder folder{"keylark-progress-e2e"};
     std::string history = (folder.path / "keylark" / "history.sqlite3").string();
     std::string variable = "XDG_STATE_HOME=" + folder.path.string();
-    void record(const RunRecord& run) const { ASSERT_EQ(recordRun(history, run), ""); }
+    void record(const RunToStore& run) const { ASSERT_EQ(recordRun(history, run), ""); }
 };
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -73,7 +73,7 @@ std::vector<std::string> csvFields(const std::string& line) {
 
 TEST(ProgressEndToEnd, StatsShowsTheRecordedRunWithoutATerminal) {
     StateFolder state;
-    const RunRecord run = runOfToday();
+    const RunToStore run = runOfToday();
     state.record(run);
 
     const PrintedRun report = runWithoutTerminal(KEYLARK_BINARY, {"--stats"}, {state.variable, "COLUMNS="});
@@ -132,6 +132,9 @@ TEST(ProgressEndToEnd, StatsOnATerminalDrawsAsTermLocaleAndNoColorSay) {
         {"Utf8WithoutColor", "xterm-256color", "C.UTF-8", "NO_COLOR=1", true, false},
         {"AsciiInColor", "xterm-256color", "C", "NO_COLOR=", false, true},
         {"DumbTerminal", "dumb", "C.UTF-8", "NO_COLOR=", false, false},
+        // A terminal type whose terminfo entry has no colours, or no entry.
+        {"Vt100", "vt100", "C.UTF-8", "NO_COLOR=", true, false},
+        {"UnknownTerminalType", "no-such-terminal", "C.UTF-8", "NO_COLOR=", true, false},
         {"NoTerminalType", "", "C.UTF-8", "NO_COLOR=", false, false},
     };
     for (const Case& c : cases) {
@@ -181,7 +184,7 @@ TEST(ProgressEndToEnd, DamagedHistoryIsOneLineAndStatusOne) {
 // once the drill ends.
 TEST(ProgressEndToEnd, WeakDrillsTheWeakestKeyFromATemporaryLesson) {
     StateFolder state;
-    RunRecord run = runOfToday();
+    RunToStore run = runOfToday();
     for (KeyCount& count : run.keys) count = {50, 0};
     keyCount(run, 'q') = {30, 10};
     run.confusions = {{{'q', 'w'}, 10}};
@@ -223,15 +226,15 @@ TEST(ProgressEndToEnd, WeakDrillsTheWeakestKeyFromATemporaryLesson) {
     EXPECT_NE(report.standardOutput.find("\nToday                2 "), std::string::npos) << report.standardOutput;
 }
 
-// A weak-key drill ended by SIGTERM or SIGHUP, as a closing window ends it:
-// the process ends by the signal, and its temporary lesson is gone all the
-// same.
+// A weak-key drill ended by a signal from outside (SIGTERM or SIGHUP, as a
+// closing window ends it, SIGINT or SIGQUIT from kill): the process ends by
+// the signal, and its temporary lesson is gone all the same.
 TEST(ProgressEndToEnd, WeakLessonIsRemovedWhenASignalEndsTheDrill) {
     StateFolder state;
-    RunRecord run = runOfToday();
+    RunToStore run = runOfToday();
     keyCount(run, 'q') = {30, 10};
     state.record(run);
-    for (int signalNumber : {SIGTERM, SIGHUP}) {
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(signalNumber);
         fakes::TempFolder temporary("keylark-weak-e2e");
         PtyOptions options;

@@ -156,9 +156,16 @@ void PtyTerminal::start(const std::function<void()>& inChild, const PtyOptions& 
         ::unsetenv("LINES");
         ::unsetenv("COLUMNS");
         ::setenv("XDG_STATE_HOME", stateHome_.c_str(), 1);
+        // The settings file and the course cache beside the history, never
+        // the user's own, unless the options name others.
+        ::setenv("XDG_CONFIG_HOME", (stateHome_ + "/config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (stateHome_ + "/cache").c_str(), 1);
         for (const std::string& entry : options.environment) {
             auto equals = entry.find('=');
-            if (equals != std::string::npos) ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+            if (equals != std::string::npos)
+                ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+            else
+                ::unsetenv(entry.c_str());
         }
         if (options.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
         // Crash tests end children by SIGSEGV and SIGABRT: no core files.

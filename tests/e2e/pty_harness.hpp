@@ -49,12 +49,13 @@ struct PtyOptions {
     bool stdinFromDevNull = false;  // standard input not a terminal
     bool stdoutToDevNull = false;  // standard output not a terminal
     bool ignoreHangup = false;  // started with SIGHUP ignored, as by nohup
-    std::vector<std::string> environment;  // more NAME=value entries for the program
+    std::vector<std::string> environment;  // more NAME=value entries for the program; a NAME alone unsets it
     std::vector<std::string> arguments;  // the program's arguments after its name
     std::string stderrPath;  // standard error to this file; empty: the terminal
     // XDG_STATE_HOME of the program, where keylark keeps its history; empty:
     // a fresh folder of the terminal's own, removed with it, so that no test
-    // writes in the user's history.
+    // writes in the user's history. XDG_CONFIG_HOME and XDG_CACHE_HOME are
+    // its config/ and cache/ (the settings file, the kept courses).
     std::string stateHome;
     // A limit on the size of the files the program writes (RLIMIT_FSIZE),
     // with SIGXFSZ ignored so that a write past it fails as on a full disk;

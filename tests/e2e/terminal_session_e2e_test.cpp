@@ -239,6 +239,74 @@ TEST(WindowSize, StartedTooSmallShowsTheNoticeFirst) {
     quitDrill(terminal);
 }
 
+// A run that ends while the window is too small leaves its last screen cut
+// to the window, not the notice: the final panel after the farewell screen,
+// with the cursor at column 1 of row 24 or the window's last row; the drill
+// screen after a signal, with the cursor below it.
+TEST(WindowSize, EndingTooSmallLeavesTheLastScreenCut) {
+    struct SizeCase {
+        const char* name;
+        int rows;
+        int columns;
+        bool bySignal;
+        int cursorRow;
+    };
+    const SizeCase cases[] = {
+        {"OneColumnShort", 24, 79, false, 24},
+        {"Small", 20, 60, false, 20},
+        {"OneColumnShortSignal", 24, 79, true, 24},
+        {"SmallSignal", 20, 60, true, 20},
+    };
+    for (const SizeCase& size : cases) {
+        SCOPED_TRACE(size.name);
+        TestFolder folder;
+        PtyTerminal terminal(KEYLARK_BINARY, drillOptions(folder));
+        ASSERT_TRUE(terminal.waitForText(promptRow, promptColumn, "Hit ")) << terminal.rowText(promptRow);
+        terminal.send("\r");
+        ASSERT_TRUE(terminal.waitForText(instructionRow, instructionColumn, instruction));
+        terminal.send("tx");
+        ASSERT_TRUE(terminal.waitForText(errorsRow, 1, "Errors         1")) << terminal.rowText(errorsRow);
+        terminal.resize(size.rows, size.columns);
+        ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal& t) {
+            for (int row = 1; row <= size.rows; ++row)
+                if (t.rowText(row).find("keylark needs 80x24") != std::string::npos) return true;
+            return false;
+        }));
+        if (size.bySignal) {
+            terminal.signal(SIGTERM);
+            ASSERT_TRUE(terminal.waitForExit());
+            EXPECT_EQ(terminal.exitStatus().signal, SIGTERM);
+        } else {
+            terminal.send("\x1b");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            terminal.send("\r");
+            ASSERT_TRUE(terminal.waitForExit());
+            EXPECT_EQ(terminal.exitStatus().code, 0);
+        }
+        expectRestored(terminal);
+        const auto cut = [&](const std::string& text) { return text.substr(0, size.columns); };
+        if (size.bySignal) {
+            EXPECT_EQ(terminal.rowText(1), cut(titleRow + " "));
+            EXPECT_EQ(terminal.rowText(typedRow, lineColumn, lineColumn + 1), "tx");
+            EXPECT_EQ(terminal.rowText(keystrokesRow < size.rows ? keystrokesRow : 1, 1, 16),
+                      keystrokesRow < size.rows ? "Keystrokes     2" : cut(titleRow).substr(0, 16));
+        } else {
+            EXPECT_EQ(terminal.rowText(1, 1, 16), "Keystrokes     2");
+            EXPECT_EQ(terminal.rowText(2, 1, 16), "Errors         1");
+            if (size.columns >= 79) {
+                EXPECT_EQ(terminal.rowText(1, 59, 79), "Accuracy     100.00 %");
+            }
+            expectLook(terminal, "xterm-256color", 1, size.columns, 0x70);
+            for (int row = 3; row <= size.rows; ++row)
+                EXPECT_EQ(terminal.rowText(row), std::string(size.columns, ' ')) << row;
+        }
+        for (int row = 1; row <= size.rows; ++row)
+            EXPECT_EQ(terminal.rowText(row).find("keylark needs"), std::string::npos) << row;
+        EXPECT_EQ(terminal.cursorRow(), size.cursorRow);
+        EXPECT_EQ(terminal.cursorColumn(), 1);
+    }
+}
+
 // SIGTSTP from outside gives the terminal back to the shell before the
 // program stops; SIGCONT takes it again and repaints what the shell wrote
 // over.
@@ -478,7 +546,7 @@ TEST(ToneOutput, WrongKeyBeepsOnTheDeviceOrElseRingsTheBell) {
 
         EXPECT_EQ(terminal.bells(), device.recording ? 0 : 1);
         if (device.recording) {
-            std::vector<std::int16_t> samples = fakes::readSamples(recording, 10 * 48'000);
+            std::vector<std::int16_t> samples = fakes::readSamples(recording, std::size_t{10} * 48'000);
             EXPECT_NEAR(fakes::measuredHz(samples, 48'000), 800, 1.0);
             // 128 ticks are 0.2197 s; the bounds only allow for the device's
             // buffer and a busy machine.

@@ -91,19 +91,28 @@ FakeDevices::FakeDevices() {
         if (open == openFiles_.end()) return {0, "Bad file number"};
         const FakeFile& file = *open->second.file;
         if (!file.readError.empty()) return {0, file.readError};
-        std::size_t count = std::min(capacity, file.content.size() - open->second.offset);
-        std::memcpy(buffer, file.content.data() + open->second.offset, count);
-        open->second.offset += count;
+        std::size_t offset = std::min(open->second.offset, file.content.size());
+        std::size_t count = std::min(capacity, file.content.size() - offset);
+        std::copy_n(file.content.data() + offset, count, buffer);
+        open->second.offset = offset + count;
+        bytesRead += count;
         return {count, ""};
     };
-    // The served file's address stands for its inode; its content for the
-    // moment it was last changed, as any change of it changes the identity.
+    devices_.files.seekFile = [this](int handle, std::uint64_t offset) {
+        auto open = openFiles_.find(handle);
+        if (open == openFiles_.end()) return false;
+        open->second.offset = static_cast<std::size_t>(std::min<std::uint64_t>(offset, SIZE_MAX));
+        return true;
+    };
+    // The served file's address stands for its inode, and its content for
+    // the moment it was last written: any change of it moves the change time.
     devices_.files.fileIdentity = [this](int handle) -> std::optional<FileIdentity> {
         auto open = openFiles_.find(handle);
         if (open == openFiles_.end()) return std::nullopt;
         const FakeFile& file = *open->second.file;
-        return FileIdentity{0, reinterpret_cast<std::uintptr_t>(&file), file.content.size(),
-                            static_cast<std::int64_t>(std::hash<std::string>{}(file.content))};
+        return FileIdentity{0, reinterpret_cast<std::uintptr_t>(&file), file.content.size(), file.modifiedNanos,
+                            static_cast<std::int64_t>(static_cast<std::uint64_t>(file.changedNanos) +
+                                                      std::hash<std::string>{}(file.content))};
     };
     devices_.files.closeFile = [this](int handle) {
         if (openFiles_.erase(handle) == 0) throw std::logic_error("closeFile of a file not open");

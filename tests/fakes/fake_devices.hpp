@@ -53,10 +53,16 @@ struct ScriptedBytes {
     std::string bytes;
 };
 
+// A served file. Its change time moves with its content, as a real file's
+// moves with every write, and by changedNanos on its own (a chmod); its
+// modification time is whatever the test sets, so that a file rewritten
+// with its modification time put back can be served.
 struct FakeFile {
     std::string content;
     std::string openError;  // when set, opening fails with this message
     std::string readError;  // when set, reading fails with this message
+    std::int64_t modifiedNanos = 0;
+    std::int64_t changedNanos = 0;
 };
 
 class FakeDevices {
@@ -89,6 +95,8 @@ public:
     // for every open of a host path.
     std::vector<std::string> openedPaths;
     int openFileCount() const { return static_cast<int>(openFiles_.size()); }
+    // Bytes of served files delivered by reads so far, every file together.
+    std::uint64_t bytesRead = 0;
 
     FakeTerminal terminal;
     // The terminal loses what it shows, as a real one does when it is

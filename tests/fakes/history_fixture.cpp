@@ -32,8 +32,7 @@ void writeHistory(const std::filesystem::path& path, const std::vector<FixtureRu
     if (!history.ok()) throw std::runtime_error("fixture history: " + history.error);
     sqlite::Database& database = *history.database;
     sqlite::Transaction transaction = sqlite::begin(database);
-    sqlite::Statement run = sqlite::prepare(
-        database, "INSERT INTO runs VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
+    StoredRunInsert run(database);
     sqlite::Statement key = sqlite::prepare(database, "INSERT INTO key_counts VALUES (?1, ?2, ?3, ?4)");
     sqlite::Statement confusion = sqlite::prepare(database, "INSERT INTO confusions VALUES (?1, ?2, ?3, ?4)");
     const auto insert = [](sqlite::Statement& statement, std::initializer_list<std::int64_t> values) {
@@ -43,52 +42,27 @@ void writeHistory(const std::filesystem::path& path, const std::vector<FixtureRu
         sqlite::reset(statement);
     };
     for (const FixtureRun& fixture : runs) {
-        const RunRow& row = fixture.run;
-        if (row.id != 0)
-            sqlite::bindInteger(run, 1, row.id);
-        else
-            sqlite::bindNull(run, 1);
-        sqlite::bindText(run, 2, row.startedAt);
-        sqlite::bindText(run, 3, row.endedAt);
-        sqlite::bindText(run, 4, row.localDay);
-        sqlite::bindInteger(run, 5, row.startedUnix);
-        sqlite::bindReal(run, 6, row.drillSeconds);
-        sqlite::bindText(run, 7, row.ending);
-        sqlite::bindText(run, 8, row.lessonKind);
-        if (row.lessonNumber)
-            sqlite::bindInteger(run, 9, *row.lessonNumber);
-        else
-            sqlite::bindNull(run, 9);
-        sqlite::bindText(run, 10, row.lessonName);
-        sqlite::bindText(run, 11, row.lessonHash);
-        sqlite::bindInteger(run, 12, row.lines);
-        sqlite::bindInteger(run, 13, row.keystrokes);
-        sqlite::bindInteger(run, 14, row.errors);
-        sqlite::bindReal(run, 15, row.accuracy);
-        sqlite::bindReal(run, 16, row.wordsPerMinute);
-        sqlite::step(run);
-        sqlite::reset(run);
-        const std::int64_t id = sqlite::lastInsertId(database);
+        const std::int64_t id = run(fixture.run);
         for (const FixtureKey& count : fixture.keys) insert(key, {id, count.expected, count.asked, count.missed});
         for (const Confusion& pair : fixture.confusions) insert(confusion, {id, pair.expected, pair.typed, pair.count});
     }
     sqlite::commit(transaction);
 }
 
-RunRow sampleRun(int offset, int hour, int minute, double drillSeconds, std::int64_t keystrokes, std::int64_t errors,
-                 float wordsPerMinute) {
-    RunRow run;
+StoredRun sampleRun(int offset, int hour, int minute, double drillSeconds, std::int64_t keystrokes, std::int64_t errors,
+                    float wordsPerMinute) {
+    StoredRun run;
     run.localDay = shiftedDay(sampleToday, offset);
     char time[32];
     std::snprintf(time, sizeof time, "T%02d:%02d:00+01:00", hour, minute);
     run.startedAt = run.localDay + time;
-    run.startedUnix = *dayNumber(run.localDay) * 86400 + hour * 3600 + minute * 60 - 3600;
+    run.startedUnix = *dayNumber(run.localDay) * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 - 3600;
     const int endMinute = hour * 60 + minute + static_cast<int>(drillSeconds / 60) + 1;
     std::snprintf(time, sizeof time, "T%02d:%02d:00+01:00", endMinute / 60 % 24, endMinute % 60);
     run.endedAt = run.localDay + time;
     run.drillSeconds = drillSeconds;
-    run.ending = "farewell";
-    run.lessonKind = "drives";
+    run.ending = endingName(RunEnding::Farewell);
+    run.lessonKind = lessonKindName(LessonKind::Drives);
     run.lessonName = "keylrk.dta";
     run.lessonHash = "9ae1c2b0d4f3e817";
     run.lines = keystrokes / 40;
@@ -159,14 +133,15 @@ std::vector<FixtureRun> sampleHistory() {
         FixtureRun fixture;
         for (const Character& character : characters) {
             const auto asked = static_cast<std::int64_t>(std::llround(keysInRun * character.weight / 100));
-            const auto missed = static_cast<std::int64_t>(std::llround(asked * errorRate * character.difficulty));
+            const auto missed = static_cast<std::int64_t>(
+                std::llround(static_cast<double>(asked) * errorRate * character.difficulty));
             fixture.keys.push_back({character.expected, asked, missed});
             if (missed > 0) fixture.confusions.push_back({character.expected, character.typedInstead, missed});
             fixture.run.keystrokes += asked;
             fixture.run.errors += missed;
         }
-        RunRow run = sampleRun(session.offset, session.hour, session.minute, drillSeconds, fixture.run.keystrokes,
-                               fixture.run.errors, wordsPerMinute);
+        StoredRun run = sampleRun(session.offset, session.hour, session.minute, drillSeconds, fixture.run.keystrokes,
+                                  fixture.run.errors, wordsPerMinute);
         run.lessonKind = session.kind;
         run.lessonName = session.name;
         if (session.number > 0) run.lessonNumber = session.number;

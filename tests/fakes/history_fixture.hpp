@@ -21,7 +21,7 @@ struct FixtureKey {
     std::int64_t missed;
 };
 struct FixtureRun {
-    RunRow run;
+    StoredRun run;
     std::vector<FixtureKey> keys;
     std::vector<Confusion> confusions;
 };
@@ -41,7 +41,7 @@ std::vector<FixtureRun> sampleHistory();
 
 // A run started on the local day offset days from sampleToday, at hour:minute
 // (UTC+1), with the given figures; the other fields plausible.
-RunRow sampleRun(int offset, int hour, int minute, double drillSeconds, std::int64_t keystrokes, std::int64_t errors,
-                 float wordsPerMinute);
+StoredRun sampleRun(int offset, int hour, int minute, double drillSeconds, std::int64_t keystrokes, std::int64_t errors,
+                    float wordsPerMinute);
 
 }  // namespace keylark::fakes

@@ -7,8 +7,8 @@
 
 namespace keylark::fakes {
 
-inline RunRecord sampleRun(int confusionCount = 200) {
-    RunRecord run;
+inline RunToStore sampleRun(int confusionCount = 200) {
+    RunToStore run;
     run.startedAt = {2026, 12, 24, 9, 5, 23, 250'000, 3'600};
     run.endedAt = {2026, 12, 24, 9, 35, 2, 0, 3'600};
     run.drillSeconds = 1'712.5;

@@ -13,7 +13,12 @@ namespace keylark::fakes {
 struct TestWorld {
     explicit TestWorld(const std::string& historyFile, std::optional<std::string> bundledFolder = std::nullopt,
                        std::string temporaryFolder = "/tmp")
-        : world(worldAt({{historyFile, ""}, std::move(bundledFolder), std::move(temporaryFolder)})) {
+        : world(worldAt({{historyFile, ""},
+                         std::move(bundledFolder),
+                         std::move(temporaryFolder),
+                         "/usr/share/dict/words",
+                         std::nullopt,
+                         std::nullopt})) {
         world.standardOutput.write = [this](std::string_view text) {
             output += text;
             return true;

@@ -36,7 +36,7 @@ inline TypedCounts typedCounts(const TypedLines& typedLines) {
 }
 
 // The counts of a record in the same form: only the characters asked for.
-inline TypedCounts recordedCounts(const RunRecord& record) {
+inline TypedCounts recordedCounts(const RunToStore& record) {
     TypedCounts counts;
     for (int code = firstKeyCode; code <= lastKeyCode; ++code) {
         const KeyCount& count = keyCount(record, static_cast<char>(code));

@@ -24,14 +24,15 @@ constexpr char ctrlZ = 26;
 
 // The lines of a lesson file worked out on their own, in one pass over the
 // bytes: the file ends at its first Ctrl-Z; NULs are passed over; a file
-// without any carriage return ends its lines at the line feed; otherwise a
+// without a carriage return in its first lineEndProbeBytes ends its lines at
+// the line feed; otherwise a
 // carriage return ends the line unless the character taken just before it
 // is a line feed (also when that line feed completed a line of 255), and a
 // line feed right after a line-ending carriage return belongs to that line
 // end. A line is complete at 255 characters, and empty lines are dropped.
 std::vector<std::string> expectedLines(std::string_view file) {
     file = file.substr(0, file.find(ctrlZ));
-    const bool lineFeedEnds = file.find('\r') == std::string_view::npos;
+    const bool lineFeedEnds = file.substr(0, lineEndProbeBytes).find('\r') == std::string_view::npos;
     std::vector<std::string> lines;
     std::string line;
     bool afterLineEnd = false;
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = input.text(input.size);
     const std::vector<std::string> expected = expectedLines(file);
     const std::string_view beforeCtrlZ = std::string_view(file).substr(0, file.find(ctrlZ));
-    const bool lineFeedEnds = beforeCtrlZ.find('\r') == std::string_view::npos;
+    const bool lineFeedEnds = beforeCtrlZ.substr(0, lineEndProbeBytes).find('\r') == std::string_view::npos;
 
     fakes::FakeDevices fake;
     fake.drives['a']["keylrk.dta"].content = file;
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DrillState state;
 
     try {
-        findLessonFiles(console, state);
+        findLessonFiles(console, state.lesson);
     } catch (const ProgramEnd&) {
         check(expected.empty(), "a file with a line to drill is found");
         check(screenRow(console.screen, 1).starts_with("*** CAN'T FIND keylrk.dta   FILE ***"),
@@ -116,18 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(!expected.empty(), "a file without a line to drill counts as missing");
-    check(state.lessonPaths[0] == "a:keylrk.dta  ", "the lesson is found on drive a:");
+    check(state.lesson.paths[0] == "a:keylrk.dta  ", "the lesson is found on drive a:");
     check(fake.openFileCount() == 0, "the search closes what it opened");
 
     // Two whole passes and two lines more; the pass ends where the file is
     // opened again.
-    openLessonFile(console, state);
+    openLessonFile(console, state.lesson);
     const std::size_t count = 2 * expected.size() + 2;
     std::vector<std::string> lines;
     std::size_t firstPass = 0;
     for (std::size_t index = 0; index < count; ++index) {
         const std::size_t opensBefore = fake.openedPaths.size();
-        lines.push_back(nextLessonLine(console, state));
+        lines.push_back(nextLessonLine(console, state.lesson));
         if (fake.openedPaths.size() != opensBefore && firstPass == 0) firstPass = index;
         checkLine(lines.back(), index > 0 ? lines[index - 1] : std::string(), lineFeedEnds);
         check(fake.openFileCount() == 1, "exactly the lesson file is open while reading");
@@ -137,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(lines[index] == expected[index % expected.size()], "the lines are those of the file, in order");
         if (index >= firstPass) check(lines[index] == lines[index - firstPass], "the lesson repeats");
     }
-    closeLessonFile(console, state);
+    closeLessonFile(console, state.lesson);
     check(fake.openFileCount() == 0, "closing leaves no file open");
     return 0;
 }

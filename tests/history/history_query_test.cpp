@@ -4,11 +4,15 @@
 // never changes a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <tuple>
 
 #include "fakes/history_fixture.hpp"
 #include "fakes/temp_folder.hpp"
 #include "history/history_query.hpp"
+#include "history/history_store.hpp"
+#include "progress/report.hpp"
 
 namespace keylark {
 namespace {
@@ -31,7 +35,7 @@ TEST_F(HistoryQuery, ReportOfTheSampleHistory) {
     PracticeTotals today, week, all;
     float bestSpeed = 0;
     for (const FixtureRun& fixture : sample) {
-        const RunRow& run = fixture.run;
+        const StoredRun& run = fixture.run;
         all = {all.runs + 1, all.drillSeconds + run.drillSeconds};
         if (run.localDay >= "2024-12-18") week = {week.runs + 1, week.drillSeconds + run.drillSeconds};
         if (run.localDay == "2024-12-24") today = {today.runs + 1, today.drillSeconds + run.drillSeconds};
@@ -55,8 +59,8 @@ TEST_F(HistoryQuery, ReportOfTheSampleHistory) {
     ASSERT_EQ(report.days.size(), 18u);
     EXPECT_EQ(report.days.front().localDay, "2024-11-25");
     const PracticeDay& last = report.days.back();
-    const RunRow& first = sample[20].run;
-    const RunRow& second = sample[21].run;
+    const StoredRun& first = sample[20].run;
+    const StoredRun& second = sample[21].run;
     EXPECT_EQ(last.runs, 2);
     ASSERT_TRUE(last.wordsPerMinute && last.accuracy);
     EXPECT_DOUBLE_EQ(
@@ -94,7 +98,7 @@ TEST_F(HistoryQuery, ReportOfTheSampleHistory) {
 // and on the keyboard, but gives no best, latest, lesson's best or day's
 // figure: here a 100 % run on each day would otherwise win every one.
 TEST_F(HistoryQuery, RunsThatEndedNoLineGiveNoFigures) {
-    const auto course = [](RunRow run, std::int64_t number, std::int64_t lines) {
+    const auto course = [](StoredRun run, std::int64_t number, std::int64_t lines) {
         run.lessonKind = "course";
         run.lessonNumber = number;
         run.lessonName = "lesson-" + std::to_string(number);
@@ -114,7 +118,7 @@ TEST_F(HistoryQuery, RunsThatEndedNoLineGiveNoFigures) {
     const HistoryReport read = readProgressReport(path.string(), fakes::sampleToday);
     ASSERT_EQ(read.status, HistoryStatus::Read) << read.error;
     const ProgressReport& report = read.report;
-    const RunRow& measured = runs[0].run;
+    const StoredRun& measured = runs[0].run;
 
     EXPECT_EQ(report.allTotals.runs, 3);
     EXPECT_DOUBLE_EQ(report.allTotals.drillSeconds, 660);
@@ -187,13 +191,13 @@ TEST_F(HistoryQuery, KeysOfTheLastHundredRuns) {
 TEST_F(HistoryQuery, EveryRunInTheOrderRecorded) {
     const std::vector<FixtureRun> sample = fakes::sampleHistory();
     fakes::writeHistory(path, sample);
-    std::vector<RunRow> runs;
-    const HistoryRead read = readEveryRun(path.string(), [&](const RunRow& run) { runs.push_back(run); });
+    std::vector<StoredRun> runs;
+    const HistoryRead read = readEveryRun(path.string(), [&](const StoredRun& run) { runs.push_back(run); });
     ASSERT_EQ(read.status, HistoryStatus::Read) << read.error;
     ASSERT_EQ(runs.size(), sample.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
-        const RunRow& expected = sample[i].run;
+        const StoredRun& expected = sample[i].run;
         EXPECT_EQ(runs[i].id, static_cast<std::int64_t>(i + 1));
         EXPECT_EQ(runs[i].startedAt, expected.startedAt);
         EXPECT_EQ(runs[i].endedAt, expected.endedAt);
@@ -222,6 +226,44 @@ void walHistory(const std::filesystem::path& path) {
     fakes::runSql(path, "PRAGMA journal_mode = WAL");
 }
 
+// Each ending and each kind of lesson recorded, stored, read back under the
+// history's own names, and labelled as the report labels it.
+TEST_F(HistoryQuery, EndingsAndLessonKindsReadBackUnderTheirNames) {
+    struct Case {
+        const char* name;
+        RunEnding ending;
+        LessonKind kind;
+        std::optional<int> number;
+        const char* lessonName;
+        const char* storedEnding;
+        const char* storedKind;
+        const char* label;
+    } cases[] = {
+        {"Farewell", RunEnding::Farewell, LessonKind::Drives, std::nullopt, "keylrk.dta", "farewell", "drives",
+         "keylrk.dta"},
+        {"LostTerminal", RunEnding::LostTerminal, LessonKind::Course, 3, "home-row-s-l", "lost-terminal", "course",
+         "#3 home-row-s-l"},
+        {"Signal", RunEnding::Signal, LessonKind::File, std::nullopt, "/home/me/notes.txt", "signal", "file",
+         "/home/me/notes.txt"},
+        {"Weak", RunEnding::Farewell, LessonKind::Weak, std::nullopt, "weak keys", "farewell", "weak", "weak keys"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunToStore run;
+        run.ending = c.ending;
+        run.lessonKind = c.kind;
+        run.lessonNumber = c.number;
+        run.lessonName = c.lessonName;
+        ASSERT_EQ(recordRun(path.string(), run), "");
+        std::optional<StoredRun> back;
+        readEveryRun(path.string(), [&](const StoredRun& row) { back = row; });
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->ending, c.storedEnding);
+        EXPECT_EQ(back->lessonKind, c.storedKind);
+        EXPECT_EQ(lessonLabel(*back), c.label);
+    }
+}
+
 TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
     const FaultCase cases[] = {
         {"NoFile", [](const auto&) {}, HistoryStatus::Empty, ""},
@@ -233,9 +275,9 @@ TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
         {"NewerSchema",
          [](const auto& p) {
              fakes::writeHistory(p, {});
-             fakes::runSql(p, "PRAGMA user_version = 2");
+             fakes::runSql(p, "PRAGMA user_version = 3");
          },
-         HistoryStatus::Damaged, "written by a newer keylark (history version 2)"},
+         HistoryStatus::Damaged, "written by a newer keylark (history version 3)"},
         {"TableMissing",
          [](const auto& p) {
              fakes::writeHistory(p, {});
@@ -271,7 +313,7 @@ TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
         const HistoryKeys keys = readRecentKeys(at.string());
         EXPECT_EQ(keys.status, c.status);
         int runs = 0;
-        const HistoryRead every = readEveryRun(at.string(), [&](const RunRow&) { ++runs; });
+        const HistoryRead every = readEveryRun(at.string(), [&](const StoredRun&) { ++runs; });
         EXPECT_EQ(every.status, c.status);
         EXPECT_NE(every.error.find(c.error), std::string::npos) << every.error;
         EXPECT_EQ(runs, c.status == HistoryStatus::Read ? 1 : 0);
@@ -281,6 +323,50 @@ TEST_F(HistoryQuery, MissingEmptyAndDamagedFiles) {
             EXPECT_EQ(fakes::fileBytes(at), before) << "nor changes one";
         }
     }
+}
+
+// The course lessons' runs for the learning path: one group for each
+// lesson, name and lines drilled, with its best figures; other runs left out.
+TEST_F(HistoryQuery, CourseRunsGroupedByLessonNameAndLines) {
+    const auto run = [](const char* kind, std::optional<std::int64_t> number, const char* name, std::int64_t lines,
+                        float accuracy, float wordsPerMinute) {
+        FixtureRun fixture{fakes::sampleRun(-1, 9, 0, 60, 100, 1, wordsPerMinute), {}, {}};
+        fixture.run.lessonKind = kind;
+        fixture.run.lessonNumber = number;
+        fixture.run.lessonName = name;
+        fixture.run.lines = lines;
+        fixture.run.accuracy = accuracy;
+        return fixture;
+    };
+    fakes::writeHistory(
+        path,
+        {run("course", 1, "home-row-f-j", 10, 96.5f, 30), run("course", 1, "home-row-f-j", 10, 91, 35),
+         run("course", 1, "home-row-f-j", 4, 99, 20), run("course", 1, "old-name", 10, 99, 40),
+         run("file", std::nullopt, "notes.txt", 10, 100, 50), run("course", 2, "home-row-d-k", 0, 100, 0)});
+    CourseRunsRead read = readCourseRuns(path.string());
+    ASSERT_EQ(read.status, HistoryStatus::Read) << read.error;
+    std::sort(read.groups.begin(), read.groups.end(), [](const CourseRunGroup& a, const CourseRunGroup& b) {
+        return std::tie(a.lessonNumber, a.lessonName, a.lines) < std::tie(b.lessonNumber, b.lessonName, b.lines);
+    });
+    ASSERT_EQ(read.groups.size(), 4u);
+    const auto expect = [](const CourseRunGroup& group, std::int64_t number, const char* name, std::int64_t lines,
+                           std::int64_t runs, float accuracy, float wordsPerMinute) {
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(lines));
+        EXPECT_EQ(group.lessonNumber, number);
+        EXPECT_EQ(group.lessonName, name);
+        EXPECT_EQ(group.lines, lines);
+        EXPECT_EQ(group.runs, runs);
+        EXPECT_EQ(group.bestAccuracy, accuracy);
+        EXPECT_EQ(group.bestWordsPerMinute, wordsPerMinute);
+    };
+    expect(read.groups[0], 1, "home-row-f-j", 4, 1, 99, 20);
+    expect(read.groups[1], 1, "home-row-f-j", 10, 2, 96.5f, 35);
+    expect(read.groups[2], 1, "old-name", 10, 1, 99, 40);
+    expect(read.groups[3], 2, "home-row-d-k", 0, 1, 100, 0);
+
+    EXPECT_EQ(readCourseRuns((folder.path / "none.sqlite3").string()).status, HistoryStatus::Empty);
+    fakes::runSql(path, "DELETE FROM runs WHERE lesson_kind = 'course'");
+    EXPECT_EQ(readCourseRuns(path.string()).status, HistoryStatus::Empty);
 }
 
 }  // namespace

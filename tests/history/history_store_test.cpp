@@ -3,7 +3,9 @@
 // that must leave every existing file as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "fakes/sample_run.hpp"
@@ -110,7 +113,7 @@ TEST(HistoryStore, FirstOpenMakesTheFoldersAndTheSchema) {
 
     EXPECT_EQ(modeOf(folder.path / "state"), fs::perms::owner_all);
     EXPECT_EQ(modeOf(folder.path / "state" / "keylark"), fs::perms::owner_all);
-    EXPECT_EQ(sqlite::queryInteger(database, "PRAGMA user_version"), 1);
+    EXPECT_EQ(sqlite::queryInteger(database, "PRAGMA user_version"), 2);
     EXPECT_EQ(sqlite::queryText(database, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(sqlite::queryInteger(database, "PRAGMA foreign_keys"), 1);
 
@@ -121,22 +124,40 @@ TEST(HistoryStore, FirstOpenMakesTheFoldersAndTheSchema) {
     std::vector<std::string> names;
     while (sqlite::step(objects)) names.push_back(sqlite::columnText(objects, 0));
     EXPECT_EQ(names,
-              (std::vector<std::string>{"table confusions", "table key_counts", "table runs", "index runs_by_day"}));
-    sqlite::Statement columns = sqlite::prepare(database, "SELECT name || ' ' || type FROM pragma_table_info('runs')");
-    std::vector<std::string> runColumns;
-    while (sqlite::step(columns)) runColumns.push_back(sqlite::columnText(columns, 0));
-    EXPECT_EQ(
-        runColumns,
-        (std::vector<std::string>{"id INTEGER", "started_at TEXT", "ended_at TEXT", "local_day TEXT",
-                                  "started_unix INTEGER", "drill_seconds REAL", "ending TEXT", "lesson_kind TEXT",
-                                  "lesson_number INTEGER", "lesson_name TEXT", "lesson_hash TEXT", "lines INTEGER",
-                                  "keystrokes INTEGER", "errors INTEGER", "accuracy REAL", "words_per_minute REAL"}));
+              (std::vector<std::string>{"table confusions", "table key_counts", "table run_lines", "table runs",
+                                        "index runs_by_day", "index runs_by_lesson"}));
+}
+
+// The schema the history makes holds the columns of runColumns, in their
+// order, each of the type its field is kept in and NOT NULL unless the field
+// is optional (or the id, which SQLite gives).
+TEST(HistoryStore, TheSchemaAgreesWithTheListOfRunColumns) {
+    TempFolder folder;
+    sqlite::Database database = openForTest(folder.path / "history.sqlite3");
+    struct Declared {
+        std::string operator()(std::int64_t StoredRun::*) const { return "INTEGER NOT NULL"; }
+        std::string operator()(std::optional<std::int64_t> StoredRun::*) const { return "INTEGER"; }
+        std::string operator()(double StoredRun::*) const { return "REAL NOT NULL"; }
+        std::string operator()(float StoredRun::*) const { return "REAL NOT NULL"; }
+        std::string operator()(std::string StoredRun::*) const { return "TEXT NOT NULL"; }
+    };
+    std::vector<std::string> listed;
+    listed.reserve(std::size(runColumns));
+    for (const RunColumn& column : runColumns)
+        listed.push_back(std::string(column.name) + " " +
+                         (column.name == "id" ? "INTEGER PRIMARY KEY" : std::visit(Declared{}, column.field)));
+    sqlite::Statement columns = sqlite::prepare(database, R"(
+        SELECT name || ' ' || type || CASE WHEN pk THEN ' PRIMARY KEY' WHEN "notnull" THEN ' NOT NULL' ELSE '' END
+        FROM pragma_table_info('runs') ORDER BY cid)");
+    std::vector<std::string> made;
+    while (sqlite::step(columns)) made.push_back(sqlite::columnText(columns, 0));
+    EXPECT_EQ(made, listed);
 }
 
 TEST(HistoryStore, WrittenRunReadsBackFieldByField) {
     TempFolder folder;
     fs::path path = folder.path / "history.sqlite3";
-    RunRecord run = sampleRun();
+    RunToStore run = sampleRun();
     ASSERT_EQ(recordRun(path.string(), run), "");
 
     sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadOnly);
@@ -163,7 +184,7 @@ TEST(HistoryStore, WrittenRunReadsBackFieldByField) {
     EXPECT_EQ(static_cast<float>(sqlite::columnReal(row, 15)), run.wordsPerMinute);
     EXPECT_FALSE(sqlite::step(row));
 
-    RunRecord back;
+    RunToStore back;
     sqlite::Statement keys = sqlite::prepare(database, "SELECT run_id, expected, asked, missed FROM key_counts");
     while (sqlite::step(keys)) {
         EXPECT_EQ(sqlite::columnInteger(keys, 0), 1);
@@ -182,7 +203,7 @@ TEST(HistoryStore, WrittenRunReadsBackFieldByField) {
 TEST(HistoryStore, KeysNeverAskedForLeaveNoRowsAndNoLessonNumberIsNull) {
     TempFolder folder;
     fs::path path = folder.path / "history.sqlite3";
-    RunRecord run;
+    RunToStore run;
     run.lessonName = "keylrk.dta";
     keyCount(run, 'f') = {3, 1};
     run.confusions[{'f', 'g'}] = 1;
@@ -257,9 +278,9 @@ TEST(HistoryStore, RefusesFilesThatAreNotItsHistory) {
          [](const fs::path& path) {
              openForTest(path);
              sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadWrite);
-             sqlite::execute(database, "PRAGMA user_version = 2");
+             sqlite::execute(database, "PRAGMA user_version = 3");
          },
-         "written by a newer keylark (history version 2)"},
+         "written by a newer keylark (history version 3)"},
         {"AnotherProgramsDatabase",
          [](const fs::path& path) {
              sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadWriteCreate);
@@ -338,6 +359,99 @@ TEST(HistoryFaults, FullDisk) {
     EXPECT_EQ(error, path.string() + ": disk I/O error (File too large)");
     EXPECT_TRUE(fileBytes(path) == before) << "the file changed";
     expectIntact(path, 3);
+}
+
+// A first run refused by a full disk: the file-size limit lets the files be
+// made but nothing, or only the first pages, be written. Nothing is left
+// behind, and the next run, with room, makes the history afresh.
+TEST(HistoryFaults, AFirstRunOnAFullDiskLeavesNoFileBehind) {
+    for (rlim_t bytes : {rlim_t{0}, rlim_t{4096}, rlim_t{32 + 2 * (24 + 4096)}}) {
+        SCOPED_TRACE(bytes);
+        TempFolder folder;
+        fs::path path = folder.path / "keylark" / "history.sqlite3";
+        std::string error = inChildProcess([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            return recordRun(path.string(), sampleRun(600));
+        });
+        EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+        EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 0)
+            << "left behind: " << fs::directory_iterator(path.parent_path())->path();
+        EXPECT_EQ(recordRun(path.string(), sampleRun()), "");
+        expectIntact(path, 1);
+    }
+}
+
+// The history names every lesson and when it was practised: its files are
+// the owner's alone, whatever the umask and the folder's mode.
+TEST(HistoryStore, TheHistoryIsTheOwnersAlone) {
+    TempFolder folder;
+    fs::permissions(folder.path, fs::perms::all);
+    fs::path path = folder.path / "history.sqlite3";
+    const mode_t before = ::umask(0);
+    std::string error = recordRun(path.string(), sampleRun());
+    {
+        sqlite::Database reader = sqlite::open(path.string(), sqlite::OpenMode::ReadOnly);
+        EXPECT_EQ(sqlite::queryInteger(reader, "SELECT count(*) FROM runs"), 1);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            SCOPED_TRACE(suffix);
+            fs::path file = path.string() + suffix;
+            ASSERT_TRUE(fs::exists(file)) << "a reader keeps the log and the shared memory";
+            EXPECT_EQ(modeOf(file), fs::perms::owner_read | fs::perms::owner_write);
+        }
+    }
+    ::umask(before);
+    EXPECT_EQ(error, "");
+}
+
+// A hundred runs ending at once into a history not made yet, each in a
+// process of its own: every one is recorded, once.
+TEST(HistoryStore, AHundredFirstRunsAtOnceAllLand) {
+    TempFolder folder;
+    fs::path path = folder.path / "keylark" / "history.sqlite3";
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> writers;
+    for (int i = 0; i < 100; ++i) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::close(start[1]);
+            char go;
+            // All wait for the word, then end their runs together.
+            if (::read(start[0], &go, 1) != 0) _exit(4);
+            RunToStore run = sampleRun(20);
+            run.lines = i;
+            _exit(recordRun(path.string(), run).empty() ? 0 : 1);
+        }
+        writers.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    int failed = 0;
+    for (pid_t child : writers) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    }
+    EXPECT_EQ(failed, 0);
+    sqlite::Database database = sqlite::open(path.string(), sqlite::OpenMode::ReadOnly);
+    EXPECT_EQ(sqlite::queryInteger(database, "SELECT count(*) FROM runs"), 100);
+    EXPECT_EQ(sqlite::queryInteger(database, "SELECT count(DISTINCT lines) FROM runs"), 100) << "each run once";
+}
+
+// A writer that keeps its turn past the wait: the next says the history is
+// locked, and writes nothing.
+TEST(HistoryFaults, TurnHeldPastTheWait) {
+    TempFolder folder;
+    fs::path path = folder.path / "history.sqlite3";
+    ASSERT_EQ(recordRun(path.string(), sampleRun()), "");
+    std::string before = fileBytes(path);
+    int held = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(recordRun(path.string(), sampleRun(), historyBusyTimeoutMs, 100), path.string() + ": database is locked");
+    ::close(held);
+    expectIntact(path, 1);
 }
 
 TEST(HistoryFaults, LockedPastTheTimeout) {

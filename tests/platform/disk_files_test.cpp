@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drill/driver.hpp"
@@ -31,7 +34,7 @@ struct ReadBack {
     int reads = 0;
 };
 
-ReadBack readOpened(FilesDevice& files, FileOpenResult opened, std::size_t capacity = 4096) {
+ReadBack readOpened(FilesDevice& files, const FileOpenResult& opened, std::size_t capacity = 4096) {
     ReadBack back;
     if (!opened.ok()) {
         back.error = opened.error;
@@ -265,13 +268,20 @@ TEST(FilePlatform, HolesOfASparseFileArePassedOver) {
     Console console(fake.devices());
     startConsole(console);
     DrillState state;
-    findLessonFiles(console, state);
-    openLessonFile(console, state);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 3; ++i) lines.push_back(nextLessonLine(console, state));
+    findLessonFiles(console, state.lesson);
+    openLessonFile(console, state.lesson);
+    std::vector<std::string> lines(3);
+    for (std::string& line : lines) line = nextLessonLine(console, state.lesson);
     EXPECT_EQ(lines, (std::vector<std::string>{"first line", "second line", "first line"}));
-    EXPECT_EQ(lessonFileHash(console, state), fnv1a64(fakes::fileBytes(lesson)));
-    closeLessonFile(console, state);
+    // Too long to be hashed whole: its first and last half mebibyte, holes
+    // as their zeros, and its size.
+    const std::string whole = fakes::fileBytes(lesson);
+    const std::string sizeBytes("\0\0\x80\0\0\0\0\0", 8);
+    EXPECT_EQ(lessonFileHash(console, state.lesson),
+              fnv1a64(sizeBytes,
+                      fnv1a64(whole.substr(whole.size() - lessonHashPartBytes),
+                              fnv1a64(whole.substr(0, lessonHashPartBytes)))));
+    closeLessonFile(console, state.lesson);
 }
 
 TEST(FilePlatform, LessonFoundAndDrilledFromDisk) {
@@ -282,14 +292,77 @@ TEST(FilePlatform, LessonFoundAndDrilledFromDisk) {
     Console console(fake.devices());
     startConsole(console);
     DrillState state;
-    findLessonFiles(console, state);
-    EXPECT_EQ(state.lessonPaths[0], "d:keylrk.dta  ");
-    openLessonFile(console, state);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 3; ++i) lines.push_back(nextLessonLine(console, state));
+    findLessonFiles(console, state.lesson);
+    EXPECT_EQ(state.lesson.paths[0], "d:keylrk.dta  ");
+    openLessonFile(console, state.lesson);
+    std::vector<std::string> lines(3);
+    for (std::string& line : lines) line = nextLessonLine(console, state.lesson);
     EXPECT_EQ(lines, (std::vector<std::string>{"fff jjj", "ddd kkk", "fff jjj"}));
-    closeLessonFile(console, state);
+    closeLessonFile(console, state.lesson);
     EXPECT_TRUE(console.openFiles.empty());
+}
+
+// Writes content over the start of the file in place and puts its
+// modification time back, as a tool that keeps times does. The change time
+// moves all the same, once the file system's clock has moved past the one
+// the file holds; it is written again until it has.
+bool rewriteWithTheModificationTimePutBack(const fs::path& path, const std::string& content) {
+    struct stat before {};
+    if (stat(path.c_str(), &before) != 0) return false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            out << content;
+        }
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        struct stat after {};
+        if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0 || stat(path.c_str(), &after) != 0) return false;
+        if (after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+            return false;
+        if (after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+            return true;
+    }
+    return false;
+}
+
+// A file rewritten in place with its size and modification time as they
+// were is another state of the file all the same: its change time tells. The
+// drill looks at its line ends again when it comes back to its top.
+TEST(FilePlatform, ARewriteWithTheModificationTimePutBackIsSeen) {
+    TempFolder folder;
+    fs::path lesson = folder.write("keylrk.dta", "ab\ncd\n");
+    FilesDevice files = diskFiles({folder.path.string()});
+    FileOpenResult opened = files.openFile('a', "keylrk.dta");
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    std::optional<FileIdentity> before = files.fileIdentity(opened.handle);
+    files.closeFile(opened.handle);
+
+    fakes::FakeDevices fake;
+    fake.devices().files = files;
+    Console console(fake.devices());
+    startConsole(console);
+    DrillState state;
+    findLessonFiles(console, state.lesson);
+    openLessonFile(console, state.lesson);
+    EXPECT_EQ(nextLessonLine(console, state.lesson), "ab");
+    EXPECT_EQ(nextLessonLine(console, state.lesson), "cd");
+    ASSERT_TRUE(rewriteWithTheModificationTimePutBack(lesson, "ab\rcd\n"));
+    // A carriage return ends its lines now, and the line feeds are the
+    // characters of the second.
+    EXPECT_EQ(nextLessonLine(console, state.lesson), "ab");
+    EXPECT_EQ(nextLessonLine(console, state.lesson), "cd\n");
+    closeLessonFile(console, state.lesson);
+
+    opened = files.openFile('a', "keylrk.dta");
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    std::optional<FileIdentity> after = files.fileIdentity(opened.handle);
+    files.closeFile(opened.handle);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(after->size, before->size);
+    EXPECT_EQ(after->modifiedNanos, before->modifiedNanos);
+    EXPECT_NE(after->changedNanos, before->changedNanos);
+    EXPECT_NE(*after, *before);
 }
 
 }  // namespace

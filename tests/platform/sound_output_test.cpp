@@ -85,17 +85,29 @@ TEST(SoundOutput, PlaysTheToneThroughAlsa) {
     startSoundOutput(sound);
     waitWhileOpening(sound);
     ASSERT_EQ(sound.state, SoundState::Ready);
+    // A tenth of a second of tone is awaited as it lands in the file; the
+    // deadline only guards against a device that never plays.
+    const auto start = std::chrono::steady_clock::now();
     setSoundTone(sound, 800);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto deadline = start + std::chrono::seconds(10);
+    const auto bytesPlayed = [&raw] {
+        std::error_code none;
+        const std::uintmax_t size = std::filesystem::file_size(raw, none);
+        return none ? 0 : size;
+    };
+    while (bytesPlayed() < 4800 * sizeof(std::int16_t) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     setSoundTone(sound, 0);
     stopSoundOutput(sound);
+    const double secondsSounded = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::vector<std::int16_t> samples = readSamples(raw, 10 * 48'000);
-    ASSERT_GT(samples.size(), 4800u);
-    // The null device takes samples as fast as they come; the output keeps to
-    // the tone's real time instead of running ahead for the whole tenth.
-    EXPECT_LT(samples.size(), 48'000u);
+    std::vector<std::int16_t> samples = readSamples(raw, std::size_t{100} * 48'000);
+    ASSERT_GE(samples.size(), 4800u);
     EXPECT_NEAR(measuredHz(samples, 48'000), 800, 1.0);
+    // The null device takes samples as fast as they come; the output keeps to
+    // the tone's real time instead, never more than its 25 ms of latency and
+    // one write ahead, however slowly this test ran.
+    EXPECT_LE(static_cast<double>(samples.size()), secondsSounded * 48'000 + 1'200 + 240);
 }
 
 TEST(SoundOutput, MissingDeviceIsUnavailable) {

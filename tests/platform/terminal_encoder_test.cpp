@@ -362,3 +362,123 @@ TEST(TerminalEncoder, ShowsTheCursorWhereTheProgramWantsIt) {
 
 }  // namespace
 }  // namespace keylark
+
+namespace keylark {
+namespace {
+
+// A run that ends while the terminal is too small takes the notice away and
+// leaves the program's last screen cut to the terminal, with the cursor
+// where the program left it; on a terminal large enough nothing is done.
+TEST(TerminalEncoder, AnEndWhileTooSmallLeavesTheLastScreenCut) {
+    TerminalEncoder started = encoderFor("xterm-256color", 20, 60);
+    startTerminal(started);
+    ConsoleOverEncoder console(std::move(started));
+    TerminalEncoder& encoder = console.encoder;
+    console.write(1, 1, "Keystrokes     2", ColorPair{0, 7});
+    console.write(2, 55, "0123456789", ColorPair{0, 7});
+    console.write(22, 1, "below the terminal", ColorPair{7, 0});
+    moveTo(console.screen, 24, 1, true);
+    console.present();
+    encoder.pending.clear();
+
+    EXPECT_TRUE(showLastScreenCut(encoder));
+    const std::string& sent = encoder.pending;
+    EXPECT_EQ(visibleBytes(sent.substr(0, 13)), visibleBytes("\x1b(B\x1b[m\x1b[H\x1b[2J"));
+    EXPECT_NE(sent.find("Keystrokes     2"), std::string::npos);
+    EXPECT_NE(sent.find("012345"), std::string::npos);
+    EXPECT_EQ(sent.find("0123456"), std::string::npos) << "cut at column 60";
+    EXPECT_EQ(sent.find("below"), std::string::npos);
+    EXPECT_EQ(sent.find("keylark needs"), std::string::npos);
+    for (int row = 1; row <= 20; ++row)
+        EXPECT_NE(sent.find("\x1b[" + std::to_string(row) + ";1H"), std::string::npos) << row;
+    EXPECT_EQ(sent.find("\x1b[21;1H"), std::string::npos);
+    EXPECT_EQ(visibleBytes(sent.substr(sent.size() - 19)), visibleBytes("\x1b[20;1H\x1b[?12l\x1b[?25h"));
+
+    encoder.pending.clear();
+    EXPECT_FALSE(showLastScreenCut(encoder));
+    EXPECT_EQ(encoder.pending, "");
+    TerminalEncoder large = encoderFor("xterm-256color");
+    startTerminal(large);
+    large.pending.clear();
+    EXPECT_FALSE(showLastScreenCut(large));
+    EXPECT_EQ(large.pending, "");
+}
+
+// Lines after the last screen: each on a row of its own from the first row
+// given, cut to the width, in 7 on 0, with what the terminal must not take
+// raw as "?"; then the cursor goes back. Only the rows above the cursor take
+// lines.
+TEST(TerminalEncoder, LinesAfterTheScreenGoBelowItAndLeaveTheCursor) {
+    const std::string normal = xtermNormal;
+    const std::string off = "\x1b(B\x1b[m";
+    struct LinesCase {
+        const char* name;
+        int rows;
+        int columns;
+        bool utf8;
+        std::vector<std::string> lines;
+        std::string bytes;
+        std::size_t shown;
+    };
+    const std::string long100(100, 'x');
+    const LinesCase cases[] = {
+        {"One",
+         25,
+         80,
+         true,
+         {"keylark: not recorded"},
+         normal + "\x1b[3;1Hkeylark: not recorded" + off + "\x1b[24;1H",
+         1},
+        {"TwoOn24Rows", 24, 80, true, {"a", "b"}, normal + "\x1b[3;1Ha\x1b[4;1Hb" + off + "\x1b[24;1H", 2},
+        {"CutToTheWidth", 25, 80, true, {long100}, normal + "\x1b[3;1H" + std::string(80, 'x') + off + "\x1b[24;1H", 1},
+        {"CutOnANarrowTerminal",
+         24,
+         60,
+         true,
+         {long100},
+         normal + "\x1b[3;1H" + std::string(60, 'x') + off + "\x1b[24;1H",
+         1},
+        {"ControlsAsQuestionMarks",
+         25,
+         80,
+         true,
+         {"a\x1b]0;t\a\tb\x7f"},
+         normal + "\x1b[3;1Ha?]0;t??b?" + off + "\x1b[24;1H",
+         1},
+        {"Utf8Kept",
+         25,
+         80,
+         true,
+         {"caf\xc3\xa9 \xe2\x82\xac"},
+         normal + "\x1b[3;1Hcaf\xc3\xa9 \xe2\x82\xac" + off + "\x1b[24;1H",
+         1},
+        {"Utf8CountsOneColumn",
+         25,
+         4,
+         true,
+         {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
+         normal + "\x1b[3;1H\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" + off + "\x1b[24;1H",
+         1},
+        {"BrokenUtf8AndC1", 25, 80, true, {"a\xc3 \xc2\x9b"}, normal + "\x1b[3;1Ha? ?" + off + "\x1b[24;1H", 1},
+        {"AsciiTerminal", 25, 80, false, {"caf\xc3\xa9"}, normal + "\x1b[3;1Hcaf?" + off + "\x1b[24;1H", 1},
+        {"OnlyRowsAboveTheCursor",
+         5,
+         80,
+         true,
+         {"a", "b", "c"},
+         normal + "\x1b[3;1Ha\x1b[4;1Hb" + off + "\x1b[5;1H",
+         2},
+        {"NoRoom", 3, 80, true, {"a"}, off + "\x1b[3;1H", 0},
+    };
+    for (const LinesCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TerminalEncoder encoder = encoderFor("xterm-256color", row.rows, row.columns, row.utf8);
+        std::size_t shown = 99;
+        EXPECT_EQ(visibleBytes(linesAfterScreen(encoder.capabilities, row.lines, 3, 24, 1, shown)),
+                  visibleBytes(row.bytes));
+        EXPECT_EQ(shown, row.shown);
+    }
+}
+
+}  // namespace
+}  // namespace keylark

@@ -39,7 +39,22 @@ TEST(Terminfo, UnknownTerminalTypeIsReported) {
     std::string error;
     EXPECT_FALSE(loadTerminfo("keylark-no-such-terminal", devNull, error));
     close(devNull);
-    EXPECT_EQ(error, "unknown terminal type \"keylark-no-such-terminal\"");
+    EXPECT_EQ(error, "unknown terminal type 'keylark-no-such-terminal'");
+    // TERM comes from the environment, and comes back quoted.
+    EXPECT_FALSE(loadTerminfo("x\x1b]0;t\a", -1, error));
+    EXPECT_EQ(error, "unknown terminal type 'x'$'\\033'']0;t'$'\\a'");
+}
+
+TEST(Terminfo, ColorsOfATerminalType) {
+    struct ColorCase {
+        const char* term;
+        int colors;
+    };
+    for (const ColorCase& row : {ColorCase{"xterm-256color", 256}, ColorCase{"linux", 8}, ColorCase{"vt100", 0},
+                                 ColorCase{"keylark-no-such-terminal", 0}, ColorCase{"", 0}}) {
+        SCOPED_TRACE(row.term);
+        EXPECT_EQ(terminfoColors(row.term), row.colors);
+    }
 }
 
 TEST(Terminfo, KeyStringsCarryPcScanCodesAndKeypadCharacters) {

@@ -100,7 +100,7 @@ std::vector<std::vector<std::string>> readCsv(const std::string& text) {
 }
 
 TEST(RunExport, CsvReadsBackToTheSameRuns) {
-    std::vector<RunRow> runs;
+    std::vector<StoredRun> runs;
     for (const auto& fixture : fakes::sampleHistory()) runs.push_back(fixture.run);
     runs[0].lessonName = "my \"best\", text\nfile.txt";
     runs[1].wordsPerMinute = 12345.678f;
@@ -112,11 +112,11 @@ TEST(RunExport, CsvReadsBackToTheSameRuns) {
     const auto records = readCsv(csv);
     ASSERT_EQ(records.size(), runs.size() + 1);
     EXPECT_EQ(records[0].front(), "id");
-    EXPECT_EQ(records[0].back(), "words_per_minute");
+    EXPECT_EQ(records[0].back(), "lines_ended_early");
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
         const auto& fields = records[i + 1];
-        ASSERT_EQ(fields.size(), 16u);
+        ASSERT_EQ(fields.size(), runColumns.size());
         EXPECT_EQ(fields[1], runs[i].startedAt);
         EXPECT_EQ(std::strtod(fields[5].c_str(), nullptr), runs[i].drillSeconds);
         EXPECT_EQ(fields[8], runs[i].lessonNumber ? std::to_string(*runs[i].lessonNumber) : "");
@@ -129,7 +129,7 @@ TEST(RunExport, CsvReadsBackToTheSameRuns) {
 }
 
 TEST(RunExport, JsonArrayOfOneObjectPerLine) {
-    RunRow run = fakes::sampleRun(0, 9, 5, 754.25, 1234, 12, 48.2f);
+    StoredRun run = fakes::sampleRun(0, 9, 5, 754.25, 1234, 12, 48.2f);
     run.id = 7;
     EXPECT_EQ(exportStart(ExportFormat::Json) + exportEnd(ExportFormat::Json, false), "[]\n");
     const std::string json = exportStart(ExportFormat::Json) + exportRecord(ExportFormat::Json, run, true) +
@@ -139,7 +139,9 @@ TEST(RunExport, JsonArrayOfOneObjectPerLine) {
         "\"local_day\":\"2024-12-24\",\"started_unix\":1735027500,\"drill_seconds\":754.25,\"ending\":\"farewell\","
         "\"lesson_kind\":\"drives\",\"lesson_number\":null,\"lesson_name\":\"keylrk.dta\","
         "\"lesson_hash\":\"9ae1c2b0d4f3e817\",\"lines\":30,\"keystrokes\":1234,\"errors\":12,"
-        "\"accuracy\":99.02755,\"words_per_minute\":48.2}";
+        "\"accuracy\":99.02755,\"words_per_minute\":48.2,\"layout\":\"us\",\"keys_typed\":null,"
+        "\"errors_judged\":null,\"lesson_lines\":null,\"slips_substituted\":null,\"slips_extra\":null,"
+        "\"slips_missed\":null,\"slips_swapped\":null,\"lines_ended_early\":null}";
     EXPECT_EQ(json, "[\n" + object + ",\n" + object + "\n]\n");
 }
 

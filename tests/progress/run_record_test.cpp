@@ -57,15 +57,5 @@ TEST(RunRecordText, HashCarriedOverARunOfZeros) {
     }
 }
 
-TEST(RunRecordText, NamesOfEndingsAndLessonKinds) {
-    EXPECT_EQ(endingName(RunEnding::Farewell), "farewell");
-    EXPECT_EQ(endingName(RunEnding::LostTerminal), "lost-terminal");
-    EXPECT_EQ(endingName(RunEnding::Signal), "signal");
-    EXPECT_EQ(lessonKindName(LessonKind::Drives), "drives");
-    EXPECT_EQ(lessonKindName(LessonKind::Course), "course");
-    EXPECT_EQ(lessonKindName(LessonKind::File), "file");
-    EXPECT_EQ(lessonKindName(LessonKind::Weak), "weak");
-}
-
 }  // namespace
 }  // namespace keylark

@@ -74,7 +74,7 @@ void readFromDiskAgain(const std::string& path) {
 void printUsage() {
     std::puts(
         "usage: pty_bench [--runs N] [--idle-seconds S] [--keys N] [--starts N] [--quick] [--json PATH]\n"
-        "                 [--binary PATH] [--echo PATH] [--clock-floor PATH] [--trace]\n"
+        "                 [--binary PATH] [--echo PATH] [--clock-floor PATH] [--big-lesson MIB] [--trace]\n"
         "  --runs N            runs of keylark (default 5); figures are medians over the runs\n"
         "  --idle-seconds S    seconds of each idle window (default 10)\n"
         "  --keys N            right keys and wrong keys typed in each run (default 200 each)\n"
@@ -84,6 +84,7 @@ void printUsage() {
         "  --binary PATH       the keylark to measure (default the one built with this tool)\n"
         "  --echo PATH         the raw_echo floor program (default the one beside this tool)\n"
         "  --clock-floor PATH  the clock_floor program (default the one beside this tool)\n"
+        "  --big-lesson MIB    size of the big lesson of Unix text (default 1024); 0: not measured\n"
         "  --trace             also show the bytes of a clock change and of a typical answer");
 }
 
@@ -107,6 +108,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.runs = static_cast<int>(number);
         } else if (flag == "--idle-seconds" && value(0.1, 3600, number)) {
             options.idleSeconds = number;
+        } else if (flag == "--big-lesson" && value(0, 65536, number)) {
+            options.bigLessonMiB = static_cast<int>(number);
         } else if (flag == "--keys" && value(1, 100000, number)) {
             options.keysPerKind = static_cast<int>(number);
         } else if (flag == "--starts" && value(0, 1000, number)) {
@@ -164,12 +167,24 @@ int main(int argc, char** argv) {
         return 1;
     }
     lessonFolder->write("keylrk.dta", lessonText);
+    // The big lesson lies in a folder of its own, written once for all runs.
+    std::unique_ptr<keylark::fakes::TempFolder> bigFolder;
+    if (options.bigLessonMiB > 0) {
+        bigFolder = std::make_unique<keylark::fakes::TempFolder>("keylark-bench");
+        if (!writeBigLesson((bigFolder->path / bigLessonName).string(), options.bigLessonMiB)) {
+            std::fprintf(stderr, "pty_bench: cannot write a big lesson of %d MiB\n", options.bigLessonMiB);
+            bigFolder.reset();
+        }
+    }
     std::vector<RunFigures> runs;
     for (int run = 0; run < options.runs; ++run) {
         runs.push_back(runKeylark(options, lessonFolder->path.string()));
         // A drill that shows no prompt will not show one on the next run either.
         if (!runs.back().promptShown) break;
+        if (bigFolder)
+            runs.back().bigLesson = measureBigLesson(options.binary, bigFolder->path.string(), runs.back().notes);
     }
+    bigFolder.reset();
 
     std::vector<Figure> figures = collectFigures(runs);
     printTable(options, runs, figures);

@@ -34,23 +34,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// Whether the start-up screen stands complete with the begin prompt on row 13.
-bool beginPromptShown(const PtyTerminal& screen) {
-    return screen.rowText(1, 38, 79) == " KEYLARK TRAINER - a line-at-a-time drill " &&
-        screen.rowText(13, 33, 36) == "Hit " && screen.rowText(13, 40, 48) == " to Begin" &&
-        trimmed(screen.rowText(13, 37, 39)).size() >= 3 && screen.rowText(20, 1, 4) == "Hit " &&
-        screen.rowText(22, 1, 10) == "Keystrokes" && screen.rowText(23, 1, 6) == "Errors";
-}
-
-// Whether a fresh lesson line is shown: its text on row 14 and on row 16
-// nothing but the cursor mark.
-bool freshLineShown(const PtyTerminal& screen) {
-    return !trimmed(screen.rowText(14)).empty() && trimmed(screen.rowText(16)) == "_";
-}
-
-// Whether the farewell screen waits for Enter.
-bool farewellShown(const PtyTerminal& screen) { return screen.rowText(19, 62, 64) == "HIT"; }
-
 // The number in a status panel counter field ("#####," with grouping commas),
 // or -1 when the field holds no number.
 long counterField(const PtyTerminal& screen, int row) {
@@ -386,6 +369,19 @@ void measureStarts(const Options& options, const std::string& lessonDirectory, R
 }
 
 }  // namespace
+
+bool beginPromptShown(const PtyTerminal& screen) {
+    return screen.rowText(1, 38, 79) == " KEYLARK TRAINER - a line-at-a-time drill " &&
+        screen.rowText(13, 33, 36) == "Hit " && screen.rowText(13, 40, 48) == " to Begin" &&
+        trimmed(screen.rowText(13, 37, 39)).size() >= 3 && screen.rowText(20, 1, 4) == "Hit " &&
+        screen.rowText(22, 1, 10) == "Keystrokes" && screen.rowText(23, 1, 6) == "Errors";
+}
+
+bool freshLineShown(const PtyTerminal& screen) {
+    return !trimmed(screen.rowText(14)).empty() && trimmed(screen.rowText(16)) == "_";
+}
+
+bool farewellShown(const PtyTerminal& screen) { return screen.rowText(19, 62, 64) == "HIT"; }
 
 RunFigures runKeylark(const Options& options, const std::string& lessonDirectory) {
     RunFigures figures;

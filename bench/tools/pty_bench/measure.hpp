@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "big_lesson.hpp"
 #include "session.hpp"
 
 #ifndef KEYLARK_BINARY
@@ -26,6 +27,7 @@ struct Options {
     std::string floorBinary;  // clock_floor
     std::string jsonPath;
     bool trace = false;
+    int bigLessonMiB = 1024;  // the size of the big lesson; 0: not measured
 };
 
 struct IdleFigures {
@@ -92,9 +94,17 @@ struct RunFigures {
     MemoryFigures memory;  // just before ESC
     double echoPeakKiB = notMeasured;
     PasteFigures paste;
+    BigLessonFigures bigLesson;
     bool endedCleanly = false;
     std::vector<std::string> notes;
 };
+
+// What the screen shows: the start-up screen complete with the begin prompt
+// on row 13; a fresh lesson line, its text on row 14 and on row 16 nothing
+// but the cursor mark; the farewell screen waiting for Enter.
+bool beginPromptShown(const e2e::PtyTerminal& screen);
+bool freshLineShown(const e2e::PtyTerminal& screen);
+bool farewellShown(const e2e::PtyTerminal& screen);
 
 // One run of keylark from start to end, with the lesson in lessonDirectory
 // (its working directory, drive a:).

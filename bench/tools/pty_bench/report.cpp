@@ -248,12 +248,31 @@ std::vector<Figure> collectFigures(const std::vector<RunFigures>& runs) {
         "paste_anonymous_growth_kib", "100 MiB paste: memory of its own, growth", "KiB",
         [](const RunFigures& r) { return r.paste.anonymousKiB - r.memory.anonymousKiB; }, Bound::AtMost, 256,
         "<= 256 KiB");
+    struct BigLessonWay {
+        const char* id;
+        const char* name;
+        BigLessonStart BigLessonFigures::*start;
+    };
+    for (BigLessonWay way : {BigLessonWay{"big_lesson_drive", "big lesson on drive a", &BigLessonFigures::onDrive},
+                             BigLessonWay{"big_lesson_named", "big lesson named", &BigLessonFigures::named}}) {
+        auto start = way.start;
+        std::string id = way.id;
+        std::string name = way.name;
+        add(
+            id + "_prompt_ms", name + ": spawn to begin prompt", "ms",
+            [start](const RunFigures& r) { return (r.bigLesson.*start).promptMs; }, Bound::AtMost, 50, "<= 50 ms");
+        add(
+            id + "_first_line_ms", name + ": Enter to first line", "ms",
+            [start](const RunFigures& r) { return (r.bigLesson.*start).firstLineMs; }, Bound::AtMost, 50, "<= 50 ms");
+    }
     return figures;
 }
 
 void printTable(const Options& options, const std::vector<RunFigures>& runs, const std::vector<Figure>& figures) {
-    std::printf("keylark in an 80x25 pty: %zu run%s, %g s idle, %d right + %d wrong keys a run\n", runs.size(),
-                runs.size() == 1 ? "" : "s", options.idleSeconds, options.keysPerKind, options.keysPerKind);
+    std::printf(
+        "keylark in an 80x25 pty: %zu run%s, %g s idle, %d right + %d wrong keys a run, a big lesson of %d MiB\n",
+        runs.size(), runs.size() == 1 ? "" : "s", options.idleSeconds, options.keysPerKind, options.keysPerKind,
+        options.bigLessonMiB);
     std::printf("binary: %s\n\n", options.binary.c_str());
     std::printf("%-44s %12s  %-12s %s\n", "figure (median of runs)", "value", "target", "");
     for (const Figure& figure : figures) {
@@ -292,7 +311,8 @@ bool writeJson(const std::string& path, const Options& options, const std::vecto
     std::ostringstream json;
     json << "{\n  \"binary\": " << jsonString(options.binary) << ",\n  \"runs\": " << runs.size()
          << ",\n  \"idle_seconds\": " << jsonNumber(options.idleSeconds)
-         << ",\n  \"keys_per_kind\": " << options.keysPerKind << ",\n  \"figures\": {\n";
+         << ",\n  \"keys_per_kind\": " << options.keysPerKind << ",\n  \"big_lesson_mib\": " << options.bigLessonMiB
+         << ",\n  \"figures\": {\n";
     for (size_t i = 0; i < figures.size(); ++i) {
         const Figure& figure = figures[i];
         json << "    " << jsonString(figure.id) << ": {\"name\": " << jsonString(figure.name)

@@ -81,9 +81,11 @@ void avoidClockChange() {
         sleepFor((halfSecond + 10 * nanosPerMilli - intoHalf) % halfSecond);
 }
 
-void startSession(Session& session, const std::string& path, const std::string& workDirectory) {
+void startSession(Session& session, const std::string& path, const std::string& workDirectory,
+                  const std::vector<std::string>& arguments) {
     e2e::PtyOptions options;
     options.workingDirectory = workDirectory;
+    options.arguments = arguments;
     session.spawnNs = monotonicNanos();
     session.terminal = std::make_unique<e2e::PtyTerminal>(path, options);
     session.terminal->watchOutput([&session](std::string_view bytes) { noteRead(session, bytes); });

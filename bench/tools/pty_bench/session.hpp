@@ -58,9 +58,10 @@ struct Session {
     std::vector<std::string>* capture = nullptr;  // when set, the output read, burst by burst
 };
 
-// Starts the program at path (no arguments) in a new 80x25 pseudo-terminal,
-// with workDirectory as its working directory.
-void startSession(Session& session, const std::string& path, const std::string& workDirectory);
+// Starts the program at path with the arguments in a new 80x25
+// pseudo-terminal, with workDirectory as its working directory.
+void startSession(Session& session, const std::string& path, const std::string& workDirectory,
+                  const std::vector<std::string>& arguments = {});
 // The screen the program shows.
 const e2e::PtyTerminal& screen(const Session& session);
 // The program's process id.

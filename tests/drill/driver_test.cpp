@@ -30,7 +30,7 @@ struct DrillRun {
     std::vector<std::size_t> lookAt;  // entry before whose arrival to look
     std::vector<FakeTerminal> looks;
     std::size_t loseScreenAt = SIZE_MAX;  // entry at whose arrival the terminal loses its screen
-    std::optional<RunRecord> record;  // what the history keeps of the run
+    std::optional<RunToStore> record;  // what the history keeps of the run
     int status = -1;
 };
 

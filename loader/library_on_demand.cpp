@@ -1,4 +1,4 @@
-#include "platform/library_on_demand.hpp"
+#include "loader/library_on_demand.hpp"
 
 #include <dlfcn.h>
 

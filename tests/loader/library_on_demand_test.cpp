@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/library_on_demand.hpp"
+#include "loader/library_on_demand.hpp"
 
 namespace keylark {
 namespace {
