@@ -2,6 +2,7 @@
 
 #ifndef KEYLARK_NO_SOUND
 #include <alsa/asoundlib.h>
+#include <malloc.h>
 #endif
 
 #include <array>
@@ -80,8 +81,11 @@ snd_pcm_t* openDevice(const std::string& device) {
     alsa.libErrorSetHandler(quietAlsa);
     snd_pcm_t* pcm = nullptr;
     if (alsa.pcmOpen(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-        // No device: give back the memory of ALSA's parsed configuration.
+        // No device: give back the memory of ALSA's parsed configuration,
+        // and the pages it took to the system (the thread's own heap keeps
+        // them otherwise, 130 KiB of them).
         alsa.configUpdateFreeGlobal();
+        malloc_trim(0);
         return nullptr;
     }
     if (alsa.pcmNonblock(pcm, 0) < 0 ||
