@@ -31,10 +31,14 @@ endmacro()
 
 keylark_require_module(TINFO tinfo libncurses-dev "keylark")
 keylark_require_module(SQLITE3 sqlite3 libsqlite3-dev "keylark's history of runs")
+# SQLite is opened by this name when the history is first used, not linked.
+set(KEYLARK_SQLITE_LIBRARY "libsqlite3.so.0" CACHE STRING "The SQLite library keylark opens for its history (its soname)")
 keylark_require_module(XKBCOMMON xkbcommon libxkbcommon-dev "keylark's keyboard layouts")
 keylark_require_module(XKBREGISTRY xkbregistry libxkbregistry-dev "keylark's list of keyboard layouts")
 if(KEYLARK_SOUND)
   keylark_require_module(ALSA alsa libasound2-dev "keylark's sound (KEYLARK_SOUND=OFF builds without it)")
+  # ALSA is opened by this name on the audio thread, not linked.
+  set(KEYLARK_ALSA_LIBRARY "libasound.so.2" CACHE STRING "The ALSA library keylark opens for its tones (its soname)")
 endif()
 if(KEYLARK_TESTS)
   keylark_require_package(GTest "libgtest-dev (libgmock-dev for GMock)" "keylark's tests (KEYLARK_TESTS=OFF builds without them)")

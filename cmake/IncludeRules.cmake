@@ -13,10 +13,11 @@ set(allowed_console console)
 set(allowed_progress console progress)
 set(allowed_drill console progress drill)
 set(allowed_commands console progress drill commands)
-set(allowed_history console progress history)
-set(allowed_platform console platform)
-set(allowed_layouts console progress layouts)
-set(layers console progress drill commands history platform layouts)
+set(allowed_history console progress history loader)
+set(allowed_platform console platform loader)
+set(allowed_layouts console progress layouts loader)
+set(allowed_loader loader)
+set(layers console progress drill commands history platform layouts loader)
 
 # The forbidden includes under root, as "file:line: folder/ may not include
 # header" entries, in out.

@@ -57,16 +57,23 @@ if(CMAKE_STRIP)
     endif()")
 endif()
 
-# The runtime libraries come from dpkg-shlibdeps where it is installed
-# (dpkg-dev); without it, the libraries the program links are named here.
+# The libraries the program opens when it needs them (loader/
+# library_on_demand.hpp) are named here by hand, as nothing reads them from
+# the program, each at the version that brought the newest function taken
+# from it: SQLite for the history (history/sqlite_library.cpp), ALSA for the
+# tones (platform/sound_output.cpp); libxkbcommon and libxkbregistry, for the
+# layout commands alone, are recommended above.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0 (>= 3.12.0)")
+if(KEYLARK_SOUND)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libasound2 (>= 1.0.16)")
+endif()
+# The libraries it links come from dpkg-shlibdeps where it is installed
+# (dpkg-dev), added after those; without it, they are named here too.
 find_program(KEYLARK_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(KEYLARK_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(depends libc6 libtinfo6 libsqlite3-0)
-  if(KEYLARK_SOUND)
-    list(APPEND depends libasound2)
-  endif()
+  set(depends "${CPACK_DEBIAN_PACKAGE_DEPENDS}" libc6 libtinfo6)
   if(NOT KEYLARK_STATIC_RUNTIME)
     list(APPEND depends libgcc-s1 libstdc++6)
   endif()

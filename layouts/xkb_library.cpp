@@ -1,10 +1,8 @@
 #include "layouts/xkb_library.hpp"
 
-#include <dlfcn.h>
-
 #include <cstdarg>
-#include <mutex>
-#include <span>
+
+#include "loader/library_on_demand.hpp"
 
 // The definitions below are the program's own and never offered to a
 // library: the libraries' calls among their own functions stay inside them.
@@ -16,52 +14,6 @@
 namespace keylark {
 
 namespace {
-
-// One function taken from a library: its name there, and the pointer that
-// receives its address (a function pointer, seen as void*, as dlsym gives it).
-struct LibraryFunction {
-    const char* name;
-    void** address;
-};
-
-template <typename Function>
-void** functionSlot(Function*& pointer) {
-    return reinterpret_cast<void**>(&pointer);
-}
-
-// A library and the functions taken from it, opened once.
-struct LibraryOnDemand {
-    const char* fileName;  // as dlopen takes it: the soname
-    std::span<const LibraryFunction> functions;
-    std::once_flag opened;
-    std::string problem;
-};
-
-std::string loaderProblem(const char* otherwise) {
-    const char* reason = dlerror();
-    return reason ? reason : otherwise;
-}
-
-// Opens the library and looks up every function; why not, or empty. Its
-// symbols stay its own (RTLD_LOCAL), and all are bound now (RTLD_NOW), so a
-// library too old for the program fails here rather than at a later call.
-std::string open(LibraryOnDemand& library) {
-    void* handle = dlopen(library.fileName, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return "cannot load " + loaderProblem(library.fileName);
-    for (const LibraryFunction& function : library.functions) {
-        dlerror();
-        void* address = dlsym(handle, function.name);
-        if (!address)
-            return "cannot load " + std::string(library.fileName) + ": no function " + function.name + " in it";
-        *function.address = address;
-    }
-    return {};
-}
-
-const std::string& openLibrary(LibraryOnDemand& library) {
-    std::call_once(library.opened, [&library] { library.problem = open(library); });
-    return library.problem;
-}
 
 struct KeymapFunctions {
     decltype(&xkb_context_new) contextNew;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -117,15 +118,14 @@ std::optional<std::string> entryIgnoringCase(const std::string& folder, std::str
     return found;
 }
 
-// Opens name on a drive: the exact name first, then the first entry equal to
+// Opens name on a drive with the given folder (none: a drive with no
+// place): the exact name first, then the first entry equal to
 // it ignoring case. An exact entry that is not a regular file ends the search
 // there: the name is on the drive, but not as a file.
-FileOpenResult openOnDrive(const DriveFolders& folders, char drive, std::string_view name) {
-    unsigned char letter = static_cast<unsigned char>(drive);
-    if (letter >= 'A' && letter <= 'Z') letter += 'a' - 'A';
-    if (letter < 'a' || letter > 'h' || !folders[letter - 'a']) return {-1, "Path not found"};
+FileOpenResult openOnDrive(const std::optional<std::string>& driveFolder, std::string_view name) {
+    if (!driveFolder) return {-1, "Path not found"};
     if (!isEntryName(name)) return {-1, "Bad file name"};
-    const std::string& folder = *folders[letter - 'a'];
+    const std::string& folder = *driveFolder;
 
     EntryOpen exact = openRegularFile(folder + "/" + std::string(name));
     if (exact.fd >= 0 || exact.notRegular || exact.error != ENOENT) return openResult(exact);
@@ -199,9 +199,8 @@ bool seekOpenFile(int fd, std::uint64_t offset) {
         lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
-}  // namespace
-
-std::optional<std::string> homeFolder() {
+// The home folder as the password database gives it.
+std::optional<std::string> passwordHome() {
     long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
     for (;;) {
@@ -217,46 +216,63 @@ std::optional<std::string> homeFolder() {
     }
 }
 
-HostFolders hostFolders() {
-    HostFolders host;
-    std::error_code error;
-    std::filesystem::path working = std::filesystem::current_path(error);
-    if (!error) host.working = working.string();
-    host.home = homeFolder();
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) host.program = program.parent_path().string();
-    return host;
-}
-
-DriveFolders driveFolders(std::string_view map, const HostFolders& host) {
-    const std::pair<std::string_view, const std::optional<std::string>*> bases[] = {
-        {"@cwd", &host.working}, {"@home", &host.home}, {"@exe", &host.program}};
-    DriveFolders folders;
+// The place the map gives a drive (0 for a: to 7 for h:): the folder text of
+// its last well-formed entry, "@cwd/x" or "/srv/x"; none without one.
+std::optional<std::string_view> drivePlace(std::string_view map, int drive) {
+    std::optional<std::string_view> place;
     while (!map.empty()) {
         std::size_t comma = map.find(',');
         std::string_view entry = map.substr(0, comma);
         map = comma == std::string_view::npos ? std::string_view{} : map.substr(comma + 1);
         if (entry.size() < 3 || entry[0] < 'a' || entry[0] > 'h' || entry[1] != '=') continue;
-        std::optional<std::string>& folder = folders[entry[0] - 'a'];
-        std::string_view place = entry.substr(2);
-        folder.reset();
-        if (place[0] != '@') {
-            folder = std::string(place);
-            continue;
-        }
-        for (const auto& [name, base] : bases) {
-            std::string_view rest = place.substr(std::min(name.size(), place.size()));
-            if (place.starts_with(name) && (rest.empty() || rest[0] == '/') && *base)
-                folder = **base + std::string(rest);
-        }
+        if (entry[0] - 'a' == drive) place = entry.substr(2);
     }
-    return folders;
+    return place;
 }
 
-FilesDevice diskFiles(DriveFolders folders) {
+// The host folder a place starts from ("@cwd", "@home", "@exe"), or empty
+// for a plain folder or one that names no host folder.
+std::string_view placeBase(std::string_view place) {
+    for (std::string_view base : {"@cwd", "@home", "@exe"}) {
+        std::string_view rest = place.substr(std::min(base.size(), place.size()));
+        if (place.starts_with(base) && (rest.empty() || rest[0] == '/')) return base;
+    }
+    return {};
+}
+
+// The folder of a place over the host folders; none when the place starts
+// from a host folder that is unknown, or from none that there is.
+std::optional<std::string> placeFolder(std::string_view place, const HostFolders& host) {
+    if (place[0] != '@') return std::string(place);
+    std::string_view base = placeBase(place);
+    const std::optional<std::string>& folder = base == "@cwd" ? host.working
+        : base == "@home"                                     ? host.home
+        : base == "@exe"                                      ? host.program
+                                                              : std::optional<std::string>{};
+    if (!folder) return std::nullopt;
+    return *folder + std::string(place.substr(base.size()));
+}
+
+// The folder of one drive in the build's map over the working and program
+// folders given; a drive that starts from @home asks the password database.
+std::optional<std::string> buildDriveFolder(int drive, const HostFolders& host) {
+    std::optional<std::string_view> place = drivePlace(buildDriveMap, drive);
+    if (!place) return std::nullopt;
+    if (placeBase(*place) != "@home") return placeFolder(*place, host);
+    HostFolders withHome = host;
+    withHome.home = homeFolder();
+    return placeFolder(*place, withHome);
+}
+
+// The lesson files over a folder for each drive, worked out when the drive
+// is opened.
+FilesDevice filesOver(std::function<std::optional<std::string>(int drive)> folderOf) {
     FilesDevice files;
-    files.openFile = [folders = std::move(folders)](char drive, std::string_view name) {
-        return openOnDrive(folders, drive, name);
+    files.openFile = [folderOf = std::move(folderOf)](char drive, std::string_view name) {
+        unsigned char letter = static_cast<unsigned char>(drive);
+        if (letter >= 'A' && letter <= 'Z') letter += 'a' - 'A';
+        if (letter < 'a' || letter > 'h') return FileOpenResult{-1, "Path not found"};
+        return openOnDrive(folderOf(letter - 'a'), name);
     };
     files.openPath = openHostPath;
     files.readFile = readOpenFile;
@@ -266,11 +282,65 @@ FilesDevice diskFiles(DriveFolders folders) {
     return files;
 }
 
-FilesDevice diskFiles() { return diskFiles(driveFolders(buildDriveMap, hostFolders())); }
+// The working folder, as getcwd gives it.
+std::optional<std::string> workingFolder() {
+    std::vector<char> buffer(4096);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE || buffer.size() >= (1u << 20)) return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
+// The folder of the running executable.
+std::optional<std::string> programFolder() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) return std::nullopt;
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            std::string path(buffer.data(), static_cast<std::size_t>(length));
+            std::size_t slash = path.rfind('/');
+            if (slash == std::string::npos) return std::nullopt;
+            return path.substr(0, slash == 0 ? 1 : slash);
+        }
+        if (buffer.size() >= (1u << 20)) return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> homeFolder() {
+    static const std::optional<std::string> home = passwordHome();
+    return home;
+}
+
+HostFolders hostFolders() {
+    HostFolders host;
+    host.working = workingFolder();
+    host.program = programFolder();
+    return host;
+}
+
+DriveFolders driveFolders(std::string_view map, const HostFolders& host) {
+    DriveFolders folders;
+    for (int drive = 0; drive < static_cast<int>(folders.size()); ++drive)
+        if (std::optional<std::string_view> place = drivePlace(map, drive)) folders[drive] = placeFolder(*place, host);
+    return folders;
+}
+
+FilesDevice diskFiles(DriveFolders folders) {
+    return filesOver([folders = std::move(folders)](int drive) { return folders[drive]; });
+}
+
+FilesDevice diskFiles() {
+    return filesOver([host = hostFolders()](int drive) { return buildDriveFolder(drive, host); });
+}
 
 std::optional<std::string> driveFolder(char drive) {
     if (drive < 'a' || drive > 'h') return std::nullopt;
-    return driveFolders(buildDriveMap, hostFolders())[drive - 'a'];
+    return buildDriveFolder(drive - 'a', hostFolders());
 }
 
 std::vector<std::string> folderEntries(const std::string& folder) {

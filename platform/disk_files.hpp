@@ -30,10 +30,13 @@ struct HostFolders {
 // @cwd, @home or @exe for the host folders above.
 inline constexpr std::string_view defaultDriveMap = "a=@cwd,c=@home/.local/share/keylark,d=@exe/../share/keylark";
 
-// The host folders of this process, read once.
+// The working and program folders of this process. The home folder is left
+// out: homeFolder reads the password database, and only for a drive or a
+// history that needs it, so a drill of a lesson found on a: never reads it.
 HostFolders hostFolders();
-// The user's home folder from the password database; none when it has no
-// entry for this user. The environment is not consulted.
+// The user's home folder from the password database, read the first time it
+// is asked for and kept; none when it has no entry for this user. The
+// environment is not consulted.
 std::optional<std::string> homeFolder();
 // The folders a drive map names. Entries that are not of the form above, and
 // those whose host folder is unknown, leave their drive without a place.
@@ -47,7 +50,9 @@ DriveFolders driveFolders(std::string_view map, const HostFolders& host);
 // the blanks after the extension. A read passes over a hole of a sparse file
 // and only counts its bytes; the identity of an open file is read from it.
 FilesDevice diskFiles(DriveFolders folders);
-// The same over the build's drive map and this process's host folders.
+// The same over the build's drive map and this process's host folders; a
+// drive whose folder starts from @home reads the home folder when it is
+// first opened.
 FilesDevice diskFiles();
 // The folder of one drive, 'a' to 'h', in the build's drive map for this
 // process; none for a drive with no place.

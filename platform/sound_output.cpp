@@ -2,12 +2,14 @@
 
 #ifndef KEYLARK_NO_SOUND
 #include <alsa/asoundlib.h>
+#include <malloc.h>
 #endif
 
 #include <array>
 #include <chrono>
 #include <cstdarg>
 
+#include "loader/library_on_demand.hpp"
 #include "platform/tone_synth.hpp"
 
 namespace keylark {
@@ -25,6 +27,44 @@ void runSound(SoundOutput& sound) { sound.state = SoundState::Unavailable; }
 
 namespace {
 
+// ALSA is opened on the audio thread, not linked: the loader maps and binds
+// nothing of it before the first frame, and the thread opens it while the
+// learner reads the start-up screen (see loader/library_on_demand.hpp; the
+// package names libasound2 in cmake/Packaging.cmake).
+struct AlsaFunctions {
+    decltype(&snd_lib_error_set_handler) libErrorSetHandler;
+    decltype(&snd_pcm_open) pcmOpen;
+    decltype(&snd_pcm_nonblock) pcmNonblock;
+    decltype(&snd_pcm_set_params) pcmSetParams;
+    decltype(&snd_pcm_writei) pcmWritei;
+    decltype(&snd_pcm_recover) pcmRecover;
+    decltype(&snd_pcm_drop) pcmDrop;
+    decltype(&snd_pcm_prepare) pcmPrepare;
+    decltype(&snd_pcm_close) pcmClose;
+    decltype(&snd_config_update_free_global) configUpdateFreeGlobal;
+};
+
+AlsaFunctions alsa;
+
+const LibraryFunction alsaTable[] = {
+    {"snd_lib_error_set_handler", functionSlot(alsa.libErrorSetHandler)},
+    {"snd_pcm_open", functionSlot(alsa.pcmOpen)},
+    {"snd_pcm_nonblock", functionSlot(alsa.pcmNonblock)},
+    {"snd_pcm_set_params", functionSlot(alsa.pcmSetParams)},
+    {"snd_pcm_writei", functionSlot(alsa.pcmWritei)},
+    {"snd_pcm_recover", functionSlot(alsa.pcmRecover)},
+    {"snd_pcm_drop", functionSlot(alsa.pcmDrop)},
+    {"snd_pcm_prepare", functionSlot(alsa.pcmPrepare)},
+    {"snd_pcm_close", functionSlot(alsa.pcmClose)},
+    {"snd_config_update_free_global", functionSlot(alsa.configUpdateFreeGlobal)},
+};
+
+#ifndef KEYLARK_ALSA_LIBRARY
+#define KEYLARK_ALSA_LIBRARY "libasound.so.2"
+#endif
+
+LibraryOnDemand alsaLibrary{KEYLARK_ALSA_LIBRARY, alsaTable, {}, {}};
+
 constexpr unsigned sampleRate = 48'000;
 // About 5 ms a write, and at most 20 ms queued in the device: short enough
 // that a tone starts and stops when the note player says.
@@ -35,18 +75,23 @@ constexpr unsigned deviceLatencyMicros = 20'000;
 // screen; the program says nothing and goes on without a tone device.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// Opens the device; none without ALSA or without the device.
 snd_pcm_t* openDevice(const std::string& device) {
-    snd_lib_error_set_handler(quietAlsa);
+    if (!openLibrary(alsaLibrary).empty()) return nullptr;
+    alsa.libErrorSetHandler(quietAlsa);
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-        // No device: give back the memory of ALSA's parsed configuration.
-        snd_config_update_free_global();
+    if (alsa.pcmOpen(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+        // No device: give back the memory of ALSA's parsed configuration,
+        // and the pages it took to the system (the thread's own heap keeps
+        // them otherwise, 130 KiB of them).
+        alsa.configUpdateFreeGlobal();
+        malloc_trim(0);
         return nullptr;
     }
-    if (snd_pcm_nonblock(pcm, 0) < 0 ||
-        snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, sampleRate, 1,
-                           deviceLatencyMicros) < 0) {
-        snd_pcm_close(pcm);
+    if (alsa.pcmNonblock(pcm, 0) < 0 ||
+        alsa.pcmSetParams(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, sampleRate, 1,
+                          deviceLatencyMicros) < 0) {
+        alsa.pcmClose(pcm);
         return nullptr;
     }
     return pcm;
@@ -56,9 +101,9 @@ snd_pcm_t* openDevice(const std::string& device) {
 // gone for good.
 bool writeSamples(snd_pcm_t* pcm, std::span<const std::int16_t> samples) {
     while (!samples.empty()) {
-        snd_pcm_sframes_t written = snd_pcm_writei(pcm, samples.data(), samples.size());
+        snd_pcm_sframes_t written = alsa.pcmWritei(pcm, samples.data(), samples.size());
         if (written < 0) {
-            if (snd_pcm_recover(pcm, static_cast<int>(written), 1) < 0) return false;
+            if (alsa.pcmRecover(pcm, static_cast<int>(written), 1) < 0) return false;
             continue;
         }
         samples = samples.subspan(static_cast<std::size_t>(written));
@@ -100,8 +145,8 @@ void runSound(SoundOutput& sound) {
             }
             if (sound.cut || sound.quit || sound.wantedHz == 0) {
                 // The tone has ended: what the device still holds is cut off.
-                snd_pcm_drop(pcm);
-                snd_pcm_prepare(pcm);
+                alsa.pcmDrop(pcm);
+                alsa.pcmPrepare(pcm);
                 sound.cut = false;
                 sounding = false;
                 setToneFrequency(synth, 0);
@@ -123,8 +168,8 @@ void runSound(SoundOutput& sound) {
             break;
         }
     }
-    snd_pcm_close(pcm);
-    snd_config_update_free_global();
+    alsa.pcmClose(pcm);
+    alsa.configUpdateFreeGlobal();
 }
 
 }  // namespace

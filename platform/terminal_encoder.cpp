@@ -19,7 +19,7 @@ bool insideTerminal(const TerminalEncoder& encoder, int row, int column) {
 // Moves the terminal's cursor with cup, unless it already stands there.
 void moveCursor(TerminalEncoder& encoder, int row, int column) {
     if (encoder.positionKnown && encoder.row == row && encoder.column == column) return;
-    encoder.pending += encoder.capabilities.cursorAddress[(row - 1) * areaColumns + (column - 1)];
+    encoder.pending += cursorAddress(encoder.capabilities, row, column);
     encoder.positionKnown = true;
     encoder.row = row;
     encoder.column = column;
@@ -31,7 +31,7 @@ void moveCursor(TerminalEncoder& encoder, int row, int column) {
 void setAttribute(TerminalEncoder& encoder, std::uint8_t attribute) {
     if (encoder.attributeKnown && encoder.attribute == attribute) return;
     const TerminalCapabilities& c = encoder.capabilities;
-    const std::string& full = c.fullAttribute[attribute];
+    const std::string& full = fullAttribute(c, attribute);
     const Rendition& wanted = c.renditions[attribute];
     bool added = false;
     if (encoder.attributeKnown) {
@@ -232,7 +232,7 @@ std::string linesAfterScreen(const TerminalCapabilities& capabilities, std::span
     for (const std::string& line : lines) {
         const int row = firstRow + static_cast<int>(shown);
         if (row > lastRow) break;
-        if (shown == 0) bytes += capabilities.fullAttribute[0x07];
+        if (shown == 0) bytes += fullAttribute(capabilities, 0x07);
         bytes += cursorAddressAnywhere(capabilities, row, 1);
         int used = 0;
         for (std::size_t at = 0; at < line.size() && used < columns; ++used) {

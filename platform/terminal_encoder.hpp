@@ -1,6 +1,6 @@
 // Turns runs of screen cells and cursor placements into the bytes a terminal
-// understands. Everything the encoder sends was worked out from the terminfo
-// entry when the terminal was opened (TerminalCapabilities); the encoder then
+// understands. Everything the encoder sends comes from the terminfo entry
+// read when the terminal was opened (TerminalCapabilities); the encoder then
 // remembers where it left the terminal's cursor and which attribute is in
 // effect, so it never sends a move or an attribute twice.
 #pragma once

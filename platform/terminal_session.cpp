@@ -64,6 +64,7 @@ struct TerminalSession {
     TerminalEncoder encoder;
     std::vector<KeyString> keyStrings;
     std::unique_ptr<SoundOutput> sound = std::make_unique<SoundOutput>();
+    bool soundStarted = false;  // the audio thread runs (see startSound)
     // The terminal was cleared for a new size or after a suspension, and the
     // program has not yet been told to paint it again.
     bool repaintNeeded = false;
@@ -175,6 +176,20 @@ std::size_t readInput(char* buffer, std::size_t capacity) {
     }
 }
 
+// Starts the tone output's thread with the outside signals held back, so
+// that every signal reaches the program's own thread, the first time the
+// program waits: its first frame is out by then, and neither the thread nor
+// ALSA, which the thread opens, stands between the start and that frame.
+// Until the device is open, tones go unheard and the bell rings instead.
+void startSound(TerminalSession& session) {
+    if (session.soundStarted) return;
+    session.soundStarted = true;
+    sigset_t held = outsideSignals(), previous;
+    pthread_sigmask(SIG_BLOCK, &held, &previous);
+    startSoundOutput(*session.sound);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 // Sleeps until a byte is typed (when watchInput is set), an event signal
 // comes or the timeout (microseconds) has passed, acting on the events before
 // and after. A terminal that must be painted again ends the wait at once; the
@@ -184,6 +199,7 @@ WaitResult waitForInput(TerminalSession& session, std::int64_t timeoutMicros, bo
     handleTerminalEvents(session);
     if (!session.repaintNeeded) {
         if (!session.encoder.pending.empty()) flushOutput(session);
+        startSound(session);
         if (timeoutMicros < 0) timeoutMicros = 0;
         timespec timeout{static_cast<time_t>(timeoutMicros / 1'000'000),
                          static_cast<long>(timeoutMicros % 1'000'000) * 1000};
@@ -261,19 +277,11 @@ Devices sessionDevices(TerminalSession& session) {
     return devices;
 }
 
-// Starts the tone output's thread with the outside signals held back, so
-// that every signal reaches the program's own thread.
-void startSound(TerminalSession& session) {
-    sigset_t held = outsideSignals(), previous;
-    pthread_sigmask(SIG_BLOCK, &held, &previous);
-    startSoundOutput(*session.sound);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
 // Ends the tone output. A thread still opening the device is not waited for
 // (a slow device must not hold up the end): it is told to quit and left to
 // finish on its own, its record kept for it until the process ends.
 void endSound(TerminalSession& session) {
+    if (!session.soundStarted) return;
     SoundOutput& sound = *session.sound;
     if (sound.state != SoundState::Opening) {
         stopSoundOutput(sound);
@@ -399,7 +407,7 @@ TerminalRun runProgramOnTerminal(const std::function<int(Devices&)>& program) {
     TerminalSession session;
     session.encoder.capabilities = readCapabilities(size.ws_row, size.ws_col, utf8);
     session.keyStrings = readKeyStrings();
-    if (session.encoder.capabilities.cursorAddress.front().empty()) {
+    if (cursorAddress(session.encoder.capabilities, 1, 1).empty()) {
         const char* term = std::getenv("TERM");
         return reportFailure("the terminal type " + quotedNameAlways(term ? term : "") + " cannot move the cursor");
     }
@@ -413,8 +421,6 @@ TerminalRun runProgramOnTerminal(const std::function<int(Devices&)>& program) {
     termios raw = rawSettings(saved);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     tzset();
-    // The device opens on the audio thread; the first frame does not wait.
-    startSound(session);
 
     int status = 1;
     try {

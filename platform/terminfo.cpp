@@ -134,25 +134,27 @@ void readColors(TerminalCapabilities& c) {
     }
 
     // Without sgr0 or sgr nothing could turn a flag off again.
-    std::string sgr = terminfoString("sgr");
-    bool reverseIsStandout = terminfoString("rev").empty();
-    if (c.attributesOff.empty() && sgr.empty()) c.bold = c.blink = c.reverse = std::string();
+    c.attributeFormat = terminfoString("sgr");
+    c.reverseIsStandout = terminfoString("rev").empty();
+    if (c.attributesOff.empty() && c.attributeFormat.empty()) c.bold = c.blink = c.reverse = std::string();
 
-    for (int attribute = 0; attribute < 256; ++attribute) {
-        Rendition rendition = renditionOf(static_cast<std::uint8_t>(attribute), palette, c);
-        c.renditions[attribute] = rendition;
-        std::string colors = colorBytes(rendition, c);
-        std::string full = c.attributesOff + flagBytes(rendition, c) + colors;
-        if (!sgr.empty()) {
-            bool standout = rendition.reverse && reverseIsStandout;
-            bool reverse = rendition.reverse && !reverseIsStandout;
-            std::string viaSgr = withParameters(sgr,
-                                                {standout, 0, reverse, rendition.blink, 0, rendition.bold, 0, 0, 0}) +
-                colors;
-            if (viaSgr.size() < full.size()) full = viaSgr;
-        }
-        c.fullAttribute[attribute] = full;
+    for (int attribute = 0; attribute < 256; ++attribute)
+        c.renditions[attribute] = renditionOf(static_cast<std::uint8_t>(attribute), palette, c);
+}
+
+// The bytes that set a rendition from any state, the shorter way.
+std::string fullAttributeBytes(const Rendition& rendition, const TerminalCapabilities& c) {
+    std::string colors = colorBytes(rendition, c);
+    std::string full = c.attributesOff + flagBytes(rendition, c) + colors;
+    if (!c.attributeFormat.empty()) {
+        bool standout = rendition.reverse && c.reverseIsStandout;
+        bool reverse = rendition.reverse && !c.reverseIsStandout;
+        std::string viaSgr = withParameters(c.attributeFormat,
+                                            {standout, 0, reverse, rendition.blink, 0, rendition.bold, 0, 0, 0}) +
+            colors;
+        if (viaSgr.size() < full.size()) full = viaSgr;
     }
+    return full;
 }
 
 }  // namespace
@@ -191,12 +193,7 @@ TerminalCapabilities readCapabilities(int terminalRows, int terminalColumns, boo
     c.autoMargins = terminfoFlag("am");
     c.eatNewlineGlitch = terminfoFlag("xenl");
 
-    std::string cup = terminfoString("cup");
-    c.cursorAddressFormat = cup;
-    c.cursorAddress.reserve(static_cast<std::size_t>(areaRows) * areaColumns);
-    for (int row = 1; row <= areaRows; ++row)
-        for (int column = 1; column <= areaColumns; ++column)
-            c.cursorAddress.push_back(withParameters(cup, {row - 1, column - 1}));
+    c.cursorAddressFormat = terminfoString("cup");
 
     c.bold = capability("bold");
     c.blink = capability("blink");
@@ -282,8 +279,21 @@ std::string restoreBytes(const TerminalCapabilities& capabilities) {
     return capabilities.keypadOff + capabilities.attributesOff + capabilities.showCursor;
 }
 
+const std::string& cursorAddress(const TerminalCapabilities& capabilities, int row, int column) {
+    int cell = (row - 1) * areaColumns + (column - 1);
+    auto [place, added] = capabilities.cursorAddresses.try_emplace(cell);
+    if (added) place->second = cursorAddressAnywhere(capabilities, row, column);
+    return place->second;
+}
+
 std::string cursorAddressAnywhere(const TerminalCapabilities& capabilities, int row, int column) {
     return withParameters(capabilities.cursorAddressFormat, {row - 1, column - 1});
+}
+
+const std::string& fullAttribute(const TerminalCapabilities& capabilities, std::uint8_t attribute) {
+    auto [place, added] = capabilities.fullAttributes.try_emplace(attribute);
+    if (added) place->second = fullAttributeBytes(capabilities.renditions[attribute], capabilities);
+    return place->second;
 }
 
 }  // namespace keylark

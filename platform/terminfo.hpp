@@ -1,12 +1,14 @@
 // The terminal's terminfo description: loading the entry, the strings and
 // numbers the encoder sends, the key strings and the bytes that give the
 // terminal back. This is the one file that includes <term.h>; everything
-// else works from the TerminalCapabilities read here once at the start.
+// else works from the TerminalCapabilities read here once at the start (and
+// filled in here as its strings with parameters are needed).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/devices.hpp"
@@ -28,7 +30,12 @@ struct Rendition {
 };
 
 // The terminal's strings for everything the encoder sends, with terminfo
-// padding removed. Strings the terminal lacks are empty.
+// padding removed. Strings the terminal lacks are empty. The strings with
+// parameters (a move to each cell, the full bytes of each attribute) are
+// filled in from terminfo the first time each is needed, and kept: the
+// drill uses a few hundred cells and half a dozen attributes, and working
+// out all 2,000 moves and 256 attributes at the start took longer than
+// everything else the program does before its first frame.
 struct TerminalCapabilities {
     int terminalRows = areaRows;  // the terminal's own size
     int terminalColumns = areaColumns;
@@ -37,13 +44,17 @@ struct TerminalCapabilities {
     bool eatNewlineGlitch = true;  // xenl
     int colors = 0;
 
-    // cup for every cell of the drill's area: [(row - 1) * 80 + column - 1].
-    std::vector<std::string> cursorAddress;
-    std::string cursorAddressFormat;  // cup itself, for cells beyond the area
-    // What each attribute looks like on this terminal, and the bytes that set
-    // it from any state (sgr0 or sgr, then flags and both colors).
+    std::string cursorAddressFormat;  // cup; empty: the terminal cannot move its cursor
+    // The moves of the cells of the drill's area used so far, by
+    // (row - 1) * 80 + column - 1 (see cursorAddress).
+    mutable std::unordered_map<int, std::string> cursorAddresses;
+    // What each attribute looks like on this terminal.
     std::array<Rendition, 256> renditions{};
-    std::array<std::string, 256> fullAttribute;
+    // The bytes that set each attribute used so far from any state (see
+    // fullAttribute), and what they are made of.
+    mutable std::unordered_map<std::uint8_t, std::string> fullAttributes;
+    std::string attributeFormat;  // sgr; empty: the flags are set one by one
+    bool reverseIsStandout = false;  // no rev: reverse video is smso
     std::array<std::string, 16> setForeground;  // by Rendition::foreground
     std::array<std::string, 8> setBackground;  // by Rendition::background
     std::string bold;
@@ -76,9 +87,17 @@ int terminfoColors(const char* term);
 // the given size (rows or columns 0: take the entry's own lines and cols).
 TerminalCapabilities readCapabilities(int terminalRows, int terminalColumns, bool utf8);
 
+// The bytes that move the cursor to a cell of the drill's area (1-based);
+// empty when the terminal cannot move its cursor.
+const std::string& cursorAddress(const TerminalCapabilities& capabilities, int row, int column);
+
 // The bytes that move the cursor to any cell of the terminal (1-based),
 // inside the drill's area or beyond it.
 std::string cursorAddressAnywhere(const TerminalCapabilities& capabilities, int row, int column);
+
+// The bytes that set an attribute from any state: sgr0 or sgr, then the
+// flags and both colors, whichever is shorter.
+const std::string& fullAttribute(const TerminalCapabilities& capabilities, std::uint8_t attribute);
 
 // The key strings of the loaded entry: F1-F10, the cursor keys and the
 // editing keys with their PC scan codes (59-68; 72, 80, 75, 77; Home 71,

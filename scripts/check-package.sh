@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Makes keylark's Debian package and checks it, in this order:
-#  1. the package from its own build (the "package" presets) in build/package;
+#  1. the package from its own build (the "package" presets) in build/package,
+#     with dependencies on libsqlite3-0 and libasound2, which the program
+#     opens by name;
 #  2. NEWS, the package's changelog: its first entry is of the package's version;
 #  3. the manual page: mandoc -Tlint has nothing to report;
 #  4. lintian --pedantic: no error and no warning (any other tags are shown);
@@ -38,6 +40,13 @@ debs=(build/package/*.deb)
 deb=${debs[0]}
 dpkg-deb --field "$deb" Package Version Architecture Section Depends Maintainer
 dpkg-deb --contents "$deb"
+# SQLite and ALSA are opened when first needed, not linked: no tool finds
+# them in the program, and the package must name them all the same.
+depends=$(dpkg-deb --field "$deb" Depends)
+for library in "libsqlite3-0 (>= " "libasound2 (>= "; do
+  [[ "$depends" == *"$library"* ]] ||
+    fail "the package does not depend on ${library%% *}, which keylark opens when it needs it: $depends"
+done
 
 step "NEWS"
 version=$(dpkg-deb --field "$deb" Version)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task of keylark's build needs, when any is
 # missing:
-#   run      the program alone: compiler, CMake, Ninja, pkg-config, gzip and
-#            the development files of terminfo, ALSA, SQLite and libxkbcommon
-#            (with libxkbregistry), and xkb-data, the keyboard layouts
+#   run      the program alone: compiler, CMake, Ninja, pkg-config, gzip, the
+#            lld linker and the development files of terminfo, ALSA, SQLite
+#            and libxkbcommon (with libxkbregistry), and xkb-data, the
+#            keyboard layouts
 #   package  that, and dpkg-dev for Debian's build flags and the package's
 #            library dependencies
 #   test     all of that, and what the tests, fuzzing, benchmarks, the
@@ -14,7 +15,7 @@
 # build, which names whatever it cannot find.
 set -euo pipefail
 
-run=(g++ cmake ninja-build pkg-config gzip libncurses-dev libasound2-dev libsqlite3-dev
+run=(g++ cmake ninja-build pkg-config gzip lld libncurses-dev libasound2-dev libsqlite3-dev
      libxkbcommon-dev libxkbregistry-dev xkb-data)
 package=(dpkg-dev)
 test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev

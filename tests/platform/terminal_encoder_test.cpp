@@ -140,7 +140,7 @@ TEST(TerminalEncoder, PcOrderedColorStringsTakeThePcNumbers) {
     TerminalEncoder encoder = encoderForEntry("keylark-pc-colors",
                                               "\tam, xenl, colors#8, cols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH,\n"
                                               "\tsgr0=\\E[m, bold=\\E[1m, setf=<F%p1%d>, setb=<B%p1%d>,");
-    if (encoder.capabilities.cursorAddress.empty()) GTEST_SKIP() << "tic is not available";
+    if (encoder.capabilities.cursorAddressFormat.empty()) GTEST_SKIP() << "tic is not available";
     startTerminal(encoder);
     EXPECT_EQ(drawn(encoder, 1, 1, "a", 0x16), "\x1b[1;1H\x1b[m<F6><B1>a");
     EXPECT_EQ(drawn(encoder, 1, 2, "b", 0x19), "\x1b[1m<F1>b");
@@ -193,7 +193,7 @@ TEST(TerminalEncoder, CornerIsLeftAloneWhenItCannotBeFilledSafely) {
         "keylark-no-insert",
         "\tam, colors#8, cols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH, sgr0=\\E[m,\n"
         "\tsetaf=\\E[3%p1%dm, setab=\\E[4%p1%dm,");
-    if (noInsert.capabilities.cursorAddress.empty()) GTEST_SKIP() << "tic is not available";
+    if (noInsert.capabilities.cursorAddressFormat.empty()) GTEST_SKIP() << "tic is not available";
     startTerminal(noInsert);
     EXPECT_EQ(visibleBytes(drawn(noInsert, 25, 79, "XY", 0x07)), visibleBytes("\x1b[25;79H\x1b[m\x1b[37m\x1b[40mX"));
 }

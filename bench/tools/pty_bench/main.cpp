@@ -8,6 +8,7 @@
 // beside each target and writes the same figures as JSON, and it exits 0
 // whatever the figures are. It exits 1 only when the binary cannot be run at
 // all, 2 on a bad option.
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -56,15 +57,29 @@ std::string absolutePath(const std::string& path) {
     return absolute;
 }
 
+// Writes the file's cached pages back to the disk and drops them from the
+// page cache, so that the program is read from the disk as an installed one
+// is: how a file came into the cache (written whole by cp, page by page by a
+// linker) decides how large its cached pieces are, and a fault maps the
+// whole piece it falls in.
+void readFromDiskAgain(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
 // Prints the usage text.
 void printUsage() {
     std::puts(
-        "usage: pty_bench [--runs N] [--idle-seconds S] [--keys N] [--quick] [--json PATH]\n"
+        "usage: pty_bench [--runs N] [--idle-seconds S] [--keys N] [--starts N] [--quick] [--json PATH]\n"
         "                 [--binary PATH] [--echo PATH] [--clock-floor PATH] [--big-lesson MIB] [--trace]\n"
         "  --runs N            runs of keylark (default 5); figures are medians over the runs\n"
         "  --idle-seconds S    seconds of each idle window (default 10)\n"
         "  --keys N            right keys and wrong keys typed in each run (default 200 each)\n"
-        "  --quick             smoke run: 2 runs, 1 s idle, 50 keys of each kind\n"
+        "  --starts N          starts of keylark and of the echo floor in turn in each run (default 10 each)\n"
+        "  --quick             smoke run: 2 runs, 1 s idle, 50 keys and 5 starts of each kind\n"
         "  --json PATH         where the JSON goes (default pty_bench.json beside this tool)\n"
         "  --binary PATH       the keylark to measure (default the one built with this tool)\n"
         "  --echo PATH         the raw_echo floor program (default the one beside this tool)\n"
@@ -88,6 +103,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.runs = 2;
             options.idleSeconds = 1;
             options.keysPerKind = 50;
+            options.startsPerRun = 5;
         } else if (flag == "--runs" && value(1, 1000, number)) {
             options.runs = static_cast<int>(number);
         } else if (flag == "--idle-seconds" && value(0.1, 3600, number)) {
@@ -96,6 +112,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.bigLessonMiB = static_cast<int>(number);
         } else if (flag == "--keys" && value(1, 100000, number)) {
             options.keysPerKind = static_cast<int>(number);
+        } else if (flag == "--starts" && value(0, 1000, number)) {
+            options.startsPerRun = static_cast<int>(number);
         } else if ((flag == "--json" || flag == "--binary" || flag == "--echo" || flag == "--clock-floor") &&
                    i + 1 < argc) {
             std::string& target = flag == "--json" ? options.jsonPath
@@ -138,6 +156,9 @@ int main(int argc, char** argv) {
     options.binary = absolutePath(options.binary);
     options.echoBinary = absolutePath(options.echoBinary);
     options.floorBinary = absolutePath(options.floorBinary);
+    // A binary just linked lies in the page cache not yet written back: its
+    // mapped pages would count as dirty memory of the process.
+    readFromDiskAgain(options.binary);
     std::unique_ptr<keylark::fakes::TempFolder> lessonFolder;
     try {
         lessonFolder = std::make_unique<keylark::fakes::TempFolder>();

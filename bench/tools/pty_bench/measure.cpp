@@ -1,10 +1,13 @@
 #include "measure.hpp"
 
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace keylark::bench {
@@ -306,6 +309,65 @@ PasteFigures measurePaste(const Options& options, const std::string& lessonDirec
     return paste;
 }
 
+// The memory figures of a process at this moment.
+MemoryFigures readMemory(pid_t pid) {
+    MemoryFigures memory;
+    memory.peakKiB = memoryKiB(pid, "VmHWM:");
+    memory.anonymousKiB = memoryKiB(pid, "RssAnon:");
+    memory.residentKiB = mappedMemoryKiB(pid, "Rss:");
+    memory.proportionalKiB = mappedMemoryKiB(pid, "Pss:");
+    memory.privateDirtyKiB = mappedMemoryKiB(pid, "Private_Dirty:");
+    memory.privateKiB = mappedMemoryKiB(pid, "Private_Clean:") + memory.privateDirtyKiB;
+    return memory;
+}
+
+// Starts a program and times it from the spawn to the end of the burst of
+// output in which its first screen became complete; then ends it with the
+// given bytes, or with SIGTERM when there are none. The wall time is NaN when
+// the screen never came.
+StartTime timeStart(const std::string& path, const std::string& workDirectory,
+                    const std::function<bool(const PtyTerminal&)>& complete, std::string_view endBytes) {
+    Session session;
+    startSession(session, path, workDirectory);
+    StartTime time;
+    if (waitForScreen(session, complete, session.spawnNs + startDeadline) &&
+        waitForQuiet(session, burstGap, monotonicNanos() + screenDeadline)) {
+        time.wallMs = static_cast<double>(session.lastReadNs - session.spawnNs) / nanosPerMilli;
+        ProcessSample sample = sampleProcess(processId(session));
+        if (sample.ok) time.cpuMs = static_cast<double>(sample.cpuNs) / nanosPerMilli;
+        long long faults = minorFaults(processId(session));
+        if (faults >= 0) time.minorFaults = static_cast<double>(faults);
+    }
+    if (endBytes.empty())
+        session.terminal->signal(SIGTERM);
+    else
+        sendBytes(session, endBytes);
+    waitForExit(session, monotonicNanos() + exitDeadline);
+    return time;
+}
+
+// Starts keylark and raw_echo in turn, each once a pair, the one that goes
+// first changing from pair to pair, so that both meet the machine in the
+// same state. raw_echo's start is the floor: the loader, libc and a first
+// write to the terminal, with nothing of keylark's own.
+void measureStarts(const Options& options, const std::string& lessonDirectory, RunFigures& figures) {
+    if (access(options.echoBinary.c_str(), X_OK) != 0) {
+        figures.notes.push_back("start-up floor not measured: cannot run " + options.echoBinary);
+        return;
+    }
+    auto ready = [](const PtyTerminal& screen) { return screen.rowText(1, 1, 5) == "ready"; };
+    for (int pair = 0; pair < options.startsPerRun; ++pair) {
+        StartPair times;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (pair % 2 == 0))
+                times.keylark = timeStart(options.binary, lessonDirectory, beginPromptShown, {});
+            else
+                times.floor = timeStart(options.echoBinary, lessonDirectory, ready, "\x04");
+        }
+        figures.starts.push_back(times);
+    }
+}
+
 }  // namespace
 
 bool beginPromptShown(const PtyTerminal& screen) {
@@ -360,10 +422,10 @@ RunFigures runKeylark(const Options& options, const std::string& lessonDirectory
                                     std::to_string(errors) + " errors, but " + std::to_string(typed) + " and " +
                                     std::to_string(wrong) + " were typed");
     }
-    figures.peakKiB = memoryKiB(processId(session), "VmHWM:");
-    figures.anonymousKiB = memoryKiB(processId(session), "RssAnon:");
+    figures.memory = readMemory(processId(session));
     endKeylark(session, figures);
     figures.paste = measurePaste(options, lessonDirectory, figures);
+    measureStarts(options, lessonDirectory, figures);
     return figures;
 }
 

@@ -21,6 +21,7 @@ struct Options {
     int runs = 5;
     double idleSeconds = 10;
     int keysPerKind = 200;
+    int startsPerRun = 10;  // starts of keylark and of raw_echo, in turn
     std::string binary = KEYLARK_BINARY;
     std::string echoBinary;  // raw_echo
     std::string floorBinary;  // clock_floor
@@ -56,17 +57,41 @@ struct PasteFigures {
     double anonymousKiB = notMeasured;  // RssAnon then
 };
 
+// One start of keylark and one of raw_echo, each from the spawn to its
+// settled first screen, timed one after the other.
+struct StartTime {
+    double wallMs = notMeasured;  // from the spawn to the settled first screen
+    double cpuMs = notMeasured;  // processor time of every thread by then
+    double minorFaults = notMeasured;  // page faults served from memory by then
+};
+
+struct StartPair {
+    StartTime keylark;  // the begin prompt drawn and the output settled
+    StartTime floor;  // raw_echo: "ready" written and the output settled
+};
+
+// The memory of the drill, read at one moment: what is resident, and how
+// much of it is the program's alone.
+struct MemoryFigures {
+    double peakKiB = notMeasured;  // VmHWM: the most resident at any moment
+    double residentKiB = notMeasured;  // Rss now, shared libraries' pages included
+    double proportionalKiB = notMeasured;  // Pss: each shared page divided among its users
+    double privateKiB = notMeasured;  // Private_Clean + Private_Dirty: pages no other process maps
+    double privateDirtyKiB = notMeasured;  // Private_Dirty: pages written by this process alone
+    double anonymousKiB = notMeasured;  // RssAnon: heap, stack, written library data
+};
+
 struct RunFigures {
     bool promptShown = false;
     double firstByteMs = notMeasured;
     double firstFrameMs = notMeasured;  // the begin prompt drawn and the output settled
+    std::vector<StartPair> starts;
     IdleFigures promptIdle;
     IdleFigures lineIdle;
     std::vector<KeyAnswer> rightKeys;
     std::vector<KeyAnswer> wrongKeys;
     std::vector<KeyAnswer> echoKeys;
-    double peakKiB = notMeasured;
-    double anonymousKiB = notMeasured;  // resident memory of its own, not of the libraries
+    MemoryFigures memory;  // just before ESC
     double echoPeakKiB = notMeasured;
     PasteFigures paste;
     BigLessonFigures bigLesson;

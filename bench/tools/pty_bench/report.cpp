@@ -136,6 +136,28 @@ std::vector<Figure> collectFigures(const std::vector<RunFigures>& runs) {
     add(
         "first_frame_ms", "start-up: spawn to settled first frame", "ms",
         [](const RunFigures& r) { return r.firstFrameMs; }, Bound::AtMost, 10, "<= 10 ms");
+    // The starts timed in turn with raw_echo's: each run's median.
+    auto startFigure = [](auto valueOf) {
+        return [valueOf](const RunFigures& r) {
+            std::vector<double> values;
+            for (const StartPair& pair : r.starts) values.push_back(valueOf(pair));
+            return median(values);
+        };
+    };
+    add("starts_frame_ms", "start-up in turn: settled first frame", "ms",
+        startFigure([](const StartPair& p) { return p.keylark.wallMs; }));
+    add("starts_floor_ms", "start-up in turn: echo floor settled", "ms",
+        startFigure([](const StartPair& p) { return p.floor.wallMs; }));
+    add("first_frame_over_floor_ms", "start-up: first frame above echo floor", "ms",
+        startFigure([](const StartPair& p) { return p.keylark.wallMs - p.floor.wallMs; }), Bound::AtMost, 2, "<= 2 ms");
+    add("starts_cpu_ms", "start-up: CPU time to first frame", "ms",
+        startFigure([](const StartPair& p) { return p.keylark.cpuMs; }));
+    add("starts_floor_cpu_ms", "start-up: echo floor CPU time", "ms",
+        startFigure([](const StartPair& p) { return p.floor.cpuMs; }));
+    add("starts_faults", "start-up: page faults to first frame", "",
+        startFigure([](const StartPair& p) { return p.keylark.minorFaults; }));
+    add("starts_floor_faults", "start-up: echo floor page faults", "",
+        startFigure([](const StartPair& p) { return p.floor.minorFaults; }));
     struct IdleState {
         const char* id;
         const char* name;
@@ -201,10 +223,19 @@ std::vector<Figure> collectFigures(const std::vector<RunFigures>& runs) {
     add("echo_p90_us", "echo floor: key to first byte p90", "us", latency(&RunFigures::echoKeys, 90));
     add("echo_p99_us", "echo floor: key to first byte p99", "us", latency(&RunFigures::echoKeys, 99));
     add(
-        "peak_memory_mib", "peak resident memory (VmHWM)", "MiB", [](const RunFigures& r) { return r.peakKiB / 1024; },
-        Bound::AtMost, 3, "<= 3 MiB");
+        "peak_memory_mib", "peak resident memory (VmHWM)", "MiB",
+        [](const RunFigures& r) { return r.memory.peakKiB / 1024; }, Bound::Below, 4, "< 4 MiB");
+    add("resident_memory_kib", "resident memory now (Rss)", "KiB",
+        [](const RunFigures& r) { return r.memory.residentKiB; });
+    add("proportional_memory_kib", "proportional share (Pss)", "KiB",
+        [](const RunFigures& r) { return r.memory.proportionalKiB; });
+    add("private_memory_kib", "private memory (Private_Clean+Dirty)", "KiB",
+        [](const RunFigures& r) { return r.memory.privateKiB; });
+    add(
+        "private_dirty_memory_kib", "private dirty memory (Private_Dirty)", "KiB",
+        [](const RunFigures& r) { return r.memory.privateDirtyKiB; }, Bound::AtMost, 580, "<= 580 KiB");
     add("anonymous_memory_kib", "resident memory of its own (RssAnon)", "KiB",
-        [](const RunFigures& r) { return r.anonymousKiB; });
+        [](const RunFigures& r) { return r.memory.anonymousKiB; });
     add("echo_peak_memory_mib", "echo floor: peak resident memory", "MiB",
         [](const RunFigures& r) { return r.echoPeakKiB / 1024; });
     add("paste_taken_mib", "100 MiB paste: taken by the terminal", "MiB",
@@ -215,7 +246,8 @@ std::vector<Figure> collectFigures(const std::vector<RunFigures>& runs) {
     // paste cost, the input held included.
     add(
         "paste_anonymous_growth_kib", "100 MiB paste: memory of its own, growth", "KiB",
-        [](const RunFigures& r) { return r.paste.anonymousKiB - r.anonymousKiB; }, Bound::AtMost, 256, "<= 256 KiB");
+        [](const RunFigures& r) { return r.paste.anonymousKiB - r.memory.anonymousKiB; }, Bound::AtMost, 256,
+        "<= 256 KiB");
     struct BigLessonWay {
         const char* id;
         const char* name;

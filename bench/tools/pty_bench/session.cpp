@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 namespace keylark::bench {
 
@@ -188,6 +189,21 @@ ProcessSample sampleProcess(pid_t pid) {
     return sample;
 }
 
+long long minorFaults(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(file, text);
+    // The name in parentheses may hold blanks; the fields follow its end.
+    size_t end = text.rfind(')');
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(text.substr(end + 1));
+    std::string field;
+    // minflt is field 10; the state, field 3, comes first after the name.
+    for (int number = 3; number <= 10 && fields >> field; ++number)
+        if (number == 10) return std::stoll(field);
+    return -1;
+}
+
 bool setProcessors(pid_t pid, const cpu_set_t& processors) {
     std::vector<std::string> tasks = taskFolders(pid);
     bool allSet = !tasks.empty();
@@ -200,6 +216,12 @@ bool setProcessors(pid_t pid, const cpu_set_t& processors) {
 
 double memoryKiB(pid_t pid, const std::string& label) {
     std::string value = procField("/proc/" + std::to_string(pid) + "/status", label);
+    if (value.empty()) return notMeasured;
+    return std::strtod(value.c_str(), nullptr);
+}
+
+double mappedMemoryKiB(pid_t pid, const std::string& label) {
+    std::string value = procField("/proc/" + std::to_string(pid) + "/smaps_rollup", label);
     if (value.empty()) return notMeasured;
     return std::strtod(value.c_str(), nullptr);
 }

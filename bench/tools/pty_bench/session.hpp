@@ -99,10 +99,15 @@ struct ProcessSample {
 
 // Sums the processor time and context switches of every thread of a process.
 ProcessSample sampleProcess(pid_t pid);
+// The minor page faults of every thread of a process so far, or -1.
+long long minorFaults(pid_t pid);
 // Lets every thread of a process run only on the given processors; false
 // when any of them could not be moved.
 bool setProcessors(pid_t pid, const cpu_set_t& processors);
 // A memory figure of /proc/PID/status in KiB (such as "VmHWM:"), or NaN.
 double memoryKiB(pid_t pid, const std::string& label);
+// A memory figure of /proc/PID/smaps_rollup in KiB (such as "Pss:"), the sum
+// over every mapping of the process, or NaN.
+double mappedMemoryKiB(pid_t pid, const std::string& label);
 
 }  // namespace keylark::bench
