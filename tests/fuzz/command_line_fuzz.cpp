@@ -56,13 +56,15 @@ std::vector<std::string> linesOf(std::string_view text) {
     return lines;
 }
 
-// The rules a sound command line keeps: --format only with --stats, --seed
-// only with --weak, at most one of FILE and --lesson, nothing to drill beside
-// --list or --stats, and --weak with neither.
+// The rules a sound command line keeps: --format only with --stats or
+// --review, --seed only with --weak or --keys, at most one of FILE and
+// --lesson, nothing to drill beside --list or --stats, and --weak with
+// neither.
 void checkSound(const CommandLine& line) {
     check(line.error.empty(), "a sound command line has no error");
-    check(!line.statsFormat || line.action == CommandAction::Stats, "--format goes with --stats");
-    check(!line.seed || line.weakKeys, "--seed goes with --weak");
+    check(!line.statsFormat || line.action == CommandAction::Stats || line.action == CommandAction::Review,
+          "--format goes with --stats or --review");
+    check(!line.seed || line.weakKeys || line.namedKeys, "--seed goes with --weak or --keys");
     check(!(line.lessonFile && line.courseLesson), "FILE or --lesson, not both");
     const bool printsAndEnds = line.action == CommandAction::List || line.action == CommandAction::Stats;
     if (printsAndEnds)
