@@ -7,7 +7,9 @@
 // This is a measurement, never a test: it prints a table with PASS/MISS
 // beside each target and writes the same figures as JSON, and it exits 0
 // whatever the figures are. It exits 1 only when the binary cannot be run at
-// all, 2 on a bad option.
+// all, 2 on a bad option. The one check among the figures is the last step:
+// many drills ending at once over one history must leave one run each, or
+// the tool exits 3.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "concurrent_drills.hpp"
 #include "fakes/temp_folder.hpp"
 #include "measure.hpp"
 #include "report.hpp"
@@ -74,7 +77,8 @@ void readFromDiskAgain(const std::string& path) {
 void printUsage() {
     std::puts(
         "usage: pty_bench [--runs N] [--idle-seconds S] [--keys N] [--starts N] [--quick] [--json PATH]\n"
-        "                 [--binary PATH] [--echo PATH] [--clock-floor PATH] [--big-lesson MIB] [--trace]\n"
+        "                 [--binary PATH] [--echo PATH] [--clock-floor PATH] [--big-lesson MIB]\n"
+        "                 [--concurrent-drills N] [--trace]\n"
         "  --runs N            runs of keylark (default 5); figures are medians over the runs\n"
         "  --idle-seconds S    seconds of each idle window (default 10)\n"
         "  --keys N            right keys and wrong keys typed in each run (default 200 each)\n"
@@ -85,6 +89,7 @@ void printUsage() {
         "  --echo PATH         the raw_echo floor program (default the one beside this tool)\n"
         "  --clock-floor PATH  the clock_floor program (default the one beside this tool)\n"
         "  --big-lesson MIB    size of the big lesson of Unix text (default 1024); 0: not measured\n"
+        "  --concurrent-drills N  drills ending at once over one history (default 100); 0: not run\n"
         "  --trace             also show the bytes of a clock change and of a typical answer");
 }
 
@@ -110,6 +115,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.idleSeconds = number;
         } else if (flag == "--big-lesson" && value(0, 65536, number)) {
             options.bigLessonMiB = static_cast<int>(number);
+        } else if (flag == "--concurrent-drills" && value(0, 2000, number)) {
+            options.concurrentDrills = static_cast<int>(number);
         } else if (flag == "--keys" && value(1, 100000, number)) {
             options.keysPerKind = static_cast<int>(number);
         } else if (flag == "--starts" && value(0, 1000, number)) {
@@ -185,13 +192,15 @@ int main(int argc, char** argv) {
             runs.back().bigLesson = measureBigLesson(options.binary, bigFolder->path.string(), runs.back().notes);
     }
     bigFolder.reset();
+    const ConcurrentDrills drills = runConcurrentDrills(options.binary, options.concurrentDrills);
 
     std::vector<Figure> figures = collectFigures(runs);
     printTable(options, runs, figures);
     if (options.trace && !runs.empty()) printTrace(runs.front());
-    if (writeJson(options.jsonPath, options, runs, figures))
+    printConcurrentDrills(drills);
+    if (writeJson(options.jsonPath, options, runs, figures, drills))
         std::printf("figures written to %s\n", options.jsonPath.c_str());
     else
         std::printf("could not write %s\n", options.jsonPath.c_str());
-    return 0;
+    return drills.asked > 0 && !drills.passed ? 3 : 0;
 }

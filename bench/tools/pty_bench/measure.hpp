@@ -28,6 +28,7 @@ struct Options {
     std::string jsonPath;
     bool trace = false;
     int bigLessonMiB = 1024;  // the size of the big lesson; 0: not measured
+    int concurrentDrills = 100;  // drills ending at once over one history; 0: not run
 };
 
 struct IdleFigures {

@@ -306,8 +306,28 @@ void printTrace(const RunFigures& run) {
     showAnswer("wrong key", run.wrongKeys);
 }
 
+void printConcurrentDrills(const ConcurrentDrills& drills) {
+    if (drills.asked <= 0) return;
+    std::printf("\n%d drills ending at once over one history: %s\n", drills.asked, drills.passed ? "PASS" : "FAIL");
+    auto row = [](const char* name, const std::string& value) { std::printf("  %-40s %12s\n", name, value.c_str()); };
+    row("started", std::to_string(drills.started));
+    row("showed the first line", std::to_string(drills.atFirstLine));
+    row("showed the farewell screen", std::to_string(drills.atFarewell));
+    row("exited with status 0", std::to_string(drills.exitedZero));
+    row("runs recorded", drills.recorded < 0 ? "-" : std::to_string(drills.recorded));
+    row("drills recorded", std::to_string(drills.drillsRecorded));
+    row("drills recorded more than once", std::to_string(drills.recordedTwice));
+    row("ending Enter written to all (ms)", formatNumber(drills.sendSpanMs));
+    row("first Enter to first exit (ms)", formatNumber(drills.firstExitMs));
+    row("first Enter to last exit (ms)", formatNumber(drills.endingMs));
+    for (const std::string& problem : drills.problems) std::printf("  %s\n", problem.c_str());
+    if (!drills.passed)
+        std::printf("  FAIL: every drill must leave exactly one run; %d left none, %d more than one\n",
+                    drills.asked - drills.drillsRecorded, drills.recordedTwice);
+}
+
 bool writeJson(const std::string& path, const Options& options, const std::vector<RunFigures>& runs,
-               const std::vector<Figure>& figures) {
+               const std::vector<Figure>& figures, const ConcurrentDrills& drills) {
     std::ostringstream json;
     json << "{\n  \"binary\": " << jsonString(options.binary) << ",\n  \"runs\": " << runs.size()
          << ",\n  \"idle_seconds\": " << jsonNumber(options.idleSeconds)
@@ -330,7 +350,21 @@ bool writeJson(const std::string& path, const Options& options, const std::vecto
             json << (first ? "" : ", ") << jsonString("run " + std::to_string(run + 1) + ": " + note);
             first = false;
         }
-    json << "]\n}\n";
+    json << "]";
+    if (drills.asked > 0) {
+        json << ",\n  \"concurrent_drills\": {\"asked\": " << drills.asked << ", \"started\": " << drills.started
+             << ", \"at_first_line\": " << drills.atFirstLine << ", \"at_farewell\": " << drills.atFarewell
+             << ", \"exited_zero\": " << drills.exitedZero
+             << ", \"runs_recorded\": " << (drills.recorded < 0 ? "null" : std::to_string(drills.recorded))
+             << ", \"drills_recorded\": " << drills.drillsRecorded
+             << ", \"recorded_more_than_once\": " << drills.recordedTwice
+             << ", \"enter_written_ms\": " << jsonNumber(drills.sendSpanMs)
+             << ", \"first_exit_ms\": " << jsonNumber(drills.firstExitMs)
+             << ", \"last_exit_ms\": " << jsonNumber(drills.endingMs) << ", \"problems\": [";
+        for (size_t i = 0; i < drills.problems.size(); ++i) json << (i ? ", " : "") << jsonString(drills.problems[i]);
+        json << "], \"verdict\": " << jsonString(drills.passed ? "PASS" : "FAIL") << "}";
+    }
+    json << "\n}\n";
     std::ofstream file(path);
     file << json.str();
     return static_cast<bool>(file.flush());

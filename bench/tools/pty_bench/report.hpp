@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "concurrent_drills.hpp"
 #include "measure.hpp"
 
 namespace keylark::bench {
@@ -28,8 +29,11 @@ void printTable(const Options& options, const std::vector<RunFigures>& runs, con
 // Prints, from one run, the bytes of the first clock change of each idle
 // window and of a typical answer to a right and to a wrong key.
 void printTrace(const RunFigures& run);
+// Prints what the drills ending at once did and left in their history, with
+// PASS or FAIL; nothing when the step was left out.
+void printConcurrentDrills(const ConcurrentDrills& drills);
 // Writes the figures as JSON; false when the file cannot be written.
 bool writeJson(const std::string& path, const Options& options, const std::vector<RunFigures>& runs,
-               const std::vector<Figure>& figures);
+               const std::vector<Figure>& figures, const ConcurrentDrills& drills);
 
 }  // namespace keylark::bench

@@ -86,6 +86,10 @@ void startSession(Session& session, const std::string& path, const std::string& 
     e2e::PtyOptions options;
     options.workingDirectory = workDirectory;
     options.arguments = arguments;
+    startSession(session, path, options);
+}
+
+void startSession(Session& session, const std::string& path, const e2e::PtyOptions& options) {
     session.spawnNs = monotonicNanos();
     session.terminal = std::make_unique<e2e::PtyTerminal>(path, options);
     session.terminal->watchOutput([&session](std::string_view bytes) { noteRead(session, bytes); });

@@ -62,6 +62,9 @@ struct Session {
 // pseudo-terminal, with workDirectory as its working directory.
 void startSession(Session& session, const std::string& path, const std::string& workDirectory,
                   const std::vector<std::string>& arguments = {});
+// The same with the terminal's options given whole (the folder of the
+// history, more of the environment).
+void startSession(Session& session, const std::string& path, const e2e::PtyOptions& options);
 // The screen the program shows.
 const e2e::PtyTerminal& screen(const Session& session);
 // The program's process id.
