@@ -16,6 +16,8 @@
 #include "fakes/sample_run.hpp"
 #include "fakes/temp_folder.hpp"
 #include "history/history_store.hpp"
+#include "progress/run_lines.hpp"
+#include "typed_run.hpp"
 
 namespace keylark {
 namespace {
@@ -48,6 +50,35 @@ void recordOneRun(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(keyCodeCount + run.confusions.size() + run.lineRecords.size());
 }
 BENCHMARK(recordOneRun)->Args({200, 0})->Args({600, 0})->Args({200, 40})->Unit(benchmark::kMillisecond);
+
+// What the drill and main do with a run of 40 real lines as it ends: the
+// lines aligned with the keys typed into the per-key counts, confusions and
+// slips, and encoded (recordRunLines), then the run written as above.
+void recordARunWithItsLines(benchmark::State& state) {
+    fakes::TempFolder folder("keylark-history-bench");
+    const std::string path = (folder.path / "keylark" / "history.sqlite3").string();
+    const std::vector<LineRecord> lines = bench::fortyLineRun();
+    RunToStore base = fakes::sampleRun(0);
+    base.lessonKind = LessonKind::File;
+    base.lessonNumber.reset();
+    for (auto _ : state) {
+        RunToStore run = base;
+        recordRunLines(run, lines);
+        std::string problem = recordRun(path, run);
+        if (!problem.empty()) state.SkipWithError(problem.c_str());
+    }
+}
+BENCHMARK(recordARunWithItsLines)->Unit(benchmark::kMillisecond);
+
+// The alignment and encoding alone.
+void alignTheLinesOfARun(benchmark::State& state) {
+    const std::vector<LineRecord> lines = bench::fortyLineRun();
+    for (auto _ : state) {
+        RunToStore run;
+        benchmark::DoNotOptimize(recordRunLines(run, lines));
+    }
+}
+BENCHMARK(alignTheLinesOfARun)->Unit(benchmark::kMicrosecond);
 
 // The bytes the lines of one 40-line run take in the history's pages (the
 // pages of run_lines and its share of the free room in them), over a

@@ -11,6 +11,11 @@
 #include "fakes/temp_folder.hpp"
 #include "fakes/test_world.hpp"
 #include "commands/progress_command.hpp"
+#include "commands/review_command.hpp"
+#include "fakes/sample_run.hpp"
+#include "history/history_store.hpp"
+#include "progress/run_lines.hpp"
+#include "typed_run.hpp"
 #include "history/history_query.hpp"
 #include "progress/report.hpp"
 #include "progress/weak_lesson.hpp"
@@ -116,6 +121,35 @@ void weakKeysOfTheHistory(benchmark::State& state) {
     }
 }
 BENCHMARK(weakKeysOfTheHistory)->Unit(benchmark::kMillisecond);
+
+// keylark --review through the front door over the long history: the last
+// run (a real one of 40 lines, recorded after the others) found among
+// 100,000, its lines read from the file and decoded, aligned and drawn at 80
+// columns in color, or as JSON.
+void reviewOfTheLastRun(benchmark::State& state) {
+    const std::string& path = longHistory();
+    static const bool recorded = [&] {
+        RunToStore run = fakes::sampleRun(0);
+        run.startedAt.year = 2030;
+        run.lessonKind = LessonKind::File;
+        run.lessonNumber.reset();
+        recordRunLines(run, bench::fortyLineRun());
+        return recordRun(path, run).empty();
+    }();
+    if (!recorded) {
+        state.SkipWithError("the run was not recorded");
+        return;
+    }
+    const bool json = state.range(0) == 1;
+    for (auto _ : state) {
+        fakes::TestWorld test(path);
+        Answer answer = printReview(test.world, ReportStyle{80, true, true}, std::nullopt, json);
+        if (answer.exitStatus != 0) state.SkipWithError(answer.standardError.c_str());
+        benchmark::DoNotOptimize(test.output);
+    }
+    state.SetLabel(json ? "json" : "text");
+}
+BENCHMARK(reviewOfTheLastRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace keylark

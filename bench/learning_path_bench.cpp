@@ -120,8 +120,8 @@ const LongCourseHistory& longCourseHistory() {
 
 // keylark --next or --list from the command line to the answer.
 void frontDoor(benchmark::State& state, const std::vector<std::string>& arguments) {
-    const LongCourseHistory& long_ = longCourseHistory();
-    fakes::TestWorld test(long_.history.string(), long_.bundled.string());
+    const LongCourseHistory& longCourse = longCourseHistory();
+    fakes::TestWorld test(longCourse.history.string(), longCourse.bundled.string());
     const CommandLine line = parseCommandLine(arguments);
     for (auto _ : state) {
         Answer answer = runCommand(line, test.world);
@@ -139,8 +139,8 @@ BENCHMARK(markedListingOfALongHistory)->Unit(benchmark::kMillisecond);
 // The lines main asks for once the run is recorded, from the drill --next
 // planned.
 void linesAfterARunOfTheCourse(benchmark::State& state) {
-    const LongCourseHistory& long_ = longCourseHistory();
-    fakes::TestWorld test(long_.history.string(), long_.bundled.string());
+    const LongCourseHistory& longCourse = longCourseHistory();
+    fakes::TestWorld test(longCourse.history.string(), longCourse.bundled.string());
     Answer answer = runCommand(parseCommandLine(std::vector<std::string>{"--next"}), test.world);
     if (!answer.drill) {
         state.SkipWithError("no drill");

@@ -48,8 +48,10 @@ struct DrillRun {
     bool recordsRun = true;
     // The keyboard layout the run is drilled on, as the history records it.
     std::string layout = "us";
-    // The weak-key lesson's file, kept until the run is over.
+    // The weak-key lesson's file, kept until the run is over, and the keys
+    // it drills (for the lines after the final screen).
     TemporaryLesson madeLesson;
+    std::string drilledKeys;
     // For a lesson of the course: the progress through the course before
     // this run and the rule that judges it, for the lines after the final
     // screen.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/problem_line.hpp"
+#include "progress/weak_lesson.hpp"
 
 #ifndef KEYLARK_VERSION
 #error "KEYLARK_VERSION is set by the build from the project version"
@@ -78,14 +79,15 @@ const char* actionOption(CommandAction action) {
     switch (action) {
     case CommandAction::List: return "--list";
     case CommandAction::Stats: return "--stats";
+    case CommandAction::Review: return "--review";
     case CommandAction::Layouts: return "--layouts";
     case CommandAction::Settings: return "--settings";
     default: return "";
     }
 }
 
-// --list, --stats, --layouts and --settings each print and end, so only one
-// of them may be asked for (--help and --version answer before anything
+// --list, --stats, --review, --layouts and --settings each print and end,
+// so only one of them may be asked for (--help and --version answer before anything
 // that follows them).
 void takeAction(CommandLine& line, CommandAction action) {
     if (line.action != CommandAction::Drill && line.action != action) {
@@ -95,6 +97,30 @@ void takeAction(CommandLine& line, CommandAction action) {
         return;
     }
     line.action = action;
+}
+
+// The keys of --keys: printable characters, no blank among them.
+void takeKeys(CommandLine& line, const char* value) {
+    const std::optional<std::string> keys = keyList(value);
+    if (!keys) {
+        line.error = "option '--keys' takes the keys to drill, printable and without blanks (such as qz), not " +
+            quotedNameAlways(value);
+        return;
+    }
+    line.namedKeys = *keys;
+}
+
+// The RUN of --review: a whole number from 1 up, as the export numbers the
+// runs.
+void takeReviewRun(CommandLine& line, std::string_view text) {
+    std::int64_t run = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), run);
+    if (text.empty() || problem != std::errc() || end != text.data() + text.size() || run < 1) {
+        line.error = "--review takes a run's number (1, 2, ... as keylark --stats --format=csv numbers them), not " +
+            quotedNameAlways(text);
+        return;
+    }
+    line.reviewRun = run;
 }
 
 constexpr OptionRow optionTable[] = {
@@ -111,16 +137,19 @@ constexpr OptionRow optionTable[] = {
      [](CommandLine& line, const char*) { line.noRecord = true; }},
     {"stats", 0, nullptr, "print a report of your progress and exit",
      [](CommandLine& line, const char*) { takeAction(line, CommandAction::Stats); }},
-    {"format", 0, "FORMAT", "with --stats: every run as csv or json instead", takeFormat, "csv json"},
-    {"layout", 0, "NAME", "the keyboard layout, as xkb names it: us(dvorak), gb, ...", takeLayout},
+    {"review", 0, nullptr, "show run RUN line by line, slips marked (default: last)",
+     [](CommandLine& line, const char*) { takeAction(line, CommandAction::Review); }},
+    {"format", 0, "FORMAT", "with --stats: every run as csv or json; --review: json", takeFormat, "csv json"},
+    {"layout", 0, "NAME", "the keyboard layout, by its xkb name: gb, us(dvorak)", takeLayout},
     {"layouts", 0, nullptr, "list the keyboard layouts of this system and exit",
      [](CommandLine& line, const char*) { takeAction(line, CommandAction::Layouts); }},
     {"settings", 0, nullptr, "print the settings in effect and where each came from",
      [](CommandLine& line, const char*) { takeAction(line, CommandAction::Settings); }},
-    {"color", 0, "WHEN", "with --stats: color auto (on a terminal), always or never", takeColor, "auto always never"},
+    {"color", 0, "WHEN", "with --stats: color auto (on a terminal), always, never", takeColor, "auto always never"},
     {"weak", 0, nullptr, "drill your weakest keys, found in your history",
      [](CommandLine& line, const char*) { line.weakKeys = true; }},
-    {"seed", 0, "N", "with --weak: other words (the same N, the same lesson)", takeSeed},
+    {"keys", 0, "LIST", "drill the keys you name, such as --keys=qz", takeKeys},
+    {"seed", 0, "N", "with --weak or --keys: other words (same N: same lines)", takeSeed},
     {"help", 'h', nullptr, "show this help and exit",
      [](CommandLine& line, const char*) { line.action = CommandAction::Help; }},
     {"version", 'V', nullptr, "show the version and exit",
@@ -199,9 +228,14 @@ std::string optionError(int answer, int optionAnswer, char* const* argv) {
 }
 
 // The arguments left after the options: at most one FILE, and not beside
-// --lesson; nothing at all beside an action that prints and ends.
+// --lesson; the RUN of --review; nothing at all beside an action that
+// prints and ends.
 void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
     if (operands.empty()) return;
+    if (line.action == CommandAction::Review && operands.size() == 1) {
+        takeReviewRun(line, operands.front());
+        return;
+    }
     if (operands.size() > 1 || line.action != CommandAction::Drill) {
         line.error = "unexpected argument " + quotedNameAlways(operands.back());
         return;
@@ -219,8 +253,24 @@ void takeOperands(CommandLine& line, const std::vector<const char*>& operands) {
 
 // What is wrong with options that do not go together, or empty.
 std::string mismatchedOptions(const CommandLine& line) {
-    if (line.statsFormat && line.action != CommandAction::Stats) return "--format goes with --stats";
-    if (line.seed && !line.weakKeys) return "--seed goes with --weak";
+    if (line.statsFormat && line.action == CommandAction::Review && *line.statsFormat != ExportFormat::Json)
+        return "--review --format takes json only";
+    if (line.statsFormat && line.action != CommandAction::Stats && line.action != CommandAction::Review)
+        return "--format goes with --stats or --review";
+    if (line.seed && !line.weakKeys && !line.namedKeys) return "--seed goes with --weak or --keys";
+    if (line.namedKeys) {
+        if (line.weakKeys) return "give --keys or --weak, not both";
+        if (line.nextLesson) return "give --keys or --next, not both";
+        if (line.courseLesson) return "give --keys or --lesson, not both";
+        if (line.lessonFile) return "--keys drills a lesson of its own: give no FILE";
+        if (line.action != CommandAction::Drill)
+            return std::string("give ") + actionOption(line.action) + " or --keys, not both";
+    }
+    if (line.action == CommandAction::Review) {
+        if (line.courseLesson) return "give --review or --lesson, not both";
+        if (line.nextLesson) return "give --review or --next, not both";
+        if (line.weakKeys) return "give --review or --weak, not both";
+    }
     if (line.color && line.action != CommandAction::Stats) return "--color goes with --stats";
     if (line.layout == allLayouts && line.action != CommandAction::Stats)
         return "--layout=all goes with --stats; drill one layout, such as --layout=us";
@@ -299,6 +349,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
 std::string usageText() {
     std::string text =
         "Usage: keylark [OPTION]... [FILE]\n"
+        "  or:  keylark --review [RUN]\n"
         "A line-at-a-time touch-typing drill for the text terminal.\n"
         "Drills FILE, or a lesson of the bundled course with --next or --lesson; with\n"
         "none of them, the lesson keylrk.dta found on the lesson drives a: to h:.\n"
@@ -322,6 +373,8 @@ std::string usageText() {
         "  keylark -l alpha        drill the lesson whose name starts with alpha\n"
         "  keylark --stats         see how you are doing: speed, accuracy, weak keys\n"
         "  keylark --weak          drill the keys you miss most often\n"
+        "  keylark --keys=qz       drill the keys q and z\n"
+        "  keylark --review        see the last run line by line, every slip marked\n"
         "  keylark --layout='us(colemak)' --next\n"
         "                          go on with the course of your own keyboard layout\n"
         "\n"

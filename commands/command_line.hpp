@@ -23,6 +23,7 @@ enum class CommandAction {
     Version,  // the name and version on standard output
     List,  // the lessons of the bundled course on standard output
     Stats,  // the progress report of the history on standard output
+    Review,  // one run line by line, its slips marked, on standard output
     Layouts,  // the keyboard layouts of the system on standard output
     Settings,  // the settings in effect and where each came from
 };
@@ -50,12 +51,18 @@ struct CommandLine {
     bool noBeep = false;
     // --no-record: this run is kept out of the history.
     bool noRecord = false;
-    // --stats --format: every run as CSV or JSON instead of the report.
+    // --stats --format: every run as CSV or JSON instead of the report;
+    // --review --format=json: the review as JSON.
     std::optional<ExportFormat> statsFormat;
     // --weak: a lesson of the learner's weakest keys, made from the history;
     // --seed chooses its words.
     bool weakKeys = false;
     std::optional<std::uint64_t> seed;
+    // --keys=LIST: a lesson of these keys, each once in the order named.
+    std::optional<std::string> namedKeys;
+    // --review RUN: the run's number, as the export numbers the runs; none
+    // for the last run.
+    std::optional<std::int64_t> reviewRun;
 
     // What is wrong with the arguments, in one line ("unknown option '-x'");
     // empty when they are sound. The program then prints it, with a pointer

@@ -7,6 +7,7 @@
 #include "commands/launch.hpp"
 #include "commands/own_text.hpp"
 #include "commands/progress_command.hpp"
+#include "commands/review_command.hpp"
 #include "commands/settings_read.hpp"
 #include "console/problem_line.hpp"
 #include "progress/report_text.hpp"
@@ -79,8 +80,14 @@ LearningPath learningPath(const Settings& settings, const ChosenLayout& layout, 
     return path;
 }
 
-Answer weakLessonDrill(const CommandLine& line, World& world, const std::string& layout) {
-    WeakLessonPlan plan = planWeakLesson(world, line.seed, layout);
+// The drill of a lesson made for this run: of the weakest keys, or of the
+// keys named with --keys, in words of the keys practised on the layout.
+Answer madeLessonDrill(const CommandLine& line, World& world, const LearningPath& path) {
+    const std::string courseKeys = courseKeysTaught(world.files, world.bundledFolder, path);
+    const LessonWords words = lessonWords(world);
+    WeakLessonPlan plan = line.namedKeys
+        ? planNamedKeysLesson(world, *line.namedKeys, words, courseKeys, line.seed, path.layout)
+        : planWeakLesson(world, words, courseKeys, line.seed, path.layout);
     if (plan.lesson.path().empty()) {
         Answer answer;
         answer.standardOutput = std::move(plan.standardOutput);
@@ -88,9 +95,14 @@ Answer weakLessonDrill(const CommandLine& line, World& world, const std::string&
         answer.exitStatus = plan.exitStatus;
         return answer;
     }
-    Answer answer = planLaunch(line, world.files, world.bundledFolder,
-                               MadeLesson{plan.lesson.path(), weakLessonIdentity});
-    if (answer.drill) answer.drill->madeLesson = std::move(plan.lesson);
+    const LessonIdentity identity = line.namedKeys
+        ? LessonIdentity{LessonKind::Weak, std::nullopt, "keys " + *line.namedKeys}
+        : weakLessonIdentity;
+    Answer answer = planLaunch(line, world.files, world.bundledFolder, MadeLesson{plan.lesson.path(), identity});
+    if (answer.drill) {
+        answer.drill->madeLesson = std::move(plan.lesson);
+        answer.drill->drilledKeys = std::move(plan.keys);
+    }
     return answer;
 }
 
@@ -122,6 +134,9 @@ Answer settledCommand(const CommandLine& given, World& world, const CommandSetti
     if (given.action == CommandAction::Settings)
         return printing(settingsText(settings.effect, settings.file, reportStyleFor(world.output)));
     if (given.action == CommandAction::Layouts) return layoutsListing(world);
+    if (given.action == CommandAction::Review)
+        return printReview(world, styleWithColor(world.output, effect.color), given.reviewRun,
+                           given.statsFormat == ExportFormat::Json);
     // The settings file's beep and pass count as if given on the command line.
     CommandLine line = given;
     line.noBeep = !effect.beep;
@@ -152,8 +167,9 @@ Answer settledCommand(const CommandLine& given, World& world, const CommandSetti
             answer = printStats(world, style, std::nullopt, &course, layout.keyboard, filter);
         }
     } else {
-        answer = line.weakKeys ? weakLessonDrill(line, world, layout.name)
-                               : planLaunch(line, world.files, world.bundledFolder, std::nullopt, path);
+        answer = line.weakKeys || line.namedKeys
+            ? madeLessonDrill(line, world, path)
+            : planLaunch(line, world.files, world.bundledFolder, std::nullopt, path);
         answer = withOwnText(std::move(answer), world);
     }
     answer.standardError = notes + answer.standardError;

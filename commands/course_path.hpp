@@ -7,11 +7,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/answer.hpp"
 #include "commands/command_line.hpp"
 #include "progress/history_reads.hpp"
+#include "progress/line_record.hpp"
 #include "progress/learning_path.hpp"
 #include "progress/run_record.hpp"
 #include "progress/settings_file.hpp"
@@ -34,8 +36,19 @@ CourseProgress courseProgressFrom(std::span<const PathLesson> lessons, std::span
 // and what recordDrillRun answered: none for a run kept out of the history,
 // one the drill made no record of, one that could not run, or a run of the
 // drives' keylrk.dta; the history's reason when it could not take the run.
+// A run the history took has its slips among them (withSlipLines).
 std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optional<RunToStore>& record,
                                        TerminalEnding ending, const Answer& recorded);
+
+// The lines after the final screen with what the run's lines show, for a
+// run the history took: the slip sentence (progress/review_text.hpp's
+// slipSentence) before the lines of a file or a made lesson, with the keys
+// a made lesson drilled ("Keys drilled: b e r") between; for a course
+// lesson, whose three lines say what is passed and what comes next, the
+// count of slips after its second line where there are any and it fits. At most three
+// lines, each at most afterRunColumns.
+std::vector<std::string> withSlipLines(std::vector<std::string> lines, LessonKind kind,
+                                       const std::vector<LineRecord>& runLines, std::string_view drilledKeys);
 
 // The words recordDrillRun writes before the history's reason.
 inline constexpr std::string_view notRecordedWords = "this run was not recorded: ";

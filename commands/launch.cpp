@@ -201,6 +201,15 @@ CoursePath coursePathOf(Console& console, const Course& course, const LearningPa
 
 }  // namespace
 
+std::string courseKeysTaught(Devices& files, const std::optional<std::string>& bundledFolder,
+                             const LearningPath& path) {
+    Console console(files);
+    Course course = readCourse(console, bundledFolder, path);
+    if (!course.problem.empty() || course.index.lessons.empty()) return {};
+    const CoursePath coursePath = coursePathOf(console, course, path);
+    return taughtCharacters(course.index, coursePath.progress.next.value_or(course.index.lessons.size()));
+}
+
 Answer planLaunch(const CommandLine& line, Devices& files, const std::optional<std::string>& bundledFolder,
                   const std::optional<MadeLesson>& made, const LearningPath& path) {
     if (!line.ok()) return printing(usageErrorText(line.error), usageErrorStatus);

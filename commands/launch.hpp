@@ -50,6 +50,11 @@ struct CoursePath {
     std::string historyProblem;
 };
 
+// The keys the bundled course has taught up to the learner's place: those of
+// the lessons before the course position and of the lesson there (every key
+// it teaches once every lesson is passed); none without a course.
+std::string courseKeysTaught(Devices& files, const std::optional<std::string>& bundledFolder, const LearningPath& path);
+
 // The course beside the bundled lesson and the history's progress through it.
 CoursePath readCoursePath(Devices& files, const std::optional<std::string>& bundledFolder, const LearningPath& path);
 

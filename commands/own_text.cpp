@@ -25,7 +25,7 @@ FirstPart readFirstPart(Console& console, const std::string& path, std::size_t l
         part.problem = opened.error;
         return part;
     }
-    std::array<char, 64 * 1024> buffer;
+    std::array<char, std::size_t{64} * 1024> buffer;
     for (;;) {
         FileReadResult read = console.devices.files.readFile(opened.handle, buffer.data(), buffer.size());
         if (!read.ok()) {

@@ -6,7 +6,6 @@
 #include "commands/file_text.hpp"
 #include "console/problem_line.hpp"
 #include "progress/report.hpp"
-#include "progress/weak_lesson.hpp"
 
 namespace keylark {
 namespace {
@@ -28,7 +27,12 @@ Answer printRecords(World& world, ExportFormat format, const LayoutFilter& layou
     std::string pending = exportStart(format);
     bool any = false;
     bool written = true;
-    const HistoryRead read = world.history.readEveryRun(
+    // JSON carries each run's key counts and confusions; CSV stays one row
+    // of the run's columns.
+    const auto& readRuns = format == ExportFormat::Json && world.history.readEveryRunWithKeys
+        ? world.history.readEveryRunWithKeys
+        : world.history.readEveryRun;
+    const HistoryRead read = readRuns(
         [&](const StoredRun& run) {
             pending += exportRecord(format, run, !any);
             any = true;
@@ -103,15 +107,12 @@ Answer printStats(World& world, const CoursePath& course) {
     return printStats(world, reportStyleFor(world.output), std::nullopt, &course);
 }
 
-std::vector<std::string> weakLessonWords(World& world) {
-    Console console(world.files);
-    if (auto text = smallFileText(console, world.wordList)) {
-        std::vector<std::string> words = listWords(*text);
-        if (!words.empty()) return words;
-    }
+namespace {
+
+// The words of the sentences of the bundled course's lessons, in the order
+// of their names; of the bundled lesson when there is no course.
+std::vector<std::string> courseSentenceWords(World& world, Console& console) {
     if (!world.bundledFolder) return {};
-    // The course's lessons, in the order of their names; the bundled lesson
-    // when there is no course.
     const std::string courseFolder = *world.bundledFolder + "/course";
     std::vector<std::string> lessons;
     for (const std::string& name : world.host.folderEntries(courseFolder))
@@ -123,29 +124,14 @@ std::vector<std::string> weakLessonWords(World& world) {
     return sentenceWords(text);
 }
 
-WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed,
-                              const std::string& layout) {
+std::vector<std::string> dictionaryWords(World& world, Console& console) {
+    if (auto text = smallFileText(console, world.wordList)) return listWords(*text);
+    return {};
+}
+
+// The lesson written in the world's temporary folder, or why it could not be.
+WeakLessonPlan writtenLesson(World& world, const std::string& lesson, std::string keys) {
     WeakLessonPlan plan;
-    const HistoryKeys history = world.history.readRecentKeys(layout);
-    if (history.status == HistoryStatus::Damaged) {
-        plan.standardError = problemLine(history.error);
-        plan.exitStatus = 1;
-        return plan;
-    }
-    if (history.status == HistoryStatus::Empty) {
-        plan.standardOutput =
-            "No runs recorded yet, so no weak keys to drill: start with the course "
-            "(keylark --list shows its lessons).\n";
-        return plan;
-    }
-    const std::vector<WeakKey> weak = weakKeys(history.keys, history.confusions);
-    if (weak.empty()) {
-        plan.standardOutput = "No key was missed often enough yet to drill it: a key counts once it was asked for " +
-            std::to_string(weakKeyMinimumAsked) + " times and missed " + std::to_string(weakKeyMinimumMissed) +
-            " times in your last " + std::to_string(keyWindowRuns) + " runs.\n";
-        return plan;
-    }
-    const std::string lesson = weakLessonText(weak, words, seed.value_or(static_cast<std::uint64_t>(history.runs)));
     std::string problem;
     const std::string path = world.host.writeNewFile(world.temporaryFolder + "/keylark-weak-XXXXXX.dta", 4, lesson,
                                                      problem);
@@ -156,17 +142,91 @@ WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& word
         return plan;
     }
     plan.lesson = TemporaryLesson(path, world.host.removeFile);
+    plan.keys = std::move(keys);
     return plan;
 }
 
-WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed, const std::string& layout) {
-    if (!world.history.noPlace.empty()) {
-        WeakLessonPlan plan;
-        plan.standardError = noPlace(world).standardError;
-        plan.exitStatus = 1;
+WeakLessonPlan failedPlan(std::string standardError) {
+    WeakLessonPlan plan;
+    plan.standardError = std::move(standardError);
+    plan.exitStatus = 1;
+    return plan;
+}
+
+// The weak keys of the history in the words and among the keys practised.
+WeakLessonPlan weakPlan(World& world, const LessonWords& words, const std::optional<KeySet>& courseKeys,
+                        std::optional<std::uint64_t> seed, const std::string& layout) {
+    WeakLessonPlan plan;
+    const HistoryKeys history = world.history.readRecentKeys(layout);
+    if (history.status == HistoryStatus::Damaged) return failedPlan(problemLine(history.error));
+    if (history.status == HistoryStatus::Empty) {
+        plan.standardOutput =
+            "No runs recorded yet, so no weak keys to drill: start with the course "
+            "(keylark --list shows its lessons).\n";
         return plan;
     }
-    return planWeakLesson(world, weakLessonWords(world), seed, layout);
+    KeySet practised = KeySet::every();
+    if (courseKeys) {
+        practised = keysAsked(history.keys);
+        practised.add(*courseKeys);
+    }
+    const std::vector<WeakKey> weak = weakKeys(history.keys, history.confusions, practised);
+    if (weak.empty()) {
+        plan.standardOutput = "No key was missed often enough yet to drill it: a key counts once it was asked for " +
+            std::to_string(weakKeyMinimumAsked) + " times and missed " + std::to_string(weakKeyMinimumMissed) +
+            " times in your last " + std::to_string(keyWindowRuns) + " runs.\n";
+        return plan;
+    }
+    std::string keys;
+    for (const WeakKey& key : weak) keys += key.character;
+    const std::uint64_t chosen = seed.value_or(static_cast<std::uint64_t>(history.runs));
+    return writtenLesson(world, weakLessonText(weak, words, practised, chosen), std::move(keys));
+}
+
+}  // namespace
+
+LessonWords lessonWords(World& world) {
+    Console console(world.files);
+    LessonWords words;
+    words.sentences = courseSentenceWords(world, console);
+    words.dictionary = dictionaryWords(world, console);
+    return words;
+}
+
+std::vector<std::string> weakLessonWords(World& world) {
+    Console console(world.files);
+    std::vector<std::string> words = dictionaryWords(world, console);
+    if (!words.empty()) return words;
+    return courseSentenceWords(world, console);
+}
+
+WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed,
+                              const std::string& layout) {
+    LessonWords lists;
+    lists.sentences.clear();
+    lists.common.clear();
+    lists.dictionary = words;
+    return weakPlan(world, lists, std::nullopt, seed, layout);
+}
+
+WeakLessonPlan planWeakLesson(World& world, const LessonWords& words, std::string_view courseKeys,
+                              std::optional<std::uint64_t> seed, const std::string& layout) {
+    if (!world.history.noPlace.empty()) return failedPlan(noPlace(world).standardError);
+    return weakPlan(world, words, KeySet::of(courseKeys), seed, layout);
+}
+
+WeakLessonPlan planNamedKeysLesson(World& world, std::string_view keys, const LessonWords& words,
+                                   std::string_view courseKeys, std::optional<std::uint64_t> seed,
+                                   const std::string& layout) {
+    KeySet practised = KeySet::of(courseKeys);
+    std::uint64_t runs = 0;
+    if (world.history.noPlace.empty()) {
+        const HistoryKeys history = world.history.readRecentKeys(layout);
+        if (history.status == HistoryStatus::Damaged) return failedPlan(problemLine(history.error));
+        practised.add(keysAsked(history.keys));
+        runs = static_cast<std::uint64_t>(history.runs);
+    }
+    return writtenLesson(world, namedKeysLessonText(keys, words, practised, seed.value_or(runs)), std::string(keys));
 }
 
 }  // namespace keylark

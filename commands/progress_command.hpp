@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/answer.hpp"
@@ -15,6 +16,7 @@
 #include "commands/world.hpp"
 #include "progress/report_text.hpp"
 #include "progress/run_export.hpp"
+#include "progress/weak_lesson.hpp"
 
 namespace keylark {
 
@@ -46,11 +48,18 @@ Answer printStats(World& world, const CoursePath& course);
 // lines' letter patterns.
 std::vector<std::string> weakLessonWords(World& world);
 
-// What keylark --weak makes: the lesson to drill, or the texts to print and
-// the exit status when there is none (no history yet, no key weak enough, a
-// history that cannot be read).
+// The words a lesson of chosen keys is made of, in the order they are
+// preferred: those of the sentences of the bundled course's lesson files
+// (else of the bundled lesson keylrk.dta), the common short words, then the
+// world's word list.
+LessonWords lessonWords(World& world);
+
+// What keylark --weak and --keys make: the lesson to drill with the keys it
+// drills, or the texts to print and the exit status when there is none (no
+// history yet, no key weak enough, a history that cannot be read).
 struct WeakLessonPlan {
     TemporaryLesson lesson;
+    std::string keys;  // the keys drilled, in the lesson's order
     std::string standardOutput;
     std::string standardError;
     int exitStatus = 0;
@@ -62,8 +71,17 @@ struct WeakLessonPlan {
 // The keys are those of the runs on the layout given.
 WeakLessonPlan planWeakLesson(World& world, const std::vector<std::string>& words, std::optional<std::uint64_t> seed,
                               const std::string& layout = std::string(defaultLayout));
-// The same with the words of weakLessonWords.
-WeakLessonPlan planWeakLesson(World& world, std::optional<std::uint64_t> seed,
-                              const std::string& layout = std::string(defaultLayout));
+// The plan of the keys the learner practised: those the course has taught up
+// to the learner's place (courseKeys) and those asked for in the recent
+// runs; the lesson drills only those, in the words given.
+WeakLessonPlan planWeakLesson(World& world, const LessonWords& words, std::string_view courseKeys,
+                              std::optional<std::uint64_t> seed, const std::string& layout);
+// The lesson of the keys named (keylark --keys=LIST, as keyList reads it),
+// its words of keys practised as for --weak. It needs no history; one that
+// cannot be read is said and nothing is made. The seed defaults as for
+// --weak.
+WeakLessonPlan planNamedKeysLesson(World& world, std::string_view keys, const LessonWords& words,
+                                   std::string_view courseKeys, std::optional<std::uint64_t> seed,
+                                   const std::string& layout);
 
 }  // namespace keylark

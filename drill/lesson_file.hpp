@@ -17,10 +17,10 @@ namespace keylark {
 // How far into a file the reader looks to decide how its lines end: a file
 // with no carriage return in its first 64 KiB (before a Ctrl-Z) ends its
 // lines at the line feed. Holes of a sparse file count as the bytes they are.
-inline constexpr std::uint64_t lineEndProbeBytes = 64 * 1024;
+inline constexpr std::uint64_t lineEndProbeBytes = std::uint64_t{64} * 1024;
 // The history's hash of a lesson takes every byte of a file of up to twice
 // this size; of a longer one, only the first and the last part of this size.
-inline constexpr std::uint64_t lessonHashPartBytes = 512 * 1024;
+inline constexpr std::uint64_t lessonHashPartBytes = std::uint64_t{512} * 1024;
 
 // Searches every name of the lesson table; on a miss writes the report and
 // ends the program. A file with no line to drill counts as missing. Does

@@ -80,7 +80,7 @@ void judgeKey(Console& console, DrillState& state, KeyText key) {
     state.expected = index < state.currentLine.size() ? state.currentLine.substr(index, 1) : std::string();
     std::string typed(1, static_cast<char>(key.codes[0]));
     bool right = state.expected == typed;
-    logKey(state.runLog, state.expected, typed[0]);
+    logKey(state.runLog, state.expected, typed[0], console.devices.clock.monotonicMicros());
 
     // A key beyond column 80 has no cell to land in; it is still judged and
     // counted, but neither it nor the mark after it is drawn.
@@ -123,6 +123,7 @@ void judgeKey(Console& console, DrillState& state, KeyText key) {
 // ends it and the statistics update after it.
 void drillPiece(Console& console, DrillState& state) {
     showLine(console, state);
+    logLineStart(state.runLog, state.currentLine, console.devices.clock.monotonicMicros());
     for (;;) {
         state.position = state.position + 1.0f;
         state.column = state.column + 1.0f;

@@ -1,5 +1,8 @@
 #include "drill/run_log.hpp"
 
+#include <algorithm>
+#include <utility>
+
 namespace keylark {
 
 LessonIdentity lessonIdentity(const std::optional<std::string>& lessonPath) {
@@ -21,6 +24,7 @@ void logPauseEnd(RunLog& log, std::int64_t nowMicros) {
     if (log.pauseStartMicros < 0) return;
     log.pausedMicros += nowMicros - log.pauseStartMicros;
     log.pauseStartMicros = -1;
+    log.pauses++;
 }
 
 void logDrillEnd(RunLog& log, std::int64_t nowMicros) {
@@ -29,21 +33,45 @@ void logDrillEnd(RunLog& log, std::int64_t nowMicros) {
     log.endMicros = nowMicros;
 }
 
-void logKey(RunLog& log, std::string_view expected, char typed) {
+void logLineStart(RunLog& log, std::string_view asked, std::int64_t nowMicros) {
+    log.line = LineRecord{std::string(asked), {}, false};
+    log.lineShown = true;
+    log.lineStartMicros = nowMicros;
+    log.pausedAtLineStart = log.pausedMicros;
+    log.pausesAtLastKey = log.pauses;
+}
+
+void logKey(RunLog& log, std::string_view expected, char typed, std::int64_t nowMicros) {
     // The true counts, whole numbers whatever the panel's single precision
     // makes of them.
     log.record.keysTyped++;
     if (expected != std::string_view(&typed, 1)) log.record.errorsJudged++;
-    if (expected.size() != 1 || !isKeyCode(static_cast<unsigned char>(expected[0]))) return;
-    char wanted = expected[0];
-    KeyCount& count = keyCount(log.record, wanted);
-    count.asked++;
-    if (typed == wanted) return;
-    count.missed++;
-    log.record.confusions[{wanted, typed}]++;
+    if (!log.lineShown) return;
+    const std::int64_t paused = log.pausedMicros - log.pausedAtLineStart;
+    const std::int64_t micros = std::max<std::int64_t>(0, nowMicros - log.lineStartMicros - paused);
+    std::int64_t atMs = micros / 1000;
+    if (!log.line.typed.empty()) atMs = std::max(atMs, log.line.typed.back().atMs);
+    log.line.typed.push_back({typed, atMs, log.pauses != log.pausesAtLastKey});
+    log.pausesAtLastKey = log.pauses;
 }
 
-void logLine(RunLog& log) { log.record.lines++; }
+void logLine(RunLog& log) {
+    log.record.lines++;
+    if (!log.lineShown) return;
+    markLineEnd(log.line);
+    log.lines.push_back(std::move(log.line));
+    log.line = LineRecord{};
+    log.lineShown = false;
+}
+
+std::vector<LineRecord> linesOfRun(const RunLog& log) {
+    std::vector<LineRecord> lines = log.lines;
+    if (log.lineShown && !log.line.typed.empty()) {
+        lines.push_back(log.line);
+        markLineEnd(lines.back());
+    }
+    return lines;
+}
 
 std::int64_t drillMicros(const RunLog& log, std::int64_t nowMicros) {
     if (!log.began) return 0;

@@ -12,6 +12,10 @@ HistoryAccess historyAt(const std::string& path) {
     history.readEveryRun = [path](const std::function<void(const StoredRun&)>& each, const LayoutFilter& layout) {
         return readEveryRun(path, each, layout);
     };
+    history.readEveryRunWithKeys = [path](const std::function<void(const StoredRun&)>& each,
+                                          const LayoutFilter& layout) {
+        return readEveryRunWithKeys(path, each, layout);
+    };
     history.readRecentKeys = [path](const LayoutFilter& layout) { return readRecentKeys(path, layout); };
     history.readRunLines = [path](std::optional<std::int64_t> runNumber, const LayoutFilter& layout) {
         return readRunLines(path, runNumber, layout);

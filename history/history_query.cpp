@@ -284,7 +284,7 @@ HistoryReport readProgressReport(const std::string& path, const std::string& tod
         readDays(database, layout, report);
         report.keyRuns = std::min<std::int64_t>(report.allTotals.runs, keyWindowRuns);
         readKeyCounts(database, layout, report.keys);
-        report.confusions = readConfusions(database, layout, reportedConfusions);
+        report.confusions = readConfusions(database, layout, 0);
         readLastRuns(database, layout, report);
         return HistoryStatus::Read;
     });
@@ -298,6 +298,44 @@ HistoryRead readEveryRun(const std::string& path, const std::function<void(const
         HistoryStatus status = HistoryStatus::Empty;
         while (sqlite::step(runs)) {
             each(runOfRow(runs));
+            status = HistoryStatus::Read;
+        }
+        return status;
+    });
+}
+
+HistoryRead readEveryRunWithKeys(const std::string& path, const std::function<void(const StoredRun&)>& each,
+                                 const LayoutFilter& layout) {
+    return readHistory<HistoryRead>(path, [&](Database& database, HistoryRead&) {
+        Statement runs = query(
+            database, "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9) ORDER BY id", layout);
+        // Both tables are kept in order of run_id: they are walked beside
+        // the runs, each once.
+        Statement keys = query(
+            database, "SELECT run_id, expected, asked, missed FROM key_counts ORDER BY run_id, expected", std::nullopt);
+        Statement confusions = query(
+            database, "SELECT run_id, expected, typed, count FROM confusions ORDER BY run_id, expected, typed",
+            std::nullopt);
+        bool moreKeys = sqlite::step(keys);
+        bool moreConfusions = sqlite::step(confusions);
+        HistoryStatus status = HistoryStatus::Empty;
+        while (sqlite::step(runs)) {
+            StoredRun run = runOfRow(runs);
+            for (; moreKeys && columnInteger(keys, 0) <= run.id; moreKeys = sqlite::step(keys)) {
+                const std::int64_t code = columnInteger(keys, 1);
+                if (columnInteger(keys, 0) == run.id && isKeyCode(static_cast<int>(code)))
+                    run.keyRows.push_back({static_cast<char>(code), columnInteger(keys, 2), columnInteger(keys, 3)});
+            }
+            for (; moreConfusions && columnInteger(confusions, 0) <= run.id;
+                 moreConfusions = sqlite::step(confusions)) {
+                const std::int64_t expected = columnInteger(confusions, 1);
+                const std::int64_t typed = columnInteger(confusions, 2);
+                if (columnInteger(confusions, 0) == run.id && isKeyCode(static_cast<int>(expected)) &&
+                    isKeyCode(static_cast<int>(typed)))
+                    run.confusionRows.push_back(
+                        {static_cast<char>(expected), static_cast<char>(typed), columnInteger(confusions, 3)});
+            }
+            each(run);
             status = HistoryStatus::Read;
         }
         return status;
@@ -320,9 +358,14 @@ HistoryRunLines readRunLines(const std::string& path, std::optional<std::int64_t
                              const LayoutFilter& layout) {
     return readHistory<HistoryRunLines>(path, [&](Database& database, HistoryRunLines& read) {
         const std::string select = "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9)";
-        Statement run = runNumber
-            ? query(database, select + " AND id = ?1", layout)
-            : query(database, select + " ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT 1", layout);
+        Statement run = runNumber ? query(database, select + " AND id = ?1", layout)
+                                  // The last run found by its id alone, so that the other columns
+                                  // are read of one row rather than of every run the sort passes.
+                                  : query(database,
+                                          select +
+                                              " AND id = (SELECT id FROM runs WHERE (?9 IS NULL OR layout = ?9)"
+                                              " ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT 1)",
+                                          layout);
         if (runNumber) sqlite::bindInteger(run, 1, *runNumber);
         if (!sqlite::step(run)) return HistoryStatus::Empty;
         read.run = runOfRow(run);

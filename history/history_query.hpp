@@ -28,6 +28,9 @@ HistoryReport readProgressReport(const std::string& path, const std::string& tod
 // none; a history damaged halfway stops with Damaged after the runs before.
 HistoryRead readEveryRun(const std::string& path, const std::function<void(const StoredRun&)>& each,
                          const LayoutFilter& layout = std::nullopt);
+// The same, each run with its rows of key counts and confusions.
+HistoryRead readEveryRunWithKeys(const std::string& path, const std::function<void(const StoredRun&)>& each,
+                                 const LayoutFilter& layout = std::nullopt);
 
 // The key counts and every confusion of the last keyWindowRuns runs, and how
 // many runs the history holds, for the weak-key lesson.

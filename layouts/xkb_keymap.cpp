@@ -239,8 +239,8 @@ KeymapReading readKeymap(std::string_view text, const XkbFolders& folders) {
             laid.row = KeyRow::Home;
             laid.column = 12;
         }
-        laid.unshifted = key.unshifted.printable() ? static_cast<char>(key.unshifted.codePoint) : 0;
-        laid.shifted = key.shifted.printable() ? static_cast<char>(key.shifted.codePoint) : 0;
+        laid.unshifted = key.unshifted.printable() ? static_cast<char>(key.unshifted.codePoint) : '\0';
+        laid.shifted = key.shifted.printable() ? static_cast<char>(key.shifted.codePoint) : '\0';
         reading.layout.keys.push_back(laid);
     }
     // Board order: the ISO key beside Enter ends the home row.

@@ -67,14 +67,14 @@ std::string writeFile(const std::string& path, std::string_view bytes) {
         const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) {
-            const std::string problem = reason(path);
+            std::string problem = reason(path);
             ::close(fd);
             return problem;
         }
         written += static_cast<std::size_t>(count);
     }
     if (::fsync(fd) != 0) {
-        const std::string problem = reason(path);
+        std::string problem = reason(path);
         ::close(fd);
         return problem;
     }

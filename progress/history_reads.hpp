@@ -90,6 +90,10 @@ struct HistoryAccess {
     std::function<HistoryReport(const std::string& today, const LayoutFilter& layout)> readReport;
     std::function<HistoryRead(const std::function<void(const StoredRun&)>& each, const LayoutFilter& layout)>
         readEveryRun;
+    // The same, each run with its key counts and confusions (StoredRun's
+    // key rows), for the JSON export.
+    std::function<HistoryRead(const std::function<void(const StoredRun&)>& each, const LayoutFilter& layout)>
+        readEveryRunWithKeys;
     std::function<HistoryKeys(const LayoutFilter& layout)> readRecentKeys;
     // The run of that number (its id, as the export numbers the runs), or
     // the last run (the latest started, as the report lists them) when none.

@@ -216,7 +216,7 @@ bool balanced(std::string_view text) {
     int backQuotes = 0;
     for (char c : text) {
         if (c == '(' || c == '[' || c == '{' || c == '<') open += c;
-        const char opener = c == ')' ? '(' : c == ']' ? '[' : c == '}' ? '{' : c == '>' ? '<' : 0;
+        const char opener = c == ')' ? '(' : c == ']' ? '[' : c == '}' ? '{' : c == '>' ? '<' : '\0';
         if (opener != 0) {
             if (c == '>' && (open.empty() || open.back() != '<')) continue;  // "x>y", "->"
             if (open.empty() || open.back() != opener) return false;
@@ -868,7 +868,7 @@ struct LessonWriter {
         for (KeyRow row : {KeyRow::Top, KeyRow::Home, KeyRow::Bottom, KeyRow::Number}) {
             std::vector<std::string> pairs;
             std::vector<std::string> syllables;
-            const char vowel = taught.has('a') ? 'a' : letters.empty() ? 0 : letters[0];
+            const char vowel = taught.has('a') ? 'a' : letters.empty() ? '\0' : letters[0];
             for (const LayoutKey& key : layout.keys) {
                 if (key.row != row || !fresh.has(key.shifted) || !isUpper(key.shifted)) continue;
                 pairs.push_back(std::string{key.shifted, lowerOf(key.shifted)});
@@ -916,14 +916,14 @@ struct LessonWriter {
     // Fills the lesson to its length and gives every new key its lines.
     void finish() {
         for (char c : plan.added) {
-            auto using_ = [&] {
+            auto linesUsing = [&] {
                 return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
                     return line.find(c) != std::string::npos;
                 }));
             };
-            for (std::size_t count = using_(), tries = 0; count < fewestLinesPerKey && tries < 10; ++tries) {
+            for (std::size_t count = linesUsing(), tries = 0; count < fewestLinesPerKey && tries < 10; ++tries) {
                 addLine(keyDrill(c, tries + 1));
-                count = using_();
+                count = linesUsing();
             }
         }
         for (std::size_t tries = 0; lines.size() < lessonLines - 4 && tries < 100; ++tries) {

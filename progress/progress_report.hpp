@@ -104,7 +104,10 @@ struct ProgressReport {
     std::vector<PracticeDay> days;  // within the chart's days, oldest first
     std::int64_t keyRuns = 0;  // the runs the key counts cover
     KeyCounts keys{};
-    std::vector<Confusion> confusions;  // most frequent first
+    // Every confusion of the runs the key counts cover, most frequent first:
+    // the finger section weighs them all, the report lists the first
+    // reportedConfusions.
+    std::vector<Confusion> confusions;
     std::vector<StoredRun> lastRuns;  // newest first; the first is the latest run
     std::optional<StoredRun> latestMeasured;  // the latest run that ended a line
     // The learner's keyboard, from the layout's keymap; none: the US

@@ -76,7 +76,10 @@ void widen(int& column, int wanted, int& room) {
 std::string lessonLabel(const StoredRun& run) {
     if (run.lessonKind == lessonKindName(LessonKind::Course))
         return "#" + (run.lessonNumber ? std::to_string(*run.lessonNumber) : std::string("?")) + " " + run.lessonName;
-    if (run.lessonKind == lessonKindName(LessonKind::Weak)) return "weak keys";
+    // A lesson of keys the learner named is called by them ("keys qz"); the
+    // weak-key lesson's name says nothing (older runs kept its file's path).
+    if (run.lessonKind == lessonKindName(LessonKind::Weak))
+        return run.lessonName.starts_with("keys ") ? run.lessonName : "weak keys";
     return run.lessonName;
 }
 

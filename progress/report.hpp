@@ -31,7 +31,8 @@ std::vector<std::string> courseLines(const ProgressReport& report, const ReportS
 std::vector<std::string> lastRunsLines(const ProgressReport& report, const ReportStyle& style, int columns);
 
 // How a run's lesson is named in the report: "lesson 3 top-row", the
-// file's path, "weak keys" or the bundled lesson's name.
+// file's path, "weak keys", the keys of --keys ("keys qz") or the bundled
+// lesson's name.
 std::string lessonLabel(const StoredRun& run);
 
 }  // namespace keylark

@@ -192,7 +192,8 @@ std::vector<std::string> keyboardLines(const ProgressReport& report, const Repor
     }
     lines.push_back(painted("Most frequent confusions", "1", style));
     std::vector<std::string> entries;
-    for (const Confusion& confusion : report.confusions) entries.push_back(confusionText(confusion));
+    const std::size_t listed = std::min(report.confusions.size(), static_cast<std::size_t>(reportedConfusions));
+    for (std::size_t i = 0; i < listed; ++i) entries.push_back(confusionText(report.confusions[i]));
     for (std::string& line : gridLines(entries, columns)) lines.push_back(std::move(line));
     return lines;
 }

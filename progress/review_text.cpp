@@ -239,6 +239,7 @@ std::vector<SlipGroup> groupsOf(const std::vector<ReviewedLine>& lines) {
         }
     }
     std::vector<std::pair<std::size_t, SlipGroup>> ordered;
+    ordered.reserve(found.size());
     for (const auto& [key, value] : found)
         ordered.push_back({value.second, {std::get<0>(key), std::get<1>(key), std::get<2>(key), value.first}});
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
@@ -246,6 +247,7 @@ std::vector<SlipGroup> groupsOf(const std::vector<ReviewedLine>& lines) {
         return a.first < b.first;
     });
     std::vector<SlipGroup> groups;
+    groups.reserve(ordered.size());
     for (const auto& entry : ordered) groups.push_back(entry.second);
     return groups;
 }
@@ -420,10 +422,10 @@ std::string reviewText(const RunReview& review, std::string_view heading, const 
 
     text += '\n';
     for (std::string& line : kindLines(review, columns, style)) appendLine(text, line);
-    for (auto section : {slippedKeyLines(review, columns, style), slowPairLines(review, columns, style)}) {
+    for (const auto& section : {slippedKeyLines(review, columns, style), slowPairLines(review, columns, style)}) {
         if (section.empty()) continue;
         text += '\n';
-        for (std::string& line : section) appendLine(text, line);
+        for (const std::string& line : section) appendLine(text, line);
     }
     return text;
 }

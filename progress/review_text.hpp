@@ -92,13 +92,14 @@ std::string reviewJson(const RunReview& review);
 // t", "t and h swapped"; "extra j 3 times" when it came more than once.
 std::string slipGroupText(const SlipGroup& group);
 
-// The sentence for the rows below the final screen, ASCII and at most 80
-// columns: "1 slip: an extra j (the drill counted 13 errors). See: keylark
+// The sentence for the rows below the final screen, ASCII and at most 79
+// columns (one short of the screen, as every line there): "1 slip: an extra j (the drill counted 13 errors). See:
+// keylark
 // --review", "2 slips: typed r for e 2 times. See: keylark --review" (the
 // drill's count only where it differs from the slips), "No slips. See:
 // keylark --review". The most frequent slips are named as far as they fit,
 // "..." after them when some are left out, none when not even one fits.
-inline constexpr int slipSentenceColumns = 80;
+inline constexpr int slipSentenceColumns = 79;
 std::string slipSentence(const RunReview& review);
 
 }  // namespace keylark

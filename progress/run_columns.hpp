@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "progress/run_record.hpp"
 
@@ -47,6 +48,22 @@ struct StoredRun {
     std::optional<std::int64_t> slipsMissed;
     std::optional<std::int64_t> slipsSwapped;
     std::optional<std::int64_t> linesEndedEarly;
+
+    // Not columns of the runs table but the run's rows of key_counts and
+    // confusions, read with it only for the JSON export (readEveryRun
+    // with keys); empty otherwise.
+    struct KeyRow {
+        char expected = ' ';
+        std::int64_t asked = 0;
+        std::int64_t missed = 0;
+    };
+    struct ConfusionRow {
+        char expected = ' ';
+        char typed = ' ';
+        std::int64_t count = 0;
+    };
+    std::vector<KeyRow> keyRows;
+    std::vector<ConfusionRow> confusionRows;
 };
 
 // The true counts of a run's keys and errors: those the drill judged, or the

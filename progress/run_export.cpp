@@ -123,7 +123,25 @@ std::string exportRecord(ExportFormat format, const StoredRun& run, bool first) 
         if (!csv) record += "\"" + std::string(column.name) + "\":";
         record += fieldText(run, column.field, format);
     }
-    return record + (csv ? "\n" : "}");
+    if (csv) return record + "\n";
+    // The per-key counts and confusions, where the run was read with them:
+    // "keys":{"a":[asked,missed],...}, "confusions":[["t","r",3],...].
+    if (!run.keyRows.empty() || !run.confusionRows.empty()) {
+        record += ",\"keys\":{";
+        for (const StoredRun::KeyRow& key : run.keyRows) {
+            if (&key != &run.keyRows.front()) record += ',';
+            record += jsonString(std::string(1, key.expected)) + ":[" + std::to_string(key.asked) + "," +
+                std::to_string(key.missed) + "]";
+        }
+        record += "},\"confusions\":[";
+        for (const StoredRun::ConfusionRow& confusion : run.confusionRows) {
+            if (&confusion != &run.confusionRows.front()) record += ',';
+            record += "[" + jsonString(std::string(1, confusion.expected)) + "," +
+                jsonString(std::string(1, confusion.typed)) + "," + std::to_string(confusion.count) + "]";
+        }
+        record += "]";
+    }
+    return record + "}";
 }
 
 std::string exportEnd(ExportFormat format, bool any) {

@@ -16,7 +16,10 @@ enum class ExportFormat { Csv, Json };
 
 // The text before the first record: the CSV header line, or the JSON "[".
 std::string exportStart(ExportFormat format);
-// One run's record; first tells whether it is the first one written.
+// One run's record; first tells whether it is the first one written. A JSON
+// record of a run read with its key rows also carries them: "keys" (each
+// character asked for, with how often it was asked and slipped) and
+// "confusions" (what was typed for what, how often).
 std::string exportRecord(ExportFormat format, const StoredRun& run, bool first);
 // The text after the last record; any tells whether one was written.
 std::string exportEnd(ExportFormat format, bool any);

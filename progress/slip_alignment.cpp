@@ -154,8 +154,8 @@ std::vector<Slip> slipsOf(const std::vector<AlignedPair>& pairs, std::string_vie
     int nextTyped = 0;
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         const AlignedPair& pair = pairs[p];
-        const char askedCharacter = pair.asked >= 0 ? asked[static_cast<std::size_t>(pair.asked)] : 0;
-        const char typedCharacter = pair.typed >= 0 ? typed[static_cast<std::size_t>(pair.typed)] : 0;
+        const char askedCharacter = pair.asked >= 0 ? asked[static_cast<std::size_t>(pair.asked)] : '\0';
+        const char typedCharacter = pair.typed >= 0 ? typed[static_cast<std::size_t>(pair.typed)] : '\0';
         switch (pair.kind) {
         case PairKind::Substitution:
             slips.push_back({SlipKind::Substitution, pair.asked, pair.typed, askedCharacter, typedCharacter});
@@ -273,6 +273,7 @@ AlignedCounts alignedCounts(const std::vector<LineRecord>& lines) {
 
 std::vector<Confusion> confusionList(const std::map<std::pair<char, char>, std::int64_t>& confusions) {
     std::vector<Confusion> list;
+    list.reserve(confusions.size());
     for (const auto& [pair, count] : confusions) list.push_back({pair.first, pair.second, count});
     std::stable_sort(list.begin(), list.end(),
                      [](const Confusion& a, const Confusion& b) { return a.count > b.count; });

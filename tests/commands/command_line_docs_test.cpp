@@ -11,23 +11,18 @@
 #include <vector>
 
 #include "commands/command_line.hpp"
+#include "fakes/text_lines.hpp"
 
 namespace keylark {
 namespace {
 
 namespace fs = std::filesystem;
 using Spellings = std::multiset<std::string>;
+using fakes::linesOf;
 
 std::string sourceFile(const char* name) {
     std::ifstream in(fs::path(KEYLARK_SOURCE_DIR) / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // "-l N, --lesson=N", "--list", "-h, --help".

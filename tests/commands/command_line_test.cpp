@@ -120,6 +120,42 @@ TEST(CommandLine, SoundArgumentsSayWhatToDo) {
     }
 }
 
+// --review takes the run as its argument, --keys the keys, each once in the
+// order named.
+TEST(CommandLine, ReviewAndNamedKeys) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        CommandAction action;
+        std::optional<std::int64_t> reviewRun;
+        std::optional<std::string> namedKeys;
+        std::optional<ExportFormat> format = std::nullopt;
+        std::optional<std::uint64_t> seed = std::nullopt;
+    };
+    const std::vector<Case> cases = {
+        {"TheLastRun", {"--review"}, CommandAction::Review, std::nullopt, std::nullopt},
+        {"ARun", {"--review", "42"}, CommandAction::Review, 42, std::nullopt},
+        {"ARunBeforeTheOption",
+         {"7", "--review", "--format=json"},
+         CommandAction::Review,
+         7,
+         std::nullopt,
+         ExportFormat::Json},
+        {"Keys", {"--keys=qzq;", "--seed", "1"}, CommandAction::Drill, std::nullopt, "qz;", std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parseCommandLine(c.arguments);
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.reviewRun, c.reviewRun);
+        EXPECT_EQ(line.namedKeys, c.namedKeys);
+        EXPECT_EQ(line.statsFormat, c.format);
+        EXPECT_EQ(line.seed, c.seed);
+        EXPECT_EQ(line.lessonFile, std::nullopt);
+    }
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -149,9 +185,9 @@ TEST(CommandLine, UnsoundArgumentsSayWhatIsWrong) {
         {"LessonWithList", {"--list", "--lesson=99"}, "give --list or --lesson, not both"},
         {"UnknownFormat", {"--stats", "--format=xml"}, "option '--format' takes csv or json, not 'xml'"},
         {"FormatCaseMatters", {"--stats", "--format=CSV"}, "option '--format' takes csv or json, not 'CSV'"},
-        {"FormatWithoutStats", {"--format=csv"}, "--format goes with --stats"},
-        {"FormatWithWeak", {"--weak", "--format=json"}, "--format goes with --stats"},
-        {"SeedWithoutWeak", {"--seed=3"}, "--seed goes with --weak"},
+        {"FormatWithoutStats", {"--format=csv"}, "--format goes with --stats or --review"},
+        {"FormatWithWeak", {"--weak", "--format=json"}, "--format goes with --stats or --review"},
+        {"SeedWithoutWeak", {"--seed=3"}, "--seed goes with --weak or --keys"},
         {"SeedNotANumber",
          {"--weak", "--seed=abc"},
          "option '--seed' takes a whole number from 0 to 18446744073709551615, not 'abc'"},
@@ -182,6 +218,27 @@ TEST(CommandLine, UnsoundArgumentsSayWhatIsWrong) {
         {"PassWithoutValue", {"--pass"}, "option '--pass' needs a value"},
         {"ListThenStats", {"--list", "--stats"}, "give --list or --stats, not both"},
         {"StatsThenList", {"--stats", "--list"}, "give --list or --stats, not both"},
+        {"ReviewRunNotANumber",
+         {"--review", "x1"},
+         "--review takes a run's number (1, 2, ... as keylark --stats --format=csv numbers them), not 'x1'"},
+        {"ReviewRunZero",
+         {"--review", "0"},
+         "--review takes a run's number (1, 2, ... as keylark --stats --format=csv numbers them), not '0'"},
+        {"ReviewTwoRuns", {"--review", "1", "2"}, "unexpected argument '2'"},
+        {"ReviewWithStats", {"--stats", "--review"}, "give --stats or --review, not both"},
+        {"ReviewWithNext", {"--review", "--next"}, "give --review or --next, not both"},
+        {"ReviewAsCsv", {"--review", "--format=csv"}, "--review --format takes json only"},
+        {"KeysEmpty",
+         {"--keys="},
+         "option '--keys' takes the keys to drill, printable and without blanks (such as qz), not ''"},
+        {"KeysWithABlank",
+         {"--keys=q z"},
+         "option '--keys' takes the keys to drill, printable and without blanks (such as qz), not 'q z'"},
+        {"KeysWithFile", {"--keys=qz", "a.txt"}, "--keys drills a lesson of its own: give no FILE"},
+        {"KeysWithLesson", {"--keys=qz", "-l", "2"}, "give --keys or --lesson, not both"},
+        {"KeysWithNext", {"--next", "--keys=qz"}, "give --keys or --next, not both"},
+        {"KeysWithWeak", {"--weak", "--keys=qz"}, "give --keys or --weak, not both"},
+        {"KeysWithStats", {"--stats", "--keys=qz"}, "give --stats or --keys, not both"},
         // What the user typed is quoted, with its control bytes escaped, so
         // that none of them reaches the terminal.
         {"ArgumentWithControls", {"a.txt", "x\x1b]0;pwned\a"}, "unexpected argument 'x'$'\\033'']0;pwned'$'\\a'"},
@@ -260,6 +317,17 @@ TEST(CommandLine, Texts) {
                              "\n      --weak            drill your weakest", "\n      --seed=N          with --weak",
                              "\n  -h, --help            show", "\n  -V, --version         show"})
         EXPECT_NE(usage.find(line), std::string::npos) << line;
+}
+
+// --help fits a terminal of 80 columns with its last column free, in plain
+// ASCII, whatever rows the option table gains.
+TEST(CommandLine, EveryLineOfTheHelpFits79Columns) {
+    std::istringstream usage(usageText());
+    for (std::string line; std::getline(usage, line);) {
+        SCOPED_TRACE(line);
+        EXPECT_LE(line.size(), 79U);
+        for (char c : line) EXPECT_TRUE(c >= ' ' && c <= '~') << int{c};
+    }
 }
 
 // The choices the shell's completion offers for an option are values the

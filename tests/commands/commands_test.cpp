@@ -62,6 +62,39 @@ TEST(RunCommand, WeakHandsTheLaunchItsLesson) {
     EXPECT_FALSE(std::filesystem::exists(lessonPath)) << "removed with the answer";
 }
 
+// --weak names the keys it drills for the lines after the final screen, and
+// --keys makes a lesson of the keys named: q and z most of its letters, the
+// same lesson for the same seed, with or without a history.
+TEST(RunCommand, MadeLessonsNameTheKeysTheyDrill) {
+    TempFolder folder;
+    const auto history = folder.path / "history.sqlite3";
+    fakes::writeHistory(history, fakes::sampleHistory());
+    folder.write("words", "quiz\nquizzes\nzoo\nquote\nbrave\nsell\n");
+    const auto lessonOf = [&](const std::vector<std::string>& arguments, const std::filesystem::path& at) {
+        TestWorld test(at.string(), std::nullopt, folder.path.string());
+        test.world.wordList = (folder.path / "words").string();
+        Answer answer = answerFor(test.world, arguments);
+        if (!answer.drill) return std::make_pair(std::string("no drill: ") + answer.standardError, std::string());
+        return std::make_pair(fakes::fileBytes(answer.drill->madeLesson.path()), answer.drill->drilledKeys);
+    };
+    const auto [weakLesson, weakKeys] = lessonOf({"--weak", "--seed=5"}, history);
+    EXPECT_FALSE(weakKeys.empty());
+    EXPECT_NE(weakLesson.find(weakKeys.substr(0, 1)), std::string::npos) << weakLesson;
+    const auto [named, namedKeys] = lessonOf({"--keys=qz", "--seed=1"}, history);
+    EXPECT_EQ(namedKeys, "qz");
+    EXPECT_EQ(lessonOf({"--keys=qz", "--seed=1"}, history).first, named);
+    EXPECT_EQ(lessonOf({"--keys=qz", "--seed=1"}, folder.path / "none.sqlite3").second, "qz");
+    std::size_t letters = 0;
+    std::size_t qz = 0;
+    for (char c : named) {
+        if (c == ' ' || c == '\r' || c == '\n') continue;
+        ++letters;
+        qz += c == 'q' || c == 'z';
+    }
+    ASSERT_GT(letters, 0u);
+    EXPECT_GE(qz * 10, letters * 6) << named;
+}
+
 // What the history keeps of a run, by how the terminal ended it.
 TEST(RecordDrillRun, KeepsTheRunAsTheTerminalEndedIt) {
     struct Case {

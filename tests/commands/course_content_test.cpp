@@ -129,7 +129,7 @@ Faults courseFaults(std::string_view indexText, const LessonFiles& files, const 
             faults.push_back(lesson.fileName + ": listed in the index but missing");
             continue;
         }
-        const std::string taught = taughtCharacters(index, i);
+        std::string taught = taughtCharacters(index, i);
         const std::size_t newKeys = newKeyCount(lesson.addedCharacters, i == 0 ? " " : taughtCharacters(index, i - 1));
         if (rules.mostNewKeys > 0 && newKeys > rules.mostNewKeys) {
             faults.push_back(lesson.fileName + ": adds " + std::to_string(newKeys) + " keys, more than " +

@@ -282,6 +282,45 @@ TEST(LinesAfterRun, ARunNotRecordedSaysWhy) {
     EXPECT_EQ(linesAfterRun(*answer.drill, record, TerminalEnding::Failed, {}), std::vector<std::string>{});
 }
 
+// What the lines of a recorded run show joins the lines after the final
+// screen: the slips before those of a file or a made lesson, with the keys
+// it drilled; after the second line of a course lesson.
+TEST(LinesAfterRun, TheSlipsOfTheRun) {
+    const std::string line = "fff jjj fff jjj fff jjj fff jjj";
+    LineRecord extraJ{line, {}, false};
+    std::int64_t at = 0;
+    for (char key : "fff jjjj" + line.substr(7)) extraJ.typed.push_back({key, at += 150, false});
+    const std::vector<std::string> course = {"Lesson 2, home-row-d-k: 41.50 words per minute",
+                                             "passed: 100.00 % over 3 lines, goal 95 % over 3",
+                                             "Next: keylark --next (lesson 1, home-row-f-j)"};
+    const std::string recorded = "Recorded. Your progress: keylark --stats";
+    const std::string oneSlip = "1 slip: an extra j (the drill counted 13 errors). See: keylark --review";
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        LessonKind kind;
+        std::vector<LineRecord> runLines;
+        std::string drilledKeys;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"AFile", {recorded}, LessonKind::File, {extraJ}, "", {oneSlip, recorded}},
+        {"AMadeLesson", {recorded}, LessonKind::Weak, {extraJ}, "j; ", {oneSlip, "Keys drilled: j ; space", recorded}},
+        {"ACourseLesson",
+         course,
+         LessonKind::Course,
+         {extraJ},
+         "",
+         {course[0], course[1] + "; 1 slip: keylark --review", course[2]}},
+        {"NoLinesKept", {recorded}, LessonKind::File, {}, "", {recorded}},
+        {"NothingToSay", {}, LessonKind::File, {extraJ}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(withSlipLines(c.lines, c.kind, c.runLines, c.drilledKeys), c.expected);
+    }
+}
+
 TEST(OwnText, AUtf8FileIsDrilledAsItsAsciiForm) {
     struct Case {
         const char* name;

@@ -40,7 +40,7 @@ struct LayoutWorld {
         test.world.layouts.keepCourse = [this, cache](const std::string& name, const std::vector<CourseFileText>& files,
                                                       std::string&) {
             ++keptCourses;
-            const std::string path = cache + "/" + name;
+            std::string path = cache + "/" + name;
             std::filesystem::create_directories(path);
             for (const CourseFileText& file : files) folder.write("cache/" + name + "/" + file.name, file.bytes);
             return path;

@@ -16,12 +16,16 @@
 #include "fakes/temp_folder.hpp"
 #include "fakes/test_world.hpp"
 #include "commands/progress_command.hpp"
+#include "fakes/sample_run.hpp"
+#include "history/history_store.hpp"
+#include "progress/run_lines.hpp"
 #include "progress/report.hpp"
 #include "progress/weak_lesson.hpp"
 
 namespace keylark {
 namespace {
 
+namespace fs = std::filesystem;
 using fakes::FixtureRun;
 using fakes::TempFolder;
 
@@ -130,6 +134,50 @@ TEST_F(ProgressCommand, WeakLessonInATemporaryFileRemovedAtTheEnd) {
     std::size_t left = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path)) left += entry.is_regular_file();
     EXPECT_EQ(left, 0u) << "every lesson made is gone";
+}
+
+// The weak keys are those of the aligned slips: a history where every line
+// has one extra key besides its slips drills the same keys as the same
+// history without them, where counting each key against its place would
+// find every key after the extra one missed.
+TEST_F(ProgressCommand, AnExtraKeyInEveryLineLeavesTheWeakKeysAsTheyWere) {
+    const std::string asked = "the quick brown fox jumps over the lazy dog";
+    const auto history = [&](const fs::path& at, bool extraKeys) {
+        fs::create_directories(at.parent_path());
+        for (int run = 0; run < 3; ++run) {
+            std::vector<LineRecord> lines;
+            for (int i = run * 10; i < run * 10 + 10; ++i) {
+                std::string typed = asked;
+                if (i % 2 == 0) typed[11] = 'e';  // brown
+                if (i % 3 == 0) typed[41] = 'i';  // dog
+                if (i % 4 == 0) typed[36] = 's';  // lazy
+                // An extra blank beside one of the line's blanks, away from
+                // the slips.
+                constexpr std::size_t blanks[] = {3, 9, 15, 19, 25, 30, 34, 39};
+                if (extraKeys) typed.insert(blanks[static_cast<std::size_t>(i) % std::size(blanks)], " ");
+                LineRecord line{asked, {}, false};
+                std::int64_t atMs = 0;
+                for (char key : typed) line.typed.push_back({key, atMs += 180, false});
+                markLineEnd(line);
+                lines.push_back(std::move(line));
+            }
+            RunToStore record = fakes::sampleRun(0);
+            record.lessonKind = LessonKind::File;
+            record.lessonNumber.reset();
+            record.lessonName = "/home/ann/fox.txt";
+            recordRunLines(record, lines);
+            ASSERT_EQ(recordRun(at.string(), record), "");
+        }
+    };
+    const fs::path plain = folder.path / "plain" / "history.sqlite3";
+    const fs::path extra = folder.path / "extra" / "history.sqlite3";
+    history(plain, false);
+    history(extra, true);
+    const std::vector<std::string> words = listWords("brown\ndog\nlazy\nboard\nroad\nglad\nsalad\n");
+    const WeakLessonPlan withoutExtra = weakPlan(plain, words, 1, folder.path);
+    const WeakLessonPlan withExtra = weakPlan(extra, words, 1, folder.path);
+    EXPECT_EQ(withoutExtra.keys, "aro");  // a 8 of 30, r 15 of 60, o 10 of 120
+    EXPECT_EQ(withExtra.keys, withoutExtra.keys);
 }
 
 TEST_F(ProgressCommand, NoWeakLessonToMake) {

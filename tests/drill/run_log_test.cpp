@@ -289,22 +289,52 @@ TEST(RunLog, PausesAndTheEndOfDrilling) {
     EXPECT_EQ(drillMicros(log, 30'000), 4'000);
 }
 
-TEST(RunLog, KeysWithoutAPrintableExpectedCharacter) {
+// Every line as shown, with each key typed for it timed from the line's
+// start, pauses taken out and marked; the line on the screen when the run
+// ends counts when keys were typed for it.
+TEST(RunLog, EveryLineWithItsKeysTimedFromItsStart) {
     RunLog log;
-    logKey(log, "", 'a');
-    logKey(log, "\t", 'a');
-    logKey(log, "\xB0", 'a');
-    logKey(log, "~", '~');
-    logKey(log, " ", '~');
-    EXPECT_EQ(keyCount(log.record, '~'), (KeyCount{1, 0}));
-    EXPECT_EQ(keyCount(log.record, ' '), (KeyCount{1, 1}));
-    EXPECT_EQ(log.record.confusions, (std::map<std::pair<char, char>, std::int64_t>{{{' ', '~'}, 1}}));
-    std::int64_t asked = 0;
-    for (const KeyCount& count : log.record.keys) asked += count.asked;
-    EXPECT_EQ(asked, 2);
-    // Every key counts in the true counts, printable or not.
-    EXPECT_EQ(log.record.keysTyped, 5);
-    EXPECT_EQ(log.record.errorsJudged, 4);
+    logDrillStart(log, {}, 1'000);
+    logLineStart(log, "ab", 1'000);
+    logKey(log, "a", 'a', 251'400);
+    logPauseStart(log, 300'000);
+    logPauseEnd(log, 800'000);
+    logKey(log, "b", 'x', 900'000);
+    logKey(log, "", 'b', 901'000);
+    logLine(log);
+    logLineStart(log, "cd", 1'000'000);
+    logKey(log, "c", 'c', 1'100'000);
+    const std::vector<LineRecord> expected = {
+        {"ab", {{'a', 250, false}, {'x', 399, true}, {'b', 400, false}}, false},
+        {"cd", {{'c', 100, false}}, true},
+    };
+    EXPECT_EQ(linesOfRun(log), expected);
+    EXPECT_EQ(log.record.lines, 1);
+    // Every key counts in the true counts, past the line's end too.
+    EXPECT_EQ(log.record.keysTyped, 4);
+    EXPECT_EQ(log.record.errorsJudged, 2);
+    // A line shown without a key typed for it is no line of the run.
+    logLine(log);
+    logLineStart(log, "ef", 1'200'000);
+    EXPECT_EQ(linesOfRun(log).size(), 2u);
+}
+
+// The issue every learner meets: one extra key early in a line. The panel
+// counts 13 errors, key by key against its place, as the drill judges; the
+// record counts one key too many and no key missed.
+TEST(RunRecordOfDrill, OneExtraKeyIsNoMissedKey) {
+    const std::string line = "fff jjj fff jjj fff jjj fff jjj";
+    RecordedRun run(line + "\r\n");
+    run.fake.type("fff jjjj" + line.substr(7));
+    run.fake.type("\r");
+    run.finish();
+    ASSERT_TRUE(run.record);
+    EXPECT_EQ(run.record->keystrokes, 32);
+    EXPECT_EQ(run.record->errors, 13);
+    EXPECT_EQ(rowText(run.fake.terminal, 2, 11, 16), formatField(countTemplate, 13.0f));
+    EXPECT_TRUE(run.record->confusions.empty());
+    EXPECT_EQ(keyCount(*run.record, 'j'), (KeyCount{12, 0}));
+    EXPECT_EQ(keyCount(*run.record, ' '), (KeyCount{7, 0}));
 }
 
 // Past 2^24 keys the panel's single-precision count stands still; the log
@@ -313,7 +343,7 @@ TEST(RunLog, TrueCountsPastWhereSinglePrecisionStops) {
     RunLog log;
     float panel = 0;
     for (int key = 0; key < 16'777'220; ++key) {
-        logKey(log, "a", key % 4 == 0 ? 'b' : 'a');
+        logKey(log, "a", key % 4 == 0 ? 'b' : 'a', key);
         panel = panel + 1.0f;
     }
     EXPECT_EQ(static_cast<std::int64_t>(panel), 16'777'216);

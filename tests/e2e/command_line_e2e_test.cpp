@@ -25,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string beginText = "Hit \u25C4\u2500\u2518 to Begin";
 // The program answers bad arguments before it reads a key; a generous
 // bound, far below the drill's own pace of waiting for keys.
 constexpr std::chrono::milliseconds atOnce{5'000};
@@ -57,13 +56,6 @@ std::string firstLessonLine(const std::string& fileName) {
         if (!line.empty()) return line;
     }
     return "";
-}
-
-// A row without the blanks around its text.
-std::string trimmed(const std::string& row) {
-    std::size_t first = row.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return row.substr(first, row.find_last_not_of(' ') - first + 1);
 }
 
 // A file named on the command line, with --no-beep: its first line after the

@@ -21,6 +21,37 @@ std::optional<Look> lookOn(const std::string& term, std::uint8_t attribute) {
 
 }  // namespace
 
+std::string trimmed(const std::string& row) {
+    std::size_t first = row.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return row.substr(first, row.find_last_not_of(' ') - first + 1);
+}
+
+std::string firstLineShown(const PtyOptions& options) {
+    PtyTerminal terminal(KEYLARK_BINARY, options);
+    if (!terminal.waitForText(13, 33, beginText)) return "no begin prompt: " + terminal.rowText(13);
+    terminal.send("\r");
+    terminal.waitUntil([](const PtyTerminal& t) { return !trimmed(t.rowText(14)).empty(); });
+    std::string shown = trimmed(terminal.rowText(14));
+    terminal.send("\x1b");
+    terminal.waitForText(19, 62, "HIT");
+    terminal.send("\r");
+    terminal.waitForExit();
+    return shown;
+}
+
+PtyOptions StateRun::options(const std::vector<std::string>& arguments) const {
+    PtyOptions options;
+    options.workingDirectory = drive.path.string();
+    options.stateHome = state.path.string();
+    options.arguments = arguments;
+    return options;
+}
+
+PrintedRun StateRun::printed(const std::vector<std::string>& arguments) const {
+    return runWithoutTerminal(KEYLARK_BINARY, arguments, {"XDG_STATE_HOME=" + state.path.string()});
+}
+
 void expectRestored(const PtyTerminal& terminal) {
     EXPECT_TRUE(sameTermios(terminal.termiosBefore(), terminal.termiosNow()))
         << "before: " << termiosText(terminal.termiosBefore()) << "\nafter:  " << termiosText(terminal.termiosNow());

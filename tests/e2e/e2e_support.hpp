@@ -1,14 +1,18 @@
-// What the end-to-end suites share beside the harness: a folder with a
-// lesson in it, the test names of the terminal types, how each PC attribute
-// of the drill looks on each terminal type as libvterm reads it back, and
-// the check that the program left its terminal as it found it.
+// What the end-to-end suites share beside the harness: the begin prompt and
+// the first line a drill shows after it, the folders of a run with a
+// history, a folder with a lesson in it, the test names of the terminal
+// types, how each PC attribute of the drill looks on each terminal type as
+// libvterm reads it back, and the check that the program left its terminal
+// as it found it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "e2e/printed_run.hpp"
 #include "e2e/pty_harness.hpp"
 #include "fakes/temp_folder.hpp"
 
@@ -17,6 +21,25 @@ namespace keylark::e2e {
 // The lesson most runs drill: a line of 19 characters, centred from column
 // 32, and a short second one.
 inline const std::string shortLesson = "the quick brown fox\r\njumps\r\n";
+
+// The begin prompt of the start-up screen, row 13 from column 33.
+inline const std::string beginText = "Hit \u25C4\u2500\u2518 to Begin";
+
+// A row without the blanks around its text.
+std::string trimmed(const std::string& row);
+
+// The first line a drill shows after the begin prompt, the drill then ended
+// with Esc before a key is typed; or what went wrong.
+std::string firstLineShown(const PtyOptions& options);
+
+// A state folder for the history and a drive a: without a lesson; the
+// program run there in a pseudo-terminal (options) or without one (printed).
+struct StateRun {
+    fakes::TempFolder state{"keylark-e2e-state"};
+    fakes::TempFolder drive{"keylark-e2e-drive"};
+    PtyOptions options(const std::vector<std::string>& arguments) const;
+    PrintedRun printed(const std::vector<std::string>& arguments) const;
+};
 
 // A temporary folder holding a lesson file: the program's drive a: when it
 // starts there.

@@ -22,14 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using fakes::TempFolder;
 
-const std::string beginText = "Hit \u25C4\u2500\u2518 to Begin";
-
-std::string trimmed(const std::string& row) {
-    std::size_t first = row.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return row.substr(first, row.find_last_not_of(' ') - first + 1);
-}
-
 std::string fileText(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
@@ -98,21 +90,6 @@ void typeThrough(PtyTerminal& terminal, const std::vector<std::string>& lines) {
     ASSERT_TRUE(terminal.waitForText(19, 62, "HIT")) << terminal.rowText(19);
     terminal.send("\r");
     ASSERT_TRUE(terminal.waitForExit());
-}
-
-// The first line a drill shows after the begin prompt, the drill then ended
-// without a key typed.
-std::string firstLineShown(const Learner& learner, const std::vector<std::string>& arguments) {
-    PtyTerminal terminal(KEYLARK_BINARY, learner.options(arguments));
-    if (!terminal.waitForText(13, 33, beginText)) return "no begin prompt: " + terminal.rowText(13);
-    terminal.send("\r");
-    terminal.waitUntil([](const PtyTerminal& t) { return !trimmed(t.rowText(14)).empty(); });
-    const std::string shown = trimmed(terminal.rowText(14));
-    terminal.send("\x1b");
-    terminal.waitForText(19, 62, "HIT");
-    terminal.send("\r");
-    terminal.waitForExit();
-    return shown;
 }
 
 // Whether the process maps a library whose file name holds name.
@@ -187,7 +164,7 @@ TEST(LayoutEndToEnd, AMoveToColemakStartsItsCourseAndKeepsTheQwertyRecord) {
     ASSERT_EQ(learner.printed({"--layout=us(colemak)", "--list"}).status, 0);
     const std::vector<std::string> colemak = learner.keptLessonLines("us(colemak)", 1);
     ASSERT_FALSE(colemak.empty());
-    EXPECT_EQ(firstLineShown(learner, {"--layout=us(colemak)", "--next"}), colemak[0]);
+    EXPECT_EQ(firstLineShown(learner.options({"--layout=us(colemak)", "--next"})), colemak[0]);
 
     // Colemak's report holds none of the QWERTY runs; every layout's, both.
     const PrintedRun colemakStats = learner.printed({"--stats", "--layout=us(colemak)"});

@@ -23,8 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using fakes::TempFolder;
 
-const std::string beginText = "Hit \u25C4\u2500\u2518 to Begin";
-
 // The lines a lesson of the bundled course drills, in order.
 std::vector<std::string> lessonLines(const std::string& fileName) {
     std::ifstream lesson(fs::path(KEYLARK_SOURCE_DIR) / "lessons/course" / fileName, std::ios::binary);
@@ -35,28 +33,6 @@ std::vector<std::string> lessonLines(const std::string& fileName) {
     }
     return lines;
 }
-
-std::string trimmed(const std::string& row) {
-    std::size_t first = row.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return row.substr(first, row.find_last_not_of(' ') - first + 1);
-}
-
-// A state folder for the history and a drive a: without a lesson.
-struct PathRun {
-    TempFolder state{"keylark-path-state"};
-    TempFolder drive{"keylark-path-drive"};
-    PtyOptions options(const std::vector<std::string>& arguments) const {
-        PtyOptions options;
-        options.workingDirectory = drive.path.string();
-        options.stateHome = state.path.string();
-        options.arguments = arguments;
-        return options;
-    }
-    PrintedRun printed(const std::vector<std::string>& arguments) const {
-        return runWithoutTerminal(KEYLARK_BINARY, arguments, {"XDG_STATE_HOME=" + state.path.string()});
-    }
-};
 
 // Types count lines of the lesson shown, each waited for on row 14: with
 // wrong keys, about one in thirteen of them, when sloppy.
@@ -155,19 +131,10 @@ std::string headingAfterRun(const PtyTerminal& terminal, const std::string& less
 }
 
 // The first line keylark --next shows after the begin prompt.
-std::string nextLessonShown(const PathRun& run, const std::vector<std::string>& extra = {}) {
+std::string nextLessonShown(const StateRun& run, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> arguments = {"--next"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    PtyTerminal terminal(KEYLARK_BINARY, run.options(arguments));
-    if (!terminal.waitForText(13, 33, beginText)) return "no begin prompt: " + terminal.rowText(13);
-    terminal.send("\r");
-    terminal.waitUntil([](const PtyTerminal& t) { return !trimmed(t.rowText(14)).empty(); });
-    const std::string shown = trimmed(terminal.rowText(14));
-    terminal.send("\x1b");
-    terminal.waitForText(19, 62, "HIT");
-    terminal.send("\r");
-    terminal.waitForExit();
-    return shown;
+    return firstLineShown(run.options(arguments));
 }
 
 TEST(LearningPathEndToEnd, NextGoesOnOnceALessonIsPassed) {
@@ -175,7 +142,7 @@ TEST(LearningPathEndToEnd, NextGoesOnOnceALessonIsPassed) {
     const std::vector<std::string> second = lessonLines("02-home-row-d-k.dta");
     ASSERT_GE(first.size(), 10u);
     ASSERT_FALSE(second.empty());
-    PathRun run;
+    StateRun run;
     EXPECT_EQ(nextLessonShown(run), first[0]);
     int keystrokes = 0;
     for (std::size_t i = 0; i < 10; ++i) keystrokes += static_cast<int>(first[i].size());
@@ -261,7 +228,7 @@ TEST(LearningPathEndToEnd, NextGoesOnOnceALessonIsPassed) {
 // told on standard error before the screen; a CP437 file is drilled as the
 // single-byte text it is.
 TEST(LearningPathEndToEnd, OwnTextInUtf8IsDrilledAsAscii) {
-    PathRun run;
+    StateRun run;
     TempFolder errors{"keylark-path-errors"};
     const fs::path utf8 = run.drive.write("web.txt", "caf\xc3\xa9 \xe2\x80\x9cyes\xe2\x80\x9d \xe2\x80\x94 no\r\n");
     PtyOptions options = run.options({utf8.string()});

@@ -19,6 +19,7 @@
 #include "e2e/pty_harness.hpp"
 #include "fakes/sample_run.hpp"
 #include "fakes/temp_folder.hpp"
+#include "fakes/text_lines.hpp"
 #include "history/history_store.hpp"
 #include "progress/report_text.hpp"
 
@@ -26,6 +27,7 @@ namespace keylark::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using fakes::linesOf;
 
 // A run that began a minute ago, local time, so that it counts for today.
 RunToStore runOfToday() {
@@ -52,13 +54,6 @@ struct StateFolder {
     std::string variable = "XDG_STATE_HOME=" + folder.path.string();
     void record(const RunToStore& run) const { ASSERT_EQ(recordRun(history, run), ""); }
 };
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 std::vector<std::string> csvFields(const std::string& line) {
     std::vector<std::string> fields(1);

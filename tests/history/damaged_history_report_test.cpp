@@ -12,18 +12,14 @@
 
 #include "fakes/history_fixture.hpp"
 #include "fakes/temp_folder.hpp"
+#include "fakes/text_lines.hpp"
 #include "history/history_query.hpp"
 #include "progress/report.hpp"
 
 namespace keylark {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
+using fakes::linesOf;
 
 struct DamageCase {
     const char* name;

@@ -110,6 +110,7 @@ TEST_F(HistoryMigration, RunsOnceWhenManyWritersFindAnOlderHistory) {
     writeVersionOne(path, scratch);
     std::vector<std::string> problems(8);
     std::vector<std::thread> writers;
+    writers.reserve(problems.size());
     for (std::string& problem : problems)
         writers.emplace_back([&] { problem = recordRun(path.string(), fakes::sampleRun()); });
     for (std::thread& writer : writers) writer.join();

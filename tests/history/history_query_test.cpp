@@ -4,6 +4,8 @@
 // never changes a file.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <fstream>
 #include <tuple>
@@ -79,7 +81,11 @@ TEST_F(HistoryQuery, ReportOfTheSampleHistory) {
     EXPECT_EQ(report.keyRuns, 22);
     EXPECT_EQ(report.keys['t' - firstKeyCode].asked, t.asked);
     EXPECT_EQ(report.keys['t' - firstKeyCode].missed, t.missed);
-    ASSERT_EQ(report.confusions.size(), 10u);
+    // Every confusion of the key window, most frequent first.
+    std::set<std::pair<char, char>> confused;
+    for (const FixtureRun& fixture : sample)
+        for (const Confusion& confusion : fixture.confusions) confused.insert({confusion.expected, confusion.typed});
+    ASSERT_EQ(report.confusions.size(), confused.size());
     EXPECT_EQ(report.confusions[0].expected, 't');
     EXPECT_EQ(report.confusions[0].typed, 'r');
     EXPECT_EQ(report.confusions[0].count, t.missed);

@@ -10,36 +10,19 @@
 #include <limits>
 #include <sstream>
 
+#include "fakes/text_lines.hpp"
 #include "progress/report.hpp"
 #include "stats_picture.hpp"
 
 namespace keylark {
 namespace {
 
+using fakes::linesOf;
+using fakes::withoutColor;
+
 const ProgressReport& sample() {
     static const ProgressReport report = docs::sampleProgressReport();
     return report;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The text without its SGR sequences.
-std::string withoutColor(const std::string& text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\x1b') {
-            i = text.find('m', i);
-            if (i == std::string::npos) break;
-            continue;
-        }
-        plain += text[i];
-    }
-    return plain;
 }
 
 // Every form at every width keeps within the width (the narrowest layout
@@ -139,6 +122,8 @@ TEST(Report, LessonLabels) {
     run.lessonKind = "weak";
     run.lessonName = "/tmp/keylark-weak-x.dta";
     EXPECT_EQ(lessonLabel(run), "weak keys");
+    run.lessonName = "keys qz";
+    EXPECT_EQ(lessonLabel(run), "keys qz");
     run.lessonKind = "file";
     run.lessonName = "/home/ada/letter.txt";
     EXPECT_EQ(lessonLabel(run), "/home/ada/letter.txt");

@@ -5,10 +5,14 @@
 
 #include <sstream>
 
+#include "fakes/text_lines.hpp"
 #include "progress/review_text.hpp"
 
 namespace keylark {
 namespace {
+
+using fakes::linesOf;
+using fakes::withoutColor;
 
 // A line typed as typed, one key every stepMs, the keys in pausedBefore after
 // a pause; ended early when fewer keys than characters came.
@@ -23,25 +27,6 @@ LineRecord lineOf(std::string asked, std::string_view typed, std::int64_t stepMs
     }
     line.endedEarly = typed.size() < line.asked.size();
     return line;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string withoutColor(const std::string& text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\x1b') {
-            i = text.find('m', i);
-            continue;
-        }
-        plain += text[i];
-    }
-    return plain;
 }
 
 const std::string issueLine = "fff jjj fff jjj fff jjj fff jjj";

@@ -145,5 +145,19 @@ TEST(RunExport, JsonArrayOfOneObjectPerLine) {
     EXPECT_EQ(json, "[\n" + object + ",\n" + object + "\n]\n");
 }
 
+// A run read with its key rows carries them in JSON, and CSV stays one row of
+// the run's columns.
+TEST(RunExport, JsonKeysAndConfusionsOfARun) {
+    StoredRun run = fakes::sampleRun(0, 9, 5, 754.25, 1234, 12, 48.2f);
+    const std::string columns = exportRecord(ExportFormat::Json, run, true);
+    const std::string csv = exportRecord(ExportFormat::Csv, run, true);
+    run.keyRows = {{' ', 7, 0}, {'"', 2, 1}, {'j', 12, 0}};
+    run.confusionRows = {{'"', '\'', 1}};
+    EXPECT_EQ(exportRecord(ExportFormat::Json, run, true),
+              columns.substr(0, columns.size() - 1) +
+                  ",\"keys\":{\" \":[7,0],\"\\\"\":[2,1],\"j\":[12,0]},\"confusions\":[[\"\\\"\",\"'\",1]]}");
+    EXPECT_EQ(exportRecord(ExportFormat::Csv, run, true), csv);
+}
+
 }  // namespace
 }  // namespace keylark
