@@ -218,7 +218,7 @@ ConcurrentDrills runConcurrentDrills(const std::string& binary, int count) {
     // and the next line.
     std::vector<char> reached(size, 0);
     auto note = [&](std::size_t i, bool holds) {
-        reached[i] = holds;
+        reached[i] = holds ? 1 : 0;
         return holds;
     };
     int prompted = waitForAll(
