@@ -132,8 +132,8 @@ void countRuns(const std::string& path, int count, ConcurrentDrills& figures) {
     std::map<std::string, long long> runsByName;
     try {
         figures.recorded = sqlite::queryInteger(*history.database, "SELECT count(*) FROM runs");
-        sqlite::Statement runs =
-            sqlite::prepare(*history.database, "SELECT lesson_name, count(*) FROM runs GROUP BY lesson_name");
+        sqlite::Statement runs = sqlite::prepare(*history.database,
+                                                 "SELECT lesson_name, count(*) FROM runs GROUP BY lesson_name");
         while (sqlite::step(runs)) {
             std::string name = sqlite::columnText(runs, 0);
             runsByName[name.substr(name.rfind('/') + 1)] += sqlite::columnInteger(runs, 1);
@@ -242,14 +242,14 @@ ConcurrentDrills runConcurrentDrills(const std::string& binary, int count) {
         figures.problems.push_back(std::to_string(figures.started - figures.atFirstLine) +
                                    " drill(s) showed no first line: " + missingOnes(reached));
     for (std::size_t i = 0; i < size; ++i)
-        if (drills[i] && !firstLines[i].empty())
-            sendBytes(*drills[i], firstLines[i].substr(0, keysTyped) + "\r");
+        if (drills[i] && !firstLines[i].empty()) sendBytes(*drills[i], firstLines[i].substr(0, keysTyped) + "\r");
     std::fill(reached.begin(), reached.end(), 0);
     int moved = waitForAll(
         drills,
         [&](std::size_t i, Session& drill) {
-            return note(i, !firstLines[i].empty() && freshLineShown(screen(drill)) &&
-                               trimmed(screen(drill).rowText(14)) != firstLines[i]);
+            return note(i,
+                        !firstLines[i].empty() && freshLineShown(screen(drill)) &&
+                            trimmed(screen(drill).rowText(14)) != firstLines[i]);
         },
         monotonicNanos() + screenDeadline);
     if (moved < figures.atFirstLine)
@@ -303,7 +303,8 @@ ConcurrentDrills runConcurrentDrills(const std::string& binary, int count) {
                                lastShownRow(screen(drill)) + "\"");
     }
     if (killed > 0)
-        figures.problems.push_back(std::to_string(killed) + " drill(s) did not end within 90 s of Enter and were killed");
+        figures.problems.push_back(std::to_string(killed) +
+                                   " drill(s) did not end within 90 s of Enter and were killed");
     for (const std::string& failure : failures) figures.problems.push_back(failure);
     if (firstExit >= 0) {
         figures.firstExitMs = millisBetween(firstEnter, firstExit);
