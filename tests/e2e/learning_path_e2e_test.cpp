@@ -103,7 +103,9 @@ void expectEndOfCourseRun(const PtyTerminal& terminal, const PtyOptions& options
     EXPECT_EQ(accuracy.find_first_not_of(' '), accuracy.find_first_of("0123456789")) << accuracy;
     std::string second = terminal.rowText(2);
     second.replace(35, 10, 10, ' ');
-    second.replace(71, 6, 6, ' ');
+    // The speed, however wide: a run typed by the test can pass 999.99,
+    // which the panel shows with a '%' in front.
+    second.replace(70, 10, 10, ' ');
     EXPECT_EQ(second,
               "Errors    " + formatField(countTemplate, static_cast<float>(errors)) + std::string(42, ' ') +
                   "Words/Minute" + std::string(10, ' '));
