@@ -8,7 +8,7 @@ namespace keylark {
 
 namespace {
 
-// Hands every member of the terminal part, then of the other parts, with
+// Hands every member of the terminal part, then of the whole record, with
 // its name to visit: the one list of the record's members.
 template <typename Terminal, typename Visit>
 void forEachTerminalMember(Terminal& terminal, Visit&& visit) {
@@ -20,7 +20,7 @@ void forEachTerminalMember(Terminal& terminal, Visit&& visit) {
 }
 
 template <typename Record, typename Visit>
-void forEachMemberButFiles(Record& devices, Visit&& visit) {
+void forEachMember(Record& devices, Visit&& visit) {
     forEachTerminalMember(devices.terminal, visit);
     visit(devices.keys.readInput, "keys.readInput");
     visit(devices.keys.waitForInput, "keys.waitForInput");
@@ -31,16 +31,12 @@ void forEachMemberButFiles(Record& devices, Visit&& visit) {
     visit(devices.tone.available, "tone.available");
     visit(devices.tone.startTone, "tone.startTone");
     visit(devices.tone.stopTone, "tone.stopTone");
-}
-
-template <typename Files, typename Visit>
-void forEachFilesMember(Files& files, Visit&& visit) {
-    visit(files.openFile, "files.openFile");
-    visit(files.openPath, "files.openPath");
-    visit(files.readFile, "files.readFile");
-    visit(files.seekFile, "files.seekFile");
-    visit(files.closeFile, "files.closeFile");
-    visit(files.fileIdentity, "files.fileIdentity");
+    visit(devices.files.openFile, "files.openFile");
+    visit(devices.files.openPath, "files.openPath");
+    visit(devices.files.readFile, "files.readFile");
+    visit(devices.files.seekFile, "files.seekFile");
+    visit(devices.files.closeFile, "files.closeFile");
+    visit(devices.files.fileIdentity, "files.fileIdentity");
 }
 
 // Throws when a member is empty, naming it.
@@ -65,14 +61,11 @@ struct RefuseCalls {
 
 void requireComplete(const TerminalDevice& terminal) { forEachTerminalMember(terminal, Require{}); }
 
-void requireComplete(const Devices& devices) {
-    forEachMemberButFiles(devices, Require{});
-    forEachFilesMember(devices.files, Require{});
-}
+void requireComplete(const Devices& devices) { forEachMember(devices, Require{}); }
 
 Devices filesOnlyDevices(FilesDevice files) {
     Devices devices;
-    forEachMemberButFiles(devices, RefuseCalls{});
+    forEachMember(devices, RefuseCalls{});
     devices.files = std::move(files);
     return devices;
 }
