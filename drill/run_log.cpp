@@ -35,6 +35,8 @@ void logDrillEnd(RunLog& log, std::int64_t nowMicros) {
 
 void logLineStart(RunLog& log, std::string_view asked, std::int64_t nowMicros) {
     log.line = LineRecord{std::string(asked), {}, false};
+    // Room for a key per character at once, rather than growing key by key.
+    log.line.typed.reserve(asked.size());
     log.lineShown = true;
     log.lineStartMicros = nowMicros;
     log.pausedAtLineStart = log.pausedMicros;
