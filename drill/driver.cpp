@@ -46,8 +46,8 @@ void nameLesson(RunLog& log, const LessonIdentity& lesson) {
 // per minute of 10,000 or more at its true figure, not the 9999.99 shown),
 // and until the first line ends it shows the start-up screen's 100.00 %.
 // The per-key counts are those of the lines aligned with the keys typed.
-std::optional<RunToStore> recordOfRun(Console& console, const DrillState& state) {
-    const RunLog& log = state.runLog;
+std::optional<RunToStore> recordOfRun(Console& console, DrillState& state) {
+    RunLog& log = state.runLog;
     if (!log.began || state.keystrokes == 0) return std::nullopt;
     RunToStore record = log.record;
     record.ending = log.failed ? RunEnding::Fatal : RunEnding::Farewell;
@@ -57,7 +57,7 @@ std::optional<RunToStore> recordOfRun(Console& console, const DrillState& state)
     record.errors = static_cast<std::int64_t>(state.errors);
     record.accuracy = record.lines > 0 ? state.accuracy : 100.0f;
     record.wordsPerMinute = state.wordsPerMinute;
-    recordRunLines(record, linesOfRun(log));
+    recordRunLines(record, endRunLines(log));
     return record;
 }
 

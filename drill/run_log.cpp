@@ -66,13 +66,14 @@ void logLine(RunLog& log) {
     log.lineShown = false;
 }
 
-std::vector<LineRecord> linesOfRun(const RunLog& log) {
-    std::vector<LineRecord> lines = log.lines;
+const std::vector<LineRecord>& endRunLines(RunLog& log) {
     if (log.lineShown && !log.line.typed.empty()) {
-        lines.push_back(log.line);
-        markLineEnd(lines.back());
+        markLineEnd(log.line);
+        log.lines.push_back(std::move(log.line));
     }
-    return lines;
+    log.line = LineRecord{};
+    log.lineShown = false;
+    return log.lines;
 }
 
 std::int64_t drillMicros(const RunLog& log, std::int64_t nowMicros) {

@@ -69,8 +69,9 @@ void logKey(RunLog& log, std::string_view expected, char typed, std::int64_t now
 // A line (or piece of one) ended by Enter.
 void logLine(RunLog& log);
 // The lines of the run as it ends now: those ended by Enter, then the line
-// on the screen when keys were typed for it.
-std::vector<LineRecord> linesOfRun(const RunLog& log);
+// on the screen when keys were typed for it, which ends here (it joins
+// them; a key logged after this joins no line). Kept in the log, not copied.
+const std::vector<LineRecord>& endRunLines(RunLog& log);
 
 // Microseconds of drilling up to nowMicros, pauses taken out.
 std::int64_t drillMicros(const RunLog& log, std::int64_t nowMicros);

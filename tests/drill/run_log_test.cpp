@@ -308,7 +308,7 @@ TEST(RunLog, EveryLineWithItsKeysTimedFromItsStart) {
         {"ab", {{'a', 250, false}, {'x', 399, true}, {'b', 400, false}}, false},
         {"cd", {{'c', 100, false}}, true},
     };
-    EXPECT_EQ(linesOfRun(log), expected);
+    EXPECT_EQ(endRunLines(log), expected);
     EXPECT_EQ(log.record.lines, 1);
     // Every key counts in the true counts, past the line's end too.
     EXPECT_EQ(log.record.keysTyped, 4);
@@ -316,7 +316,7 @@ TEST(RunLog, EveryLineWithItsKeysTimedFromItsStart) {
     // A line shown without a key typed for it is no line of the run.
     logLine(log);
     logLineStart(log, "ef", 1'200'000);
-    EXPECT_EQ(linesOfRun(log).size(), 2u);
+    EXPECT_EQ(endRunLines(log).size(), 2u);
 }
 
 // The issue every learner meets: one extra key early in a line. The panel
