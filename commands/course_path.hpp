@@ -33,12 +33,14 @@ CourseProgress courseProgressFrom(std::span<const PathLesson> lessons, std::span
 
 // The lines after the final screen of a drill (progress/learning_path.hpp's
 // afterRunLines), from the record the drill made, how the terminal ended
-// and what recordDrillRun answered: none for a run kept out of the history,
-// one the drill made no record of, one that could not run, or a run of the
-// drives' keylrk.dta; the history's reason when it could not take the run.
-// A run the history took has its slips among them (withSlipLines).
+// and why the history could not take the run ("PATH: reason", empty when it
+// took it or the run is kept out of it): none for a run kept out of the
+// history, one the drill made no record of, one that could not run, or a
+// run of the drives' keylrk.dta; the history's reason when it could not
+// take the run. A run the history took has its slips among them
+// (withSlipLines).
 std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optional<RunToStore>& record,
-                                       TerminalEnding ending, const Answer& recorded);
+                                       TerminalEnding ending, std::string_view recordProblem);
 
 // The lines after the final screen with what the run's lines show, for a
 // run the history took: the slip sentence (progress/review_text.hpp's
@@ -49,8 +51,5 @@ std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optiona
 // lines, each at most afterRunColumns.
 std::vector<std::string> withSlipLines(std::vector<std::string> lines, LessonKind kind,
                                        const std::vector<LineRecord>& runLines, std::string_view drilledKeys);
-
-// The words recordDrillRun writes before the history's reason.
-inline constexpr std::string_view notRecordedWords = "this run was not recorded: ";
 
 }  // namespace keylark
