@@ -7,12 +7,6 @@
 
 namespace keylark {
 
-PassRule passRuleInEffect(const CommandLine& line, const SettingChoices& fileChoices) {
-    if (line.passRule) return *line.passRule;
-    if (fileChoices.pass) return *fileChoices.pass;
-    return PassRule{};
-}
-
 CourseProgress courseProgressFrom(std::span<const PathLesson> lessons, std::span<const CourseRunGroup> groups,
                                   const PassRule& rule) {
     std::vector<LessonRun> runs;

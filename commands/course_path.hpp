@@ -1,7 +1,6 @@
-// The learning path at the front door: the pass rule in effect, the
-// progress through the course the history's runs make, and the lines the
-// learner reads after the final screen of a run (what is passed, what comes
-// next). The judging itself is progress/learning_path.hpp's.
+// The learning path at the front door: the progress through the course the
+// history's runs make, and the lines the learner reads after the final
+// screen of a run (what is passed, what comes next). The judging itself is progress/learning_path.hpp's.
 #pragma once
 
 #include <optional>
@@ -19,10 +18,6 @@
 #include "progress/settings_file.hpp"
 
 namespace keylark {
-
-// The rule that passes a lesson: --pass, else the settings file's pass,
-// else the default (95 % over 10 lines).
-PassRule passRuleInEffect(const CommandLine& line, const SettingChoices& fileChoices = {});
 
 // The progress through lessons (in course order) that the history's groups
 // of runs make. A group counts for the lesson of its number only when the
