@@ -151,9 +151,8 @@ void linesAfterARunOfTheCourse(benchmark::State& state) {
     record.lines = 12;
     record.accuracy = 96.2f;
     record.wordsPerMinute = 41.5f;
-    const Answer recorded;
     for (auto _ : state) {
-        std::vector<std::string> lines = linesAfterRun(*answer.drill, record, TerminalEnding::Returned, recorded);
+        std::vector<std::string> lines = linesAfterRun(*answer.drill, record, TerminalEnding::Returned, "");
         benchmark::DoNotOptimize(lines);
     }
 }

@@ -202,10 +202,10 @@ Answer recordDrillRun(const DrillRun& drill, std::optional<RunToStore> record, T
     record->layout = drill.layout;
     const std::string problem = history.noPlace.empty() ? history.recordRun(*record) : history.noPlace;
     Answer answer;
-    if (!problem.empty()) answer.standardError = problemLine(std::string(notRecordedWords) + problem);
+    if (!problem.empty()) answer.standardError = problemLine("this run was not recorded: " + problem);
     // Only the farewell screen leaves a final panel to write under.
     if (record->ending == RunEnding::Farewell)
-        answer.linesAfterFinalScreen = linesAfterRun(drill, record, ending, answer);
+        answer.linesAfterFinalScreen = linesAfterRun(drill, record, ending, problem);
     return answer;
 }
 

@@ -7,12 +7,6 @@
 
 namespace keylark {
 
-PassRule passRuleInEffect(const CommandLine& line, const SettingChoices& fileChoices) {
-    if (line.passRule) return *line.passRule;
-    if (fileChoices.pass) return *fileChoices.pass;
-    return PassRule{};
-}
-
 CourseProgress courseProgressFrom(std::span<const PathLesson> lessons, std::span<const CourseRunGroup> groups,
                                   const PassRule& rule) {
     std::vector<LessonRun> runs;
@@ -28,25 +22,16 @@ CourseProgress courseProgressFrom(std::span<const PathLesson> lessons, std::span
 
 namespace {
 
-// The history's reason in what recordDrillRun answered, "PATH: reason".
-std::string recordProblem(const Answer& recorded) {
-    const std::string& text = recorded.standardError;
-    const std::size_t at = text.find(notRecordedWords);
-    std::string reason = at == std::string::npos ? text : text.substr(at + notRecordedWords.size());
-    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-    return reason;
-}
-
 // The lines of the learning path alone, without the run's slips.
 std::vector<std::string> learningPathLines(const DrillRun& drill, const std::optional<RunToStore>& record,
-                                           TerminalEnding ending, const Answer& recorded) {
+                                           TerminalEnding ending, std::string_view recordProblem) {
     if (!record || ending == TerminalEnding::Failed) return {};
     FinishedRun run;
     run.lessonKind = drill.lesson.kind;
-    run.recording = !drill.recordsRun    ? RunRecording::Off
-        : recorded.standardError.empty() ? RunRecording::Recorded
-                                         : RunRecording::Failed;
-    if (run.recording == RunRecording::Failed) run.recordError = recordProblem(recorded);
+    run.recording = !drill.recordsRun ? RunRecording::Off
+        : recordProblem.empty()       ? RunRecording::Recorded
+                                      : RunRecording::Failed;
+    if (run.recording == RunRecording::Failed) run.recordError = recordProblem;
     run.lines = record->lines;
     run.accuracy = record->accuracy;
     run.wordsPerMinute = record->wordsPerMinute;
@@ -65,9 +50,9 @@ std::vector<std::string> learningPathLines(const DrillRun& drill, const std::opt
 }  // namespace
 
 std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optional<RunToStore>& record,
-                                       TerminalEnding ending, const Answer& recorded) {
-    std::vector<std::string> lines = learningPathLines(drill, record, ending, recorded);
-    if (lines.empty() || !drill.recordsRun || !recorded.standardError.empty()) return lines;
+                                       TerminalEnding ending, std::string_view recordProblem) {
+    std::vector<std::string> lines = learningPathLines(drill, record, ending, recordProblem);
+    if (lines.empty() || !drill.recordsRun || !recordProblem.empty()) return lines;
     const std::optional<std::vector<LineRecord>> runLines = recordedLines(record->lineRecords);
     return withSlipLines(std::move(lines), drill.lesson.kind, runLines.value_or(std::vector<LineRecord>{}),
                          drill.drilledKeys);

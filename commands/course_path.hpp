@@ -1,7 +1,6 @@
-// The learning path at the front door: the pass rule in effect, the
-// progress through the course the history's runs make, and the lines the
-// learner reads after the final screen of a run (what is passed, what comes
-// next). The judging itself is progress/learning_path.hpp's.
+// The learning path at the front door: the progress through the course the
+// history's runs make, and the lines the learner reads after the final
+// screen of a run (what is passed, what comes next). The judging itself is progress/learning_path.hpp's.
 #pragma once
 
 #include <optional>
@@ -20,10 +19,6 @@
 
 namespace keylark {
 
-// The rule that passes a lesson: --pass, else the settings file's pass,
-// else the default (95 % over 10 lines).
-PassRule passRuleInEffect(const CommandLine& line, const SettingChoices& fileChoices = {});
-
 // The progress through lessons (in course order) that the history's groups
 // of runs make. A group counts for the lesson of its number only when the
 // names agree too, so the runs of a lesson the course has since numbered
@@ -33,12 +28,14 @@ CourseProgress courseProgressFrom(std::span<const PathLesson> lessons, std::span
 
 // The lines after the final screen of a drill (progress/learning_path.hpp's
 // afterRunLines), from the record the drill made, how the terminal ended
-// and what recordDrillRun answered: none for a run kept out of the history,
-// one the drill made no record of, one that could not run, or a run of the
-// drives' keylrk.dta; the history's reason when it could not take the run.
-// A run the history took has its slips among them (withSlipLines).
+// and why the history could not take the run ("PATH: reason", empty when it
+// took it or the run is kept out of it): none for a run kept out of the
+// history, one the drill made no record of, one that could not run, or a
+// run of the drives' keylrk.dta; the history's reason when it could not
+// take the run. A run the history took has its slips among them
+// (withSlipLines).
 std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optional<RunToStore>& record,
-                                       TerminalEnding ending, const Answer& recorded);
+                                       TerminalEnding ending, std::string_view recordProblem);
 
 // The lines after the final screen with what the run's lines show, for a
 // run the history took: the slip sentence (progress/review_text.hpp's
@@ -49,8 +46,5 @@ std::vector<std::string> linesAfterRun(const DrillRun& drill, const std::optiona
 // lines, each at most afterRunColumns.
 std::vector<std::string> withSlipLines(std::vector<std::string> lines, LessonKind kind,
                                        const std::vector<LineRecord>& runLines, std::string_view drilledKeys);
-
-// The words recordDrillRun writes before the history's reason.
-inline constexpr std::string_view notRecordedWords = "this run was not recorded: ";
 
 }  // namespace keylark

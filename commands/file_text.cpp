@@ -4,25 +4,38 @@
 
 namespace keylark {
 
-std::string readWholeFile(Console& console, const std::string& path, std::string& text, std::size_t limit) {
+FilePart readFilePart(Console& console, const std::string& path, std::size_t limit) {
+    FilePart part;
     FileOpenResult opened = openConsolePath(console, path);
-    if (!opened.ok()) return opened.error;
-    std::array<char, 4096> buffer;
-    std::string problem;
+    if (!opened.ok()) {
+        part.problem = opened.error;
+        return part;
+    }
+    std::array<char, std::size_t{64} * 1024> buffer;
     for (;;) {
         FileReadResult read = console.devices.files.readFile(opened.handle, buffer.data(), buffer.size());
-        if (!read.ok()) problem = read.error;
-        if (!read.ok()) break;
-        if (read.zerosSkipped > limit - text.size() || read.count > limit - text.size() - read.zerosSkipped) {
-            problem = "larger than " + std::to_string(limit) + " bytes";
+        if (!read.ok()) {
+            part.problem = read.error;
             break;
         }
-        text.append(read.zerosSkipped, '\0');
+        const std::size_t room = limit - part.bytes.size();
+        if (read.zerosSkipped > room || read.count > room - read.zerosSkipped) {
+            part.longer = true;
+            break;
+        }
+        part.bytes.append(read.zerosSkipped, '\0');
         if (read.count == 0) break;
-        text.append(buffer.data(), read.count);
+        part.bytes.append(buffer.data(), read.count);
     }
     closeConsoleFile(console, opened.handle);
-    return problem;
+    return part;
+}
+
+std::string readWholeFile(Console& console, const std::string& path, std::string& text, std::size_t limit) {
+    FilePart part = readFilePart(console, path, limit);
+    text = std::move(part.bytes);
+    if (part.longer) return "larger than " + std::to_string(limit) + " bytes";
+    return part.problem;
 }
 
 }  // namespace keylark

@@ -1,7 +1,6 @@
 #include "commands/own_text.hpp"
 
-#include <array>
-
+#include "commands/file_text.hpp"
 #include "console/ascii_form.hpp"
 #include "console/console.hpp"
 #include "console/problem_line.hpp"
@@ -9,41 +8,6 @@
 
 namespace keylark {
 namespace {
-
-// The first limit bytes of a file, and whether it holds more: the holes of
-// a sparse file are counted, not stored, past the limit.
-struct FirstPart {
-    std::string bytes;
-    bool longer = false;
-    std::string problem;
-};
-
-FirstPart readFirstPart(Console& console, const std::string& path, std::size_t limit) {
-    FirstPart part;
-    FileOpenResult opened = openConsolePath(console, path);
-    if (!opened.ok()) {
-        part.problem = opened.error;
-        return part;
-    }
-    std::array<char, std::size_t{64} * 1024> buffer;
-    for (;;) {
-        FileReadResult read = console.devices.files.readFile(opened.handle, buffer.data(), buffer.size());
-        if (!read.ok()) {
-            part.problem = read.error;
-            break;
-        }
-        const std::size_t room = limit - part.bytes.size();
-        if (read.zerosSkipped > room || read.count > room - read.zerosSkipped) {
-            part.longer = true;
-            break;
-        }
-        part.bytes.append(read.zerosSkipped, '\0');
-        if (read.count == 0) break;
-        part.bytes.append(buffer.data(), read.count);
-    }
-    closeConsoleFile(console, opened.handle);
-    return part;
-}
 
 // The bytes less a UTF-8 sequence cut short at their end, where a part of
 // a longer file may stop.
@@ -63,7 +27,7 @@ std::string_view wholeSequences(std::string_view bytes) {
 OwnTextPlan planOwnText(World& world, const std::string& path) {
     OwnTextPlan plan;
     Console console(world.files);
-    const FirstPart part = readFirstPart(console, path, largestOwnText);
+    const FilePart part = readFilePart(console, path, largestOwnText);
     if (!part.problem.empty()) return plan;  // the drill says what is wrong, as it always has
     const std::string_view first = part.longer ? wholeSequences(part.bytes) : std::string_view(part.bytes);
     if (isAscii(first) || !isUtf8(first)) return plan;

@@ -258,7 +258,7 @@ TEST(LinesAfterRun, TellWhatBecameOfTheRun) {
         record.accuracy = c.accuracy;
         record.wordsPerMinute = 41.5f;
         const Answer recorded = recordDrillRun(*answer.drill, record, TerminalEnding::Returned, test.world.history);
-        EXPECT_EQ(linesAfterRun(*answer.drill, record, TerminalEnding::Returned, recorded), c.expected);
+        EXPECT_EQ(recorded.linesAfterFinalScreen, c.expected);
     }
 }
 
@@ -274,12 +274,12 @@ TEST(LinesAfterRun, ARunNotRecordedSaysWhy) {
     record.accuracy = 100;
     std::ofstream(folders.history) << std::string(600, '#');
     const Answer refused = recordDrillRun(*answer.drill, record, TerminalEnding::Returned, test.world.history);
-    const std::vector<std::string> lines = linesAfterRun(*answer.drill, record, TerminalEnding::Returned, refused);
+    const std::vector<std::string> lines = refused.linesAfterFinalScreen;
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines[0].starts_with("keylark: this run was not recorded:")) << lines[0];
     EXPECT_NE((lines[0] + (lines.size() > 1 ? lines[1] : "")).find("history.sqlite3"), std::string::npos);
-    EXPECT_EQ(linesAfterRun(*answer.drill, std::nullopt, TerminalEnding::Returned, {}), std::vector<std::string>{});
-    EXPECT_EQ(linesAfterRun(*answer.drill, record, TerminalEnding::Failed, {}), std::vector<std::string>{});
+    EXPECT_EQ(linesAfterRun(*answer.drill, std::nullopt, TerminalEnding::Returned, ""), std::vector<std::string>{});
+    EXPECT_EQ(linesAfterRun(*answer.drill, record, TerminalEnding::Failed, ""), std::vector<std::string>{});
 }
 
 // What the lines of a recorded run show joins the lines after the final
