@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "console/ascii_form.hpp"
+
 namespace keylark {
 
 namespace {
@@ -136,30 +138,12 @@ std::string problemLine(std::string_view what, std::string_view problem) {
 }
 
 std::size_t printableUtf8Length(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(at);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
-        code = code << 6 | (byte(at + i) & 0x3Fu);
-    }
-    const std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    if (code < 0xA0) return 0;  // the C1 controls
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    if (lead < 0x80) return 0;
+    const std::size_t length = utf8SequenceLength(text.substr(at));
+    if (length < 2) return 0;
+    // C2 80 to C2 9F are the C1 controls.
+    if (lead == 0xC2 && static_cast<std::uint8_t>(text[at + 1]) < 0xA0) return 0;
     return length;
 }
 

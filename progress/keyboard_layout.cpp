@@ -49,9 +49,4 @@ const LayoutKey* findKey(const KeyboardLayout& layout, char character) {
     return nullptr;
 }
 
-bool needsShift(const KeyboardLayout& layout, char character) {
-    const LayoutKey* key = findKey(layout, character);
-    return key != nullptr && key->unshifted != character && key->shifted == character;
-}
-
 }  // namespace keylark

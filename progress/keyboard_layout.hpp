@@ -56,7 +56,5 @@ std::string_view fingerName(Finger finger);
 
 // The key that types character (with or without Shift), or null.
 const LayoutKey* findKey(const KeyboardLayout& layout, char character);
-// Whether character is typed with Shift on this layout.
-bool needsShift(const KeyboardLayout& layout, char character);
 
 }  // namespace keylark

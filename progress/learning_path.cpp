@@ -13,15 +13,6 @@ namespace {
 
 constexpr std::string_view passForm = "takes ACCURACY[,LINES] such as 95 or 90,5";
 
-// A value quoted in an error, cut so that the line stays short, with every
-// byte that is not printable ASCII shown as '?'.
-std::string quoted(std::string_view value) {
-    constexpr std::size_t longest = 24;
-    std::string text = printableName(value.substr(0, longest), ReportStyle{});
-    if (value.size() > longest) text += "...";
-    return "'" + text + "'";
-}
-
 bool isDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -32,15 +23,15 @@ std::string readAccuracy(std::string_view text, std::int64_t& hundredths) {
     const std::string_view whole = text.substr(0, point);
     const std::string_view decimals = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
     if (!isDigits(whole) || (point != std::string_view::npos && !isDigits(decimals)))
-        return std::string(passForm) + ", not " + quoted(text);
-    if (decimals.size() > 2) return "takes an accuracy with at most two decimals, not " + quoted(text);
+        return std::string(passForm) + ", not " + quotedValue(text);
+    if (decimals.size() > 2) return "takes an accuracy with at most two decimals, not " + quotedValue(text);
     // Leading zeros are harmless; a long run of digits is out of range anyway.
     const std::string_view significant = whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
-    if (significant.size() > 3) return "takes an accuracy from 0 to 100, not " + quoted(text);
+    if (significant.size() > 3) return "takes an accuracy from 0 to 100, not " + quotedValue(text);
     std::int64_t value = 0;
     for (char c : significant) value = value * 10 + (c - '0');
     for (std::size_t i = 0; i < 2; ++i) value = value * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
-    if (value > 10'000) return "takes an accuracy from 0 to 100, not " + quoted(text);
+    if (value > 10'000) return "takes an accuracy from 0 to 100, not " + quotedValue(text);
     hundredths = value;
     return "";
 }
@@ -50,7 +41,7 @@ std::string readLines(std::string_view text, int& lines) {
     const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (!isDigits(text) || problem != std::errc() || end != text.data() + text.size() || value < 1 ||
         value > maxPassLines)
-        return "takes a whole number of lines from 1 to " + std::to_string(maxPassLines) + ", not " + quoted(text);
+        return "takes a whole number of lines from 1 to " + std::to_string(maxPassLines) + ", not " + quotedValue(text);
     lines = value;
     return "";
 }
@@ -174,7 +165,8 @@ PassRuleParse parsePassRule(std::string_view value) {
     parse.error = readAccuracy(accuracy, hundredths);
     if (parse.error.empty() && comma != std::string_view::npos) {
         const std::string_view lines = value.substr(comma + 1);
-        if (lines.find(',') != std::string_view::npos) parse.error = std::string(passForm) + ", not " + quoted(value);
+        if (lines.find(',') != std::string_view::npos)
+            parse.error = std::string(passForm) + ", not " + quotedValue(value);
         if (parse.error.empty()) parse.error = readLines(lines, parse.rule.lines);
     }
     if (!parse.ok()) return {PassRule{}, parse.error};

@@ -157,6 +157,13 @@ std::string printableName(std::string_view name, const ReportStyle& style) {
     return shown;
 }
 
+std::string quotedValue(std::string_view value) {
+    constexpr std::size_t longest = 24;
+    std::string text = printableName(value.substr(0, longest), ReportStyle{});
+    if (value.size() > longest) text += "...";
+    return "'" + text + "'";
+}
+
 std::string fitText(std::string_view text, int columns, const ReportStyle& style, Cut cut) {
     std::string shown = printableName(text, style);
     if (textColumns(shown) <= columns) return shown;

@@ -39,6 +39,10 @@ std::string padLeft(std::string_view text, int columns);
 // every broken UTF-8 sequence shown as one '?'; in ASCII, every character
 // that is not printable ASCII shown as one '?'.
 std::string printableName(std::string_view name, const ReportStyle& style);
+// A value the user wrote, as an error message repeats it: in single quotes,
+// printable ASCII (printableName), and cut after 24 bytes with "..." so
+// that the line stays short: 'beep', '9?[5'.
+std::string quotedValue(std::string_view value);
 // A name made printable and cut to at most columns: the end is cut and
 // marked with "…" ("..." in ASCII), or, for a path (Cut::Start), the start.
 enum class Cut { End, Start };

@@ -15,14 +15,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-// A value quoted in a message: short, and printable ASCII.
-std::string quoted(std::string_view value) {
-    constexpr std::size_t longest = 24;
-    std::string text = printableName(value.substr(0, longest), ReportStyle{});
-    if (value.size() > longest) text += "...";
-    return "'" + text + "'";
-}
-
 const SettingRow& rowOf(SettingName setting) { return settingRows[static_cast<std::size_t>(setting)]; }
 
 std::string namesText() {
@@ -35,7 +27,7 @@ std::string namesText() {
 // Takes one setting's value into the choices; the fault as a phrase after
 // the setting's name, or empty.
 std::string takeValue(SettingChoices& choices, SettingName setting, std::string_view value) {
-    std::string expected = "takes " + std::string(rowOf(setting).values) + ", not " + quoted(value);
+    std::string expected = "takes " + std::string(rowOf(setting).values) + ", not " + quotedValue(value);
     switch (setting) {
     case SettingName::Layout:
         if (!isLayoutName(value)) return expected;
@@ -73,7 +65,7 @@ std::string readLine(SettingsFile& file, std::string_view line, int number) {
     const std::string_view value = trimmed(line.substr(equals + 1));
     const auto row = std::find_if(settingRows.begin(), settingRows.end(),
                                   [&](const SettingRow& each) { return each.name == name; });
-    if (row == settingRows.end()) return "unknown setting " + quoted(name) + ": expected " + namesText();
+    if (row == settingRows.end()) return "unknown setting " + quotedValue(name) + ": expected " + namesText();
     std::string problem = takeValue(file.choices, row->setting, value);
     if (!problem.empty()) return std::string(row->name) + " " + problem;
     file.lines[static_cast<std::size_t>(row->setting)] = number;
