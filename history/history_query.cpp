@@ -262,9 +262,9 @@ void readCourseRunGroups(Database& database, const LayoutFilter& layout, std::ve
     Statement rows = query(database, R"(
 SELECT lesson_number, lesson_name, lines, COUNT(*), MAX(CAST(accuracy AS REAL)), MAX(CAST(words_per_minute AS REAL))
   FROM runs
- WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL AND (?9 IS NULL OR layout = ?9)
+ WHERE lesson_kind = ?1 AND lesson_number IS NOT NULL AND (?9 IS NULL OR layout = ?9)
  GROUP BY lesson_number, lesson_name, lines)",
-                           layout);
+                           layout, {std::string(lessonKindName(LessonKind::Course))});
     while (sqlite::step(rows))
         groups.push_back({columnInteger(rows, 0), columnText(rows, 1), columnInteger(rows, 2), columnInteger(rows, 3),
                           static_cast<float>(columnReal(rows, 4)), static_cast<float>(columnReal(rows, 5))});
