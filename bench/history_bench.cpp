@@ -37,6 +37,14 @@ RunToStore runWithLines(int confusions, int lineCount, int typedBytes = 150) {
     return run;
 }
 
+// A new history in folder, open for writing; the benchmark is skipped when
+// it cannot be opened.
+HistoryOpen openBenchHistory(benchmark::State& state, const fakes::TempFolder& folder) {
+    HistoryOpen history = openHistory((folder.path / "history.sqlite3").string(), HistoryMode::ReadWrite);
+    if (!history.ok()) state.SkipWithError(history.error.c_str());
+    return history;
+}
+
 // The whole of what main does once the terminal is put back; the second
 // argument is the run's lines.
 void recordOneRun(benchmark::State& state) {
@@ -85,12 +93,8 @@ BENCHMARK(alignTheLinesOfARun)->Unit(benchmark::kMicrosecond);
 // thousand runs; the argument is the bytes of each line's keys.
 void storedBytesOfLines(benchmark::State& state) {
     fakes::TempFolder folder("keylark-history-bench");
-    const std::string path = (folder.path / "history.sqlite3").string();
-    HistoryOpen history = openHistory(path, HistoryMode::ReadWrite);
-    if (!history.ok()) {
-        state.SkipWithError(history.error.c_str());
-        return;
-    }
+    HistoryOpen history = openBenchHistory(state, folder);
+    if (!history.ok()) return;
     const RunToStore run = runWithLines(200, 40, static_cast<int>(state.range(0)));
     constexpr int runs = 1'000;
     for (int i = 0; i < runs; ++i) writeRun(*history.database, run);
@@ -149,12 +153,8 @@ BENCHMARK(hundredRunsAtOnce)->Iterations(3)->Unit(benchmark::kMillisecond)->UseR
 // The transaction alone, on a history already open.
 void writeOneRun(benchmark::State& state) {
     fakes::TempFolder folder("keylark-history-bench");
-    const std::string path = (folder.path / "history.sqlite3").string();
-    HistoryOpen history = openHistory(path, HistoryMode::ReadWrite);
-    if (!history.ok()) {
-        state.SkipWithError(history.error.c_str());
-        return;
-    }
+    HistoryOpen history = openBenchHistory(state, folder);
+    if (!history.ok()) return;
     const RunToStore run = fakes::sampleRun(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(writeRun(*history.database, run));
 }

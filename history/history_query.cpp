@@ -34,7 +34,11 @@ Statement query(Database& database, std::string_view sql, const LayoutFilter& la
     return statement;
 }
 
-// A run from a select of runColumnList(), its columns in runColumns' order.
+// The select of whole runs of the layout filter, to which a query adds its
+// conditions ("AND ...") and its order.
+std::string runsSelect() { return "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9)"; }
+
+// A run from a select of runsSelect(), its columns in runColumns' order.
 StoredRun runOfRow(const Statement& row) {
     struct Read {
         const Statement& row;
@@ -66,10 +70,6 @@ std::int64_t countOf(const Statement& row, int index) {
     return static_cast<std::int64_t>(total);
 }
 
-// Whether a character code from the history is one the counts cover; others
-// (from a damaged or foreign history) are passed over.
-bool isKey(std::int64_t code) { return code >= firstKeyCode && code <= lastKeyCode; }
-
 // The key counts and the confusions are of the runs of keyWindowRuns: the
 // last ?1 recorded.
 void readKeyCounts(Database& database, const LayoutFilter& layout, KeyCounts& keys) {
@@ -84,7 +84,7 @@ void readKeyCounts(Database& database, const LayoutFilter& layout, KeyCounts& ke
     sqlite::bindInteger(counts, 1, keyWindowRuns);
     while (sqlite::step(counts)) {
         const std::int64_t code = columnInteger(counts, 0);
-        if (!isKey(code)) continue;
+        if (!isKeyCode(code)) continue;
         keys[static_cast<std::size_t>(code - firstKeyCode)] = {countOf(counts, 1), countOf(counts, 2)};
     }
 }
@@ -107,7 +107,7 @@ std::vector<Confusion> readConfusions(Database& database, const LayoutFilter& la
     while (sqlite::step(rows)) {
         const std::int64_t expected = columnInteger(rows, 0);
         const std::int64_t typed = columnInteger(rows, 1);
-        if (!isKey(expected) || !isKey(typed)) continue;
+        if (!isKeyCode(expected) || !isKeyCode(typed)) continue;
         confusions.push_back({static_cast<char>(expected), static_cast<char>(typed), countOf(rows, 2)});
     }
     return confusions;
@@ -212,7 +212,7 @@ void readDays(Database& database, const LayoutFilter& layout, ProgressReport& re
 
 // The last runs, and the latest measured run (the rule of measured runs).
 void readLastRuns(Database& database, const LayoutFilter& layout, ProgressReport& report) {
-    const std::string select = "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9)";
+    const std::string select = runsSelect();
     Statement runs = query(database, select + " ORDER BY CAST(started_unix AS INTEGER) DESC, id DESC LIMIT ?1", layout);
     sqlite::bindInteger(runs, 1, reportedRuns);
     while (sqlite::step(runs)) report.lastRuns.push_back(runOfRow(runs));
@@ -262,12 +262,56 @@ void readCourseRunGroups(Database& database, const LayoutFilter& layout, std::ve
     Statement rows = query(database, R"(
 SELECT lesson_number, lesson_name, lines, COUNT(*), MAX(CAST(accuracy AS REAL)), MAX(CAST(words_per_minute AS REAL))
   FROM runs
- WHERE lesson_kind = 'course' AND lesson_number IS NOT NULL AND (?9 IS NULL OR layout = ?9)
+ WHERE lesson_kind = ?1 AND lesson_number IS NOT NULL AND (?9 IS NULL OR layout = ?9)
  GROUP BY lesson_number, lesson_name, lines)",
-                           layout);
+                           layout, {std::string(lessonKindName(LessonKind::Course))});
     while (sqlite::step(rows))
         groups.push_back({columnInteger(rows, 0), columnText(rows, 1), columnInteger(rows, 2), columnInteger(rows, 3),
                           static_cast<float>(columnReal(rows, 4)), static_cast<float>(columnReal(rows, 5))});
+}
+
+// Whether the runs are read with their rows of key counts and confusions.
+enum class RunRows { Without, WithKeys };
+
+// Hands every run of the layout to each, in the order recorded; Empty when
+// there was none.
+HistoryStatus readRuns(Database& database, const LayoutFilter& layout,
+                       const std::function<void(const StoredRun&)>& each, RunRows rows) {
+    Statement runs = query(database, runsSelect() + " ORDER BY id", layout);
+    std::optional<Statement> keys;
+    std::optional<Statement> confusions;
+    bool moreKeys = false;
+    bool moreConfusions = false;
+    if (rows == RunRows::WithKeys) {
+        // Both tables are kept in order of run_id: they are walked beside
+        // the runs, each once.
+        keys = query(database, "SELECT run_id, expected, asked, missed FROM key_counts ORDER BY run_id, expected",
+                     std::nullopt);
+        confusions = query(database,
+                           "SELECT run_id, expected, typed, count FROM confusions ORDER BY run_id, expected, typed",
+                           std::nullopt);
+        moreKeys = sqlite::step(*keys);
+        moreConfusions = sqlite::step(*confusions);
+    }
+    HistoryStatus status = HistoryStatus::Empty;
+    while (sqlite::step(runs)) {
+        StoredRun run = runOfRow(runs);
+        for (; moreKeys && columnInteger(*keys, 0) <= run.id; moreKeys = sqlite::step(*keys)) {
+            const std::int64_t code = columnInteger(*keys, 1);
+            if (columnInteger(*keys, 0) == run.id && isKeyCode(code))
+                run.keyRows.push_back({static_cast<char>(code), columnInteger(*keys, 2), columnInteger(*keys, 3)});
+        }
+        for (; moreConfusions && columnInteger(*confusions, 0) <= run.id; moreConfusions = sqlite::step(*confusions)) {
+            const std::int64_t expected = columnInteger(*confusions, 1);
+            const std::int64_t typed = columnInteger(*confusions, 2);
+            if (columnInteger(*confusions, 0) == run.id && isKeyCode(expected) && isKeyCode(typed))
+                run.confusionRows.push_back(
+                    {static_cast<char>(expected), static_cast<char>(typed), columnInteger(*confusions, 3)});
+        }
+        each(run);
+        status = HistoryStatus::Read;
+    }
+    return status;
 }
 
 }  // namespace
@@ -292,54 +336,14 @@ HistoryReport readProgressReport(const std::string& path, const std::string& tod
 
 HistoryRead readEveryRun(const std::string& path, const std::function<void(const StoredRun&)>& each,
                          const LayoutFilter& layout) {
-    return readHistory<HistoryRead>(path, [&](Database& database, HistoryRead&) {
-        Statement runs = query(
-            database, "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9) ORDER BY id", layout);
-        HistoryStatus status = HistoryStatus::Empty;
-        while (sqlite::step(runs)) {
-            each(runOfRow(runs));
-            status = HistoryStatus::Read;
-        }
-        return status;
-    });
+    return readHistory<HistoryRead>(
+        path, [&](Database& database, HistoryRead&) { return readRuns(database, layout, each, RunRows::Without); });
 }
 
 HistoryRead readEveryRunWithKeys(const std::string& path, const std::function<void(const StoredRun&)>& each,
                                  const LayoutFilter& layout) {
-    return readHistory<HistoryRead>(path, [&](Database& database, HistoryRead&) {
-        Statement runs = query(
-            database, "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9) ORDER BY id", layout);
-        // Both tables are kept in order of run_id: they are walked beside
-        // the runs, each once.
-        Statement keys = query(
-            database, "SELECT run_id, expected, asked, missed FROM key_counts ORDER BY run_id, expected", std::nullopt);
-        Statement confusions = query(
-            database, "SELECT run_id, expected, typed, count FROM confusions ORDER BY run_id, expected, typed",
-            std::nullopt);
-        bool moreKeys = sqlite::step(keys);
-        bool moreConfusions = sqlite::step(confusions);
-        HistoryStatus status = HistoryStatus::Empty;
-        while (sqlite::step(runs)) {
-            StoredRun run = runOfRow(runs);
-            for (; moreKeys && columnInteger(keys, 0) <= run.id; moreKeys = sqlite::step(keys)) {
-                const std::int64_t code = columnInteger(keys, 1);
-                if (columnInteger(keys, 0) == run.id && isKeyCode(static_cast<int>(code)))
-                    run.keyRows.push_back({static_cast<char>(code), columnInteger(keys, 2), columnInteger(keys, 3)});
-            }
-            for (; moreConfusions && columnInteger(confusions, 0) <= run.id;
-                 moreConfusions = sqlite::step(confusions)) {
-                const std::int64_t expected = columnInteger(confusions, 1);
-                const std::int64_t typed = columnInteger(confusions, 2);
-                if (columnInteger(confusions, 0) == run.id && isKeyCode(static_cast<int>(expected)) &&
-                    isKeyCode(static_cast<int>(typed)))
-                    run.confusionRows.push_back(
-                        {static_cast<char>(expected), static_cast<char>(typed), columnInteger(confusions, 3)});
-            }
-            each(run);
-            status = HistoryStatus::Read;
-        }
-        return status;
-    });
+    return readHistory<HistoryRead>(
+        path, [&](Database& database, HistoryRead&) { return readRuns(database, layout, each, RunRows::WithKeys); });
 }
 
 HistoryKeys readRecentKeys(const std::string& path, const LayoutFilter& layout) {
@@ -357,7 +361,7 @@ HistoryKeys readRecentKeys(const std::string& path, const LayoutFilter& layout) 
 HistoryRunLines readRunLines(const std::string& path, std::optional<std::int64_t> runNumber,
                              const LayoutFilter& layout) {
     return readHistory<HistoryRunLines>(path, [&](Database& database, HistoryRunLines& read) {
-        const std::string select = "SELECT " + runColumnList() + " FROM runs WHERE (?9 IS NULL OR layout = ?9)";
+        const std::string select = runsSelect();
         Statement run = runNumber ? query(database, select + " AND id = ?1", layout)
                                   // The last run found by its id alone, so that the other columns
                                   // are read of one row rather than of every run the sort passes.

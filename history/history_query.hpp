@@ -44,7 +44,7 @@ HistoryRunLines readRunLines(const std::string& path, std::optional<std::int64_t
 
 // The runs of the course lessons, drilled on the keyboard layout given,
 // grouped by lesson number, name and lines drilled, for the learning path.
-// The history keeps no layout yet: every run is one of "us".
+// Runs recorded before the history kept layouts are runs of "us".
 CourseRunsRead readCourseRuns(const std::string& path, const std::string& layout = "us");
 
 }  // namespace keylark

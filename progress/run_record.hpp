@@ -103,8 +103,9 @@ struct RunToStore {
     std::int64_t linesEndedEarly = 0;
 };
 
-// Whether a character code is one the per-key counts cover.
-constexpr bool isKeyCode(int code) { return code >= firstKeyCode && code <= lastKeyCode; }
+// Whether a character code is one the per-key counts cover; others (from a
+// damaged or foreign history, of any width) are passed over.
+constexpr bool isKeyCode(std::int64_t code) { return code >= firstKeyCode && code <= lastKeyCode; }
 
 // The counts of one character, which must be a key code.
 KeyCount& keyCount(RunToStore& record, char expected);

@@ -219,6 +219,25 @@ TEST_F(HistoryQuery, EveryRunInTheOrderRecorded) {
     }
 }
 
+// Codes beyond 32 bits that a narrowing would take for 't' (116) are no
+// keys: the export passes them over with the other foreign codes.
+TEST_F(HistoryQuery, EveryRunWithKeysPassesOverCodesBeyondAnyKey) {
+    const std::vector<FixtureRun> sample = fakes::sampleHistory();
+    fakes::writeHistory(path, sample);
+    fakes::runSql(path,
+                  "INSERT INTO key_counts VALUES (1, 4294967412, 777777, 1);"
+                  "INSERT INTO confusions VALUES (1, 4294967412, 116, 555555);"
+                  "INSERT INTO confusions VALUES (1, 116, 4294967413, 555555)");
+    std::vector<StoredRun> runs;
+    const HistoryRead read = readEveryRunWithKeys(path.string(), [&](const StoredRun& run) { runs.push_back(run); });
+    ASSERT_EQ(read.status, HistoryStatus::Read) << read.error;
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs[0].keyRows.size(), sample[0].keys.size());
+    EXPECT_EQ(runs[0].confusionRows.size(), sample[0].confusions.size());
+    for (const StoredRun::KeyRow& key : runs[0].keyRows) EXPECT_NE(key.asked, 777777) << key.expected;
+    for (const StoredRun::ConfusionRow& confusion : runs[0].confusionRows) EXPECT_NE(confusion.count, 555555);
+}
+
 struct FaultCase {
     const char* name;
     std::function<void(const std::filesystem::path&)> make;  // what lies at the path
