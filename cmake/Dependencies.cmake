@@ -35,6 +35,10 @@ keylark_require_module(SQLITE3 sqlite3 libsqlite3-dev "keylark's history of runs
 set(KEYLARK_SQLITE_LIBRARY "libsqlite3.so.0" CACHE STRING "The SQLite library keylark opens for its history (its soname)")
 keylark_require_module(XKBCOMMON xkbcommon libxkbcommon-dev "keylark's keyboard layouts")
 keylark_require_module(XKBREGISTRY xkbregistry libxkbregistry-dev "keylark's list of keyboard layouts")
+# Both are opened by these names when a layout is first asked for, not linked.
+set(KEYLARK_XKBCOMMON_LIBRARY "libxkbcommon.so.0" CACHE STRING "The libxkbcommon keylark opens for its layouts (its soname)")
+set(KEYLARK_XKBREGISTRY_LIBRARY "libxkbregistry.so.0"
+    CACHE STRING "The libxkbregistry keylark opens for its list of layouts (its soname)")
 if(KEYLARK_SOUND)
   keylark_require_module(ALSA alsa libasound2-dev "keylark's sound (KEYLARK_SOUND=OFF builds without it)")
   # ALSA is opened by this name on the audio thread, not linked.

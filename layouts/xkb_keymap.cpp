@@ -8,6 +8,7 @@
 #include <memory>
 #include <tuple>
 
+#include "console/cp437.hpp"
 #include "layouts/xkb_library.hpp"
 
 namespace keylark {
@@ -126,24 +127,6 @@ bool typesSomethingOfItsOwn(const ReadKey& key, const std::vector<ReadKey>& keys
     return false;
 }
 
-void appendUtf8(std::string& text, std::uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        text += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        text += static_cast<char>(0xC0 | (codePoint >> 6));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        text += static_cast<char>(0xE0 | (codePoint >> 12));
-        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (codePoint >> 18));
-        text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::optional<LayoutName> parseLayoutName(std::string_view text) {
@@ -257,7 +240,7 @@ std::string leftOutLine(const KeymapReading& reading, bool unicode) {
     for (const LeftOutCharacter& character : reading.leftOut) {
         line += ' ';
         if (unicode && character.codePoint >= 0xA0) {
-            appendUtf8(line, character.codePoint);
+            appendUtf8(line, static_cast<char32_t>(character.codePoint));
         } else {
             line += character.keysymName;
         }

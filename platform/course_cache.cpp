@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/disk_files.hpp"
+#include "platform/user_folders.hpp"
 
 namespace keylark {
 
@@ -18,8 +18,6 @@ namespace {
 constexpr std::string_view cacheName = "/keylark";
 constexpr std::string_view coursesName = "/courses";
 constexpr std::string_view indexName = "index.tsv";
-
-bool isAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
 std::string reason(const std::string& path) { return path + ": " + std::strerror(errno); }
 
@@ -96,17 +94,26 @@ KeptCourse failed(std::string error) {
 
 }  // namespace
 
-CacheFolder cacheFolderFrom(const char* cacheHome, const char* home, const std::optional<std::string>& passwordHome) {
-    if (isAbsolute(cacheHome)) return {std::string(cacheHome) + std::string(cacheName), ""};
-    if (isAbsolute(home)) return {std::string(home) + "/.cache" + std::string(cacheName), ""};
-    if (passwordHome && !passwordHome->empty()) return {*passwordHome + "/.cache" + std::string(cacheName), ""};
-    return {"", "no cache folder: XDG_CACHE_HOME and HOME are not set, and the password database has no home"};
+namespace {
+
+// keylark's folder in the cache folder, or why there is none.
+CacheFolder keylarkCache(const std::optional<std::string>& cache) {
+    if (!cache)
+        return {"", "no cache folder: XDG_CACHE_HOME and HOME are not set, and the password database has no home"};
+    return {*cache + std::string(cacheName), ""};
 }
 
-CacheFolder courseCacheFolder() {
-    const char* home = std::getenv("HOME");
-    return cacheFolderFrom(std::getenv("XDG_CACHE_HOME"), home, isAbsolute(home) ? std::nullopt : homeFolder());
+}  // namespace
+
+CacheFolder cacheFolderFrom(const char* cacheHome, const char* home, const std::optional<std::string>& passwordHome) {
+    const std::optional<std::string> userFolder = userHome(home, [&passwordHome]() -> std::optional<std::string> {
+        if (passwordHome && passwordHome->empty()) return std::nullopt;
+        return passwordHome;
+    });
+    return keylarkCache(baseFolder(cacheHome, userFolder, ".cache"));
 }
+
+CacheFolder courseCacheFolder() { return keylarkCache(cacheFolder()); }
 
 bool isCourseKey(std::string_view key) { return isFileName(key) && key.find('.') == std::string_view::npos; }
 

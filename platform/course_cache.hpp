@@ -31,7 +31,8 @@ struct CacheFolder {
     bool ok() const { return error.empty(); }
 };
 
-// $XDG_CACHE_HOME/keylark, else $HOME/.cache/keylark; the password
+// $XDG_CACHE_HOME/keylark, else $HOME/.cache/keylark, by the rule of
+// user_folders.hpp (baseFolder over userHome); the password
 // database's home (passwordHome) only when HOME is unset or not an absolute
 // path. A variable that is not an absolute path counts as unset.
 CacheFolder cacheFolderFrom(const char* cacheHome, const char* home, const std::optional<std::string>& passwordHome);

@@ -47,13 +47,6 @@ std::string drillLessonName(int drill) {
     return name;
 }
 
-// The text without its leading and trailing blanks.
-std::string trimmed(const std::string& text) {
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The lowest row of the screen with something on it: where a problem line
 // of the program ends up.
 std::string lastShownRow(const e2e::PtyTerminal& screen) {
@@ -234,7 +227,7 @@ ConcurrentDrills runConcurrentDrills(const std::string& binary, int count) {
         drills,
         [&](std::size_t i, Session& drill) {
             if (!freshLineShown(screen(drill))) return false;
-            firstLines[i] = trimmed(screen(drill).rowText(14));
+            firstLines[i] = lessonLineText(screen(drill));
             return note(i, true);
         },
         monotonicNanos() + screenDeadline);
@@ -249,7 +242,7 @@ ConcurrentDrills runConcurrentDrills(const std::string& binary, int count) {
         [&](std::size_t i, Session& drill) {
             return note(i,
                         !firstLines[i].empty() && freshLineShown(screen(drill)) &&
-                            trimmed(screen(drill).rowText(14)) != firstLines[i]);
+                            lessonLineText(screen(drill)) != firstLines[i]);
         },
         monotonicNanos() + screenDeadline);
     if (moved < figures.atFirstLine)

@@ -27,13 +27,6 @@ constexpr Nanos screenDeadline = 2 * nanosPerSecond;
 constexpr Nanos answerDeadline = 1 * nanosPerSecond;
 constexpr Nanos exitDeadline = 3 * nanosPerSecond;
 
-// The text without its leading and trailing blanks.
-std::string trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The number in a status panel counter field ("#####," with grouping commas),
 // or -1 when the field holds no number.
 long counterField(const PtyTerminal& screen, int row) {
@@ -145,7 +138,7 @@ bool startNextLine(Session& session, LinePlace& place) {
     sendBytes(session, "\r");
     if (!waitForScreen(session, freshLineShown, monotonicNanos() + screenDeadline)) return false;
     waitForQuiet(session, 20 * nanosPerMilli, monotonicNanos() + screenDeadline);
-    place.text = trimmed(screen(session).rowText(14));
+    place.text = lessonLineText(screen(session));
     place.next = 0;
     return !place.text.empty();
 }
@@ -378,7 +371,15 @@ bool beginPromptShown(const PtyTerminal& screen) {
 }
 
 bool freshLineShown(const PtyTerminal& screen) {
-    return !trimmed(screen.rowText(14)).empty() && trimmed(screen.rowText(16)) == "_";
+    return !lessonLineText(screen).empty() && trimmed(screen.rowText(16)) == "_";
+}
+
+std::string lessonLineText(const PtyTerminal& screen) { return trimmed(screen.rowText(14)); }
+
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool farewellShown(const PtyTerminal& screen) { return screen.rowText(19, 62, 64) == "HIT"; }

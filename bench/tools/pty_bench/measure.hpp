@@ -106,6 +106,10 @@ struct RunFigures {
 bool beginPromptShown(const e2e::PtyTerminal& screen);
 bool freshLineShown(const e2e::PtyTerminal& screen);
 bool farewellShown(const e2e::PtyTerminal& screen);
+// The lesson line shown on row 14, without its leading and trailing blanks.
+std::string lessonLineText(const e2e::PtyTerminal& screen);
+// The text without its leading and trailing blanks.
+std::string trimmed(const std::string& text);
 
 // One run of keylark from start to end, with the lesson in lessonDirectory
 // (its working directory, drive a:).
